@@ -1,0 +1,60 @@
+// Reading one folder for the walker: the files that match the file mask (file pass) and the
+// sub-folders to descend into (sub-folder pass), with the attribute rules of both passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::platform {
+
+// Attribute bits as the walker and the match evaluation read them.
+inline constexpr std::uint32_t kAttrReadOnly = 0x1;
+inline constexpr std::uint32_t kAttrHidden = 0x2;
+inline constexpr std::uint32_t kAttrSystem = 0x4;
+inline constexpr std::uint32_t kAttrDirectory = 0x10;
+
+// One directory entry as the walker hands it to the match evaluation.
+struct TSearchRec {
+  std::string Name;        // the long name, as the file system spells it
+  std::uint32_t Attr = 0;  // attribute bits (see above)
+  std::int64_t Size = 0;   // byte count; filled only when the listing was asked for sizes
+};
+
+// What identifies a folder on its volume, so the walker can refuse to enter one of the
+// folders it is already inside (a loop made of links). `known` is false where the system
+// cannot tell.
+struct FolderIdentity {
+  bool known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+struct FolderListing {
+  FolderIdentity identity;
+  // File pass: every entry that is not a folder and whose name matches the mask, hidden and
+  // system files included, in the order the system yields them. On POSIX only regular files
+  // (after following links) are listed: FIFOs, sockets and devices never are.
+  std::vector<TSearchRec> files;
+  // Sub-folder pass: every folder (links to folders included) that is neither hidden nor
+  // system, "." and ".." left out, in the order the system yields them.
+  std::vector<TSearchRec> subfolders;
+};
+
+struct ListingOptions {
+  bool wantSubfolders = true;  // false: the sub-folder pass is not needed
+  bool wantFileSizes = true;   // false: sizes may stay 0, which saves a status call per file
+};
+
+// Lists `folder` (ending with the separator). A folder that cannot be read yields an empty
+// listing; nothing is reported.
+FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+                         const ListingOptions& options);
+
+// The system's own file-name pattern rule for the file pass: '*' any run, '?' one character,
+// letters compared without regard to case, "*.*" matches every name.
+bool NameMatchesFileMask(std::string_view name, std::string_view fileMask);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,61 @@
+// One read of the folder serves both passes of the walker: the directory is read once, in the
+// order the file system yields it, and split into the files that match the mask and the
+// sub-folders to enter. A file's status is asked for only when its type or size is needed.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/folder_listing.h"
+
+namespace tessaly::platform {
+
+FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+                         const ListingOptions& options) {
+  FolderListing listing;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return listing;
+  struct stat folderStatus {};
+  if (fstat(fd, &folderStatus) == 0) {
+    listing.identity = {true, static_cast<std::uint64_t>(folderStatus.st_dev),
+                        static_cast<std::uint64_t>(folderStatus.st_ino)};
+  }
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return listing;
+  }
+  const bool everyName = fileMask == "*" || fileMask == "*.*";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    const bool hidden = name.front() == '.';
+    const std::uint32_t hiddenBit = hidden ? kAttrHidden : 0;
+    const bool maskMatches = everyName || NameMatchesFileMask(name, fileMask);
+
+    unsigned char type = entry->d_type;
+    struct stat status {};
+    bool haveStatus = false;
+    const bool typeUnsure = type == DT_LNK || type == DT_UNKNOWN;
+    const bool needSize = type == DT_REG && maskMatches && options.wantFileSizes;
+    if (typeUnsure || needSize) {
+      // Links are followed: a link to a file is a file, a dangling link is no entry at all.
+      if (fstatat(dirfd(dir), entry->d_name, &status, 0) != 0) continue;
+      haveStatus = true;
+      type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) {
+      if (options.wantSubfolders && !hidden) {
+        listing.subfolders.push_back({std::string(name), kAttrDirectory | hiddenBit, 0});
+      }
+    } else if (type == DT_REG && maskMatches) {
+      // FIFOs, sockets and devices never get here, so nothing can block on opening one.
+      const std::int64_t size = haveStatus ? static_cast<std::int64_t>(status.st_size) : 0;
+      listing.files.push_back({std::string(name), hiddenBit, size});
+    }
+  }
+  closedir(dir);
+  return listing;
+}
+
+}  // namespace tessaly::platform

@@ -1,0 +1,97 @@
+// The file pass's mask rule on POSIX: '*' and '?' over characters (not bytes), letters
+// compared without regard to case, non-ASCII letters included.
+#include <locale.h>
+#include <wctype.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/folder_listing.h"
+
+namespace tessaly::platform {
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Decodes UTF-8; a byte that starts no valid sequence stands for itself (as U+DC80 + byte,
+// so it still equals only the same byte).
+std::u32string DecodeForMask(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xDC80 + c);
+      ++i;
+    } else {
+      out.push_back(cp);
+      i += static_cast<std::size_t>(extra) + 1;
+    }
+  }
+  return out;
+}
+
+locale_t FoldingLocale() {
+  static const locale_t locale = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l;
+  }();
+  return locale;
+}
+
+template <typename Char, typename Fold>
+bool GlobMatch(std::basic_string_view<Char> name, std::basic_string_view<Char> mask, Fold fold) {
+  std::size_t n = 0, m = 0;
+  std::size_t starMask = std::basic_string_view<Char>::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == Char('*')) {
+      starMask = m++;
+      starName = n;
+    } else if (m < mask.size() && (mask[m] == Char('?') || fold(mask[m]) == fold(name[n]))) {
+      ++m;
+      ++n;
+    } else if (starMask != std::basic_string_view<Char>::npos) {
+      m = starMask + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == Char('*')) ++m;
+  return m == mask.size();
+}
+
+}  // namespace
+
+bool NameMatchesFileMask(std::string_view name, std::string_view fileMask) {
+  if (fileMask == "*" || fileMask == "*.*") return true;
+  if (IsAscii(name) && IsAscii(fileMask)) {
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+    return GlobMatch<char>(name, fileMask, fold);
+  }
+  const std::u32string n = DecodeForMask(name);
+  const std::u32string m = DecodeForMask(fileMask);
+  const locale_t locale = FoldingLocale();
+  auto fold = [locale](char32_t c) -> char32_t {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (locale == static_cast<locale_t>(0) || (c >= 0xDC80 && c <= 0xDCFF)) return c;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
+  };
+  return GlobMatch<char32_t>(n, m, fold);
+}
+
+}  // namespace tessaly::platform

@@ -1,0 +1,73 @@
+#include "results/export_log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/file_system.h"
+#include "platform/log_file.h"
+#include "platform/path_rules.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::int64_t kEndOfTextWindow = 128;
+constexpr char kEndOfText = 0x1A;
+
+// Opens an existing log for appending, after cutting it at the first end-of-text byte of its
+// last 128 bytes.
+std::unique_ptr<platform::LogFile> OpenExistingLog(const std::string& path) {
+  auto file = platform::OpenLogFileForAppend(path);
+  if (!file) return nullptr;
+  const std::int64_t size = file->Size();
+  if (size < 0) return nullptr;
+  const std::int64_t tailStart = std::max<std::int64_t>(0, size - kEndOfTextWindow);
+  std::string tail(static_cast<std::size_t>(size - tailStart), '\0');
+  if (!tail.empty() && !file->ReadAt(tailStart, tail.data(), tail.size())) return nullptr;
+  if (const std::size_t cut = tail.find(kEndOfText); cut != std::string::npos) {
+    if (!file->Truncate(tailStart + static_cast<std::int64_t>(cut))) return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path) {
+  const std::string folder = platform::FolderPart(path);
+  if (!folder.empty() && !platform::FolderExists(folder)) {
+    platform::CreateFolderTree(folder);
+    if (!platform::FolderExists(folder)) return false;
+  }
+  auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);
+  if (!file) return false;
+  std::string block;
+  for (const std::string& entry : entries) {
+    block += platform::ToLogFileEncoding(entry);
+    block += "\r\n";
+    if (block.size() >= 65536) {
+      if (!file->Append(block.data(), block.size())) return false;
+      block.clear();
+    }
+  }
+  if (!block.empty() && !file->Append(block.data(), block.size())) return false;
+  return file->Close();
+}
+
+std::string GetTimestampText(const std::tm& t, char dateSeparator, char timeSeparator) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d%c%02d%c%04d %02d%c%02d%c%02d", t.tm_mday, dateSeparator,
+                t.tm_mon + 1, dateSeparator, t.tm_year + 1900, t.tm_hour, timeSeparator, t.tm_min,
+                timeSeparator, t.tm_sec);
+  std::string result(text);
+  std::replace(result.begin(), result.end(), '/', '-');
+  std::replace(result.begin(), result.end(), ':', '.');
+  return result;
+}
+
+std::string ProposedLogFileName(const std::string& timestampText) {
+  std::string name = "Log_" + timestampText;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+}  // namespace tessaly

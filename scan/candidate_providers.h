@@ -1,0 +1,28 @@
+// The table through which the match evaluation reaches the file-information operations
+// without depending on them. It is filled once at start-up, before the first run, and only
+// read afterwards.
+#pragma once
+
+#include <string>
+
+#include "scan/scan_types.h"
+
+namespace tessaly {
+
+struct CandidateProviderTable {
+  // The MD5 text, or the MD5 text, "*" and the SHA-1 text; empty when no digest can be had.
+  std::string (*digest)(const std::string& path, bool wantSha1) = nullptr;
+  // The file's CompanyName / FileDescription string, or "Unknown".
+  std::u16string (*publisher)(const std::string& path) = nullptr;
+  std::u16string (*description)(const std::string& path) = nullptr;
+};
+
+const CandidateProviderTable& CandidateProviders();
+
+// Called once at start-up, before the first run.
+void FillCandidateProviders(const CandidateProviderTable& table);
+
+// A search type is offered when the operation it needs is in the table.
+bool IsSearchTypeOffered(SearchType type);
+
+}  // namespace tessaly

@@ -1,0 +1,62 @@
+#include "scan/evaluate_entry.h"
+
+#include "platform/folder_listing.h"
+#include "scan/candidate_providers.h"
+#include "scan/text_folding.h"
+#include "scan/unicode_text.h"
+
+namespace tessaly {
+
+namespace {
+constexpr std::int64_t kBytesPerMegabyte = 1048576;
+}
+
+TMask CompileSearchString(const std::string& searchString) {
+  return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
+}
+
+MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
+    : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
+
+bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
+  if (filters_.SkipHidden && (entry.Attr & platform::kAttrHidden)) return false;
+  if (filters_.SkipSystem && (entry.Attr & platform::kAttrSystem)) return false;
+  if (filters_.SkipBySize &&
+      entry.Size > static_cast<std::int64_t>(filters_.MaxSizeMB) * kBytesPerMegabyte) {
+    return false;
+  }
+  return true;
+}
+
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
+                                             const TSearchRec& entry) const {
+  const CandidateProviderTable& providers = CandidateProviders();
+  if (request_.Type == SearchType::Filename) return Utf8ToUtf16(entry.Name);
+  const std::string fullPath = folderPath + entry.Name;
+  switch (request_.Type) {
+    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
+    case SearchType::MD5:
+      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false)) : u"";
+    case SearchType::SHA1: {
+      if (!providers.digest) return u"";
+      const std::string both = providers.digest(fullPath, true);
+      const std::size_t star = both.find('*');
+      return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
+    }
+    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(fullPath) : u"";
+    case SearchType::FileDescription:
+      return providers.description ? providers.description(fullPath) : u"";
+  }
+  return u"";
+}
+
+bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
+                                   std::u16string* candidate) const {
+  if (!PassesFilters(entry)) return false;
+  std::u16string text = CandidateText(folderPath, entry);
+  const bool matches = pattern_.Matches(FoldedForMatching(text));
+  if (matches && candidate) *candidate = std::move(text);
+  return matches;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,39 @@
+// Deciding whether one file the walker meets is a match: its hidden, system and size filters,
+// its candidate text by the search type, and the candidate matched against the search string.
+#pragma once
+
+#include <string>
+
+#include "scan/scan_types.h"
+#include "scan/tmask.h"
+
+namespace tessaly {
+
+// One run's evaluation. The search string is compiled once, when the evaluator is made
+// (throws EMaskException for an invalid one), and every file is tested against it.
+class MatchEvaluator {
+ public:
+  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters);
+
+  // True when the file `folderPath` + `entry.Name` is a match; `candidate` receives the text
+  // that was matched. The filters are tested first, so a file they turn away is never read.
+  bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
+                     std::u16string* candidate = nullptr) const;
+
+  // Whether the walker has to fill in the entries' sizes.
+  bool NeedsFileSizes() const { return filters_.SkipBySize; }
+
+ private:
+  bool PassesFilters(const TSearchRec& entry) const;
+  std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry) const;
+
+  ScanRequest request_;
+  ScanFilters filters_;
+  TMask pattern_;
+};
+
+// Compiles the search string as a match would: trimmed, lower-cased, then made a TMask.
+// Throws EMaskException.
+TMask CompileSearchString(const std::string& searchString);
+
+}  // namespace tessaly

@@ -1,0 +1,30 @@
+// The folder walker: in each folder it first hands every file that matches the file mask to
+// the match evaluation, then (when the filters say so) descends into each sub-folder, depth
+// first, in the order the folder yields them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "scan/scan_types.h"
+#include "scan/stop_signals.h"
+
+namespace tessaly {
+
+// The walker's only ways out. Both are called on the walker's thread, in walk order; the
+// receiver decides how they reach the user.
+struct ScanReports {
+  // "Scanning " and the file or folder reached.
+  std::function<void(std::string_view text)> reportStatus;
+  // The full path of a match, and the candidate text it was matched by.
+  std::function<void(const std::string& fullPath, const std::u16string& candidate)> reportMatch;
+};
+
+// Walks `request.Folder` (ending with the separator). Answers false when a stop or close
+// signal, the run's own stop or the application's end cut the walk short. Throws
+// EMaskException before anything is walked when the search string is invalid.
+bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
+                const ScanReports& reports, const RunStopState* runStop = nullptr);
+
+}  // namespace tessaly

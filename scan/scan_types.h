@@ -1,0 +1,43 @@
+// What one search is made of: its request (folder, file mask, search type, search string)
+// and its filters, both captured once when the search starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/folder_listing.h"
+
+namespace tessaly {
+
+// The values are the item indexes of the search-type list.
+enum class SearchType : int {
+  Filename = 0,
+  MD5 = 1,
+  SHA1 = 2,
+  FilePublisher = 3,
+  FileDescription = 4,
+};
+
+inline constexpr int kSearchTypeCount = 5;
+
+// The caption of each search type in the list, in list order.
+const char* SearchTypeCaption(SearchType type);
+
+struct ScanFilters {
+  bool Recursive = true;
+  bool SkipHidden = false;
+  bool SkipSystem = false;
+  bool SkipBySize = true;
+  std::int32_t MaxSizeMB = 25;  // in units of 1,048,576 bytes
+};
+
+struct ScanRequest {
+  std::string Folder;  // ends with the path separator
+  std::string FileMask;
+  SearchType Type = SearchType::Filename;
+  std::string SearchString;
+};
+
+using platform::TSearchRec;
+
+}  // namespace tessaly

@@ -1,0 +1,53 @@
+// The stop and close signals every instance of the program shares ("StopMtx" and
+// "CloseMtx"), the application's Terminated flag, and the stop state each run owns beside
+// them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "platform/named_signal.h"
+
+namespace tessaly {
+
+inline constexpr char kStopSignalName[] = "StopMtx";
+inline constexpr char kCloseSignalName[] = "CloseMtx";
+
+// Exact tests: each asks the system. Callable from any thread.
+bool IsStopRequested();
+bool IsCloseRequested();
+
+// Raising keeps the signal standing for as long as the returned handle lives.
+std::unique_ptr<platform::NamedSignalHandle> RaiseStopSignal();
+std::unique_ptr<platform::NamedSignalHandle> RaiseCloseSignal();
+
+// Set by the window when its message loop takes the quit request; the walker reads it once
+// per folder.
+void SetApplicationTerminated(bool terminated);
+bool IsApplicationTerminated();
+
+// The stop state a run owns beside the named signals, so that a worker of an earlier run can
+// be told to end without touching the signals a later run depends on.
+struct RunStopState {
+  std::atomic<bool> stopRequested{false};
+};
+
+// Answers "should the walk end now?" cheaply enough to ask before every file: the run's own
+// flag every time, the named signals at most every kRecheckInterval. The first question
+// always asks the system.
+class SignalPoller {
+ public:
+  static constexpr std::chrono::milliseconds kRecheckInterval{20};
+
+  explicit SignalPoller(const RunStopState* runStop) : runStop_(runStop) {}
+
+  bool StopOrCloseRequested();
+
+ private:
+  const RunStopState* runStop_;
+  std::chrono::steady_clock::time_point nextCheck_{};
+  bool signalled_ = false;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,147 @@
+#include "scan/tmask.h"
+
+#include "scan/unicode_text.h"
+
+namespace tessaly {
+
+namespace {
+
+char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+[[noreturn]] void Fail(std::u16string_view mask, std::size_t position) {
+  throw EMaskException("'" + Utf16ToUtf8(mask) + "' is an invalid mask at (" +
+                           std::to_string(position) + ")",
+                       position);
+}
+
+}  // namespace
+
+TMask::TMask(std::u16string_view mask) {
+  bool skipPending = false;
+  int skipElements = 0;
+  const std::size_t n = mask.size();
+
+  // `lastIndex` is the 0-based index of the last code unit that went into the element.
+  auto add = [&](Element element, std::size_t lastIndex) {
+    element.skip = skipPending;
+    skipPending = false;
+    if (element.skip && ++skipElements > kMaxSkipElements) Fail(mask, lastIndex + 1);
+    elements_.push_back(element);
+  };
+
+  std::size_t i = 0;
+  while (i < n) {
+    const char16_t c = mask[i];
+    if (c == u'*') {
+      skipPending = true;
+      ++i;
+    } else if (c == u'?') {
+      if (!skipPending) add(Element{Kind::Any}, i);
+      ++i;
+    } else if (c == u'[') {
+      std::bitset<256> members;
+      std::size_t j = i + 1;
+      const bool negated = j < n && mask[j] == u'!';
+      if (negated) ++j;
+      bool hasSingle = false;
+      std::uint32_t lastSingle = 0;
+      for (;;) {
+        if (j >= n) Fail(mask, n + 1);
+        const char16_t m = mask[j];
+        if (m == u']') {
+          if (!hasSingle) Fail(mask, j + 1);
+          break;
+        }
+        if (IsSurrogate(m)) {
+          j += 2;  // the pair is passed over and adds nothing
+        } else if (m == u'-') {
+          if (!hasSingle) Fail(mask, j + 1);
+          if (++j >= n) Fail(mask, n + 1);
+          const std::uint32_t bound = UpperAscii(mask[j]);
+          for (std::uint32_t code = lastSingle; code <= bound; ++code) members.set(code % 256);
+          ++j;
+        } else {
+          lastSingle = UpperAscii(m);
+          members.set(lastSingle % 256);
+          hasSingle = true;
+          ++j;
+        }
+      }
+      Element element{Kind::Set};
+      element.negated = negated;
+      element.set = static_cast<std::uint32_t>(sets_.size());
+      sets_.push_back(members);
+      add(element, j);
+      i = j + 1;
+    } else if (IsSurrogate(c) && i + 1 < n) {
+      Element element{Kind::Pair};
+      element.first = c;
+      element.second = mask[i + 1];
+      add(element, i + 1);
+      i += 2;
+    } else {
+      // A lone surrogate at the very end is taken as a literal of its own.
+      Element element{Kind::Literal};
+      element.first = UpperAscii(c);
+      add(element, i);
+      ++i;
+    }
+  }
+  add(Element{Kind::End}, n);
+}
+
+std::size_t TMask::Width(const Element& element) {
+  switch (element.kind) {
+    case Kind::Pair: return 2;
+    case Kind::End: return 0;
+    default: return 1;
+  }
+}
+
+bool TMask::Fits(const Element& element, std::u16string_view text, std::size_t at) const {
+  switch (element.kind) {
+    case Kind::Literal: return at < text.size() && UpperAscii(text[at]) == element.first;
+    case Kind::Any: return at < text.size();
+    case Kind::Set: {
+      if (at >= text.size()) return false;
+      const char16_t c = UpperAscii(text[at]);
+      const bool member = c <= 0xFF && sets_[element.set].test(c);
+      return member != element.negated;
+    }
+    case Kind::Pair:
+      return at + 1 < text.size() && text[at] == element.first && text[at + 1] == element.second;
+    case Kind::End: return at == text.size();
+  }
+  return false;
+}
+
+// Every element covers a fixed number of code units, so placing each run of elements that
+// follows a skip at its leftmost fit is never worse than a later fit: on a mismatch only the
+// latest skip needs to move on, one code unit at a time.
+bool TMask::Matches(std::u16string_view text) const {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t e = 0, at = 0;
+  std::size_t resumeElement = kNone, resumeAt = 0;
+  bool enteringSkip = true;  // false right after resuming at a skip element
+  for (;;) {
+    const Element& element = elements_[e];
+    if (element.skip && enteringSkip) {
+      resumeElement = e;
+      resumeAt = at;
+    }
+    enteringSkip = true;
+    if (Fits(element, text, at)) {
+      if (element.kind == Kind::End) return true;
+      at += Width(element);
+      ++e;
+      continue;
+    }
+    if (resumeElement == kNone || resumeAt >= text.size()) return false;
+    e = resumeElement;
+    at = ++resumeAt;
+    enteringSkip = false;
+  }
+}
+
+}  // namespace tessaly

@@ -1,0 +1,55 @@
+// The wildcard pattern a search string is compiled into. '*' skips any run of code units,
+// '?' stands for one, "[...]" is a set of codes 0 to 255 ("!" first negates it, "x-y" adds a
+// range), and every other code unit is a literal compared without regard to the case of a
+// to z. Both ends of the text are anchored.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+class EMaskException : public std::runtime_error {
+ public:
+  EMaskException(std::string message, std::size_t position)
+      : std::runtime_error(std::move(message)), position_(position) {}
+  // 1-based position of the code unit at which the fault was found.
+  std::size_t Position() const { return position_; }
+
+ private:
+  std::size_t position_;
+};
+
+class TMask {
+ public:
+  // A pattern may hold at most this many skip elements, the end element counted.
+  static constexpr int kMaxSkipElements = 30;
+
+  // Throws EMaskException with "'<pattern>' is an invalid mask at (<position>)".
+  explicit TMask(std::u16string_view maskValue);
+
+  bool Matches(std::u16string_view text) const;
+
+ private:
+  enum class Kind : std::uint8_t { Literal, Any, Set, Pair, End };
+  struct Element {
+    Kind kind;
+    bool skip = false;       // the element may begin any number of code units later
+    bool negated = false;    // for a set
+    char16_t first = 0;      // literal (A to Z for letters), or a pair's first code unit
+    char16_t second = 0;     // a pair's second code unit
+    std::uint32_t set = 0;   // index into sets_
+  };
+
+  bool Fits(const Element& element, std::u16string_view text, std::size_t at) const;
+  static std::size_t Width(const Element& element);
+
+  std::vector<Element> elements_;
+  std::vector<std::bitset<256>> sets_;
+};
+
+}  // namespace tessaly

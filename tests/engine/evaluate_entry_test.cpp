@@ -1,0 +1,71 @@
+#include "scan/evaluate_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/folder_listing.h"
+
+namespace tessaly {
+namespace {
+
+bool Evaluate(const std::string& pattern, const TSearchRec& entry, const ScanFilters& filters = {}) {
+  const ScanRequest request{"/x/", "*", SearchType::Filename, pattern};
+  return MatchEvaluator(request, filters).EvaluateEntry("/x/", entry);
+}
+
+TEST(EvaluateEntry, SearchStringIsTrimmedAndLowerCased) {
+  const TSearchRec setup{"Setup.exe", 0, 10};
+  EXPECT_TRUE(Evaluate(" *.EXE\t", setup));
+  EXPECT_TRUE(Evaluate("*", setup));
+  EXPECT_FALSE(Evaluate("*.dll", setup));
+  EXPECT_FALSE(Evaluate("\xC3\x89*", TSearchRec{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
+}
+
+struct SizeCase {
+  bool skipBySize;
+  std::int32_t maxSizeMB;
+  std::int64_t size;
+  bool listed;
+};
+
+class SizeFilterTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeFilterTest, ComparesInSixtyFourBits) {
+  const SizeCase& c = GetParam();
+  ScanFilters filters;
+  filters.SkipBySize = c.skipBySize;
+  filters.MaxSizeMB = c.maxSizeMB;
+  EXPECT_EQ(Evaluate("*", TSearchRec{"f", 0, c.size}, filters), c.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, SizeFilterTest,
+    ::testing::Values(SizeCase{true, 25, 26214400, true}, SizeCase{true, 25, 26214401, false},
+                      SizeCase{true, 10000000, 10485760000000LL, true},
+                      SizeCase{true, 10000000, 10485760000001LL, false},
+                      SizeCase{true, 0, 0, true}, SizeCase{true, 0, 1, false},
+                      SizeCase{true, -1, 0, false}, SizeCase{false, 1, 1LL << 40, true}));
+
+TEST(EvaluateEntry, HiddenAndSystemFiltersLookAtTheirOwnBits) {
+  ScanFilters filters;
+  const TSearchRec hiddenArchive{"h", 0x22, 1};
+  const TSearchRec system{"s", platform::kAttrSystem, 1};
+  EXPECT_TRUE(Evaluate("*", hiddenArchive, filters));
+  filters.SkipHidden = true;
+  EXPECT_FALSE(Evaluate("*", hiddenArchive, filters));
+  EXPECT_TRUE(Evaluate("*", system, filters));
+  filters.SkipSystem = true;
+  EXPECT_FALSE(Evaluate("*", system, filters));
+}
+
+TEST(EvaluateEntry, InvalidSearchStringIsRefusedWhenTheRunIsPrepared) {
+  const ScanRequest request{"/x/", "*", SearchType::Filename, "  [!]  "};
+  try {
+    MatchEvaluator evaluator(request, ScanFilters{});
+    FAIL();
+  } catch (const EMaskException& e) {
+    EXPECT_STREQ(e.what(), "'[!]' is an invalid mask at (3)");
+  }
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,78 @@
+#include "results/export_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "temp_tree.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempTree;
+
+const std::vector<std::string> kTwo = {"/data/a.exe", "/data/b c.exe"};
+
+TEST(ExportLog, NewFileHoldsEachPathWithCrLfAndNothingElse) {
+  TempTree tree;
+  ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
+  EXPECT_EQ(ReadWholeFile(tree.Path("log.log")), "/data/a.exe\r\n/data/b c.exe\r\n");
+}
+
+TEST(ExportLog, MissingFoldersAreMadeOutermostFirst) {
+  TempTree tree;
+  ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("new/deeper/log.log")));
+  EXPECT_EQ(ReadWholeFile(tree.Path("new/deeper/log.log")), "/data/a.exe\r\n/data/b c.exe\r\n");
+}
+
+TEST(ExportLog, AppendsToAnExistingFileAfterCuttingAtEndOfText) {
+  struct Case {
+    std::string before, after;
+  };
+  const std::string longHead(300, 'x');
+  const Case cases[] = {
+      {"old\r\n", "old\r\n/data/a.exe\r\n/data/b c.exe\r\n"},
+      {"no line end", "no line end/data/a.exe\r\n/data/b c.exe\r\n"},
+      {"keep\x1A" "dropped\x1A", "keep/data/a.exe\r\n/data/b c.exe\r\n"},
+      // an end-of-text byte before the last 128 bytes stays
+      {"\x1A" + longHead, "\x1A" + longHead + "/data/a.exe\r\n/data/b c.exe\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempTree tree;
+    tree.File("log.log", c.before);
+    ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
+    EXPECT_EQ(ReadWholeFile(tree.Path("log.log")), c.after);
+  }
+}
+
+TEST(ExportLog, ExportingTwiceListsEveryPathTwice) {
+  TempTree tree;
+  ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
+  ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
+  EXPECT_EQ(ReadWholeFile(tree.Path("log.log")),
+            "/data/a.exe\r\n/data/b c.exe\r\n/data/a.exe\r\n/data/b c.exe\r\n");
+}
+
+TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
+  TempTree tree;
+  tree.File("blocker", "a file where a folder should be");
+  EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("blocker/log.log")));
+  if (geteuid() != 0) {
+    tree.File("readonly.log", "kept");
+    chmod(tree.Path("readonly.log").c_str(), 0444);
+    EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("readonly.log")));
+    EXPECT_EQ(ReadWholeFile(tree.Path("readonly.log")), "kept");
+  }
+}
+
+TEST(ExportLog, TimestampUsesTwoDigitFieldsAndSafeSeparators) {
+  std::tm t{};
+  t.tm_mday = 1, t.tm_mon = 1, t.tm_year = 124, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 3;
+  EXPECT_EQ(GetTimestampText(t, '/', ':'), "01-02-2024 09.05.03");
+  EXPECT_EQ(ProposedLogFileName(GetTimestampText(t, '/', ':')), "Log_01-02-2024_09.05.03");
+  EXPECT_EQ(ProposedLogFileName(GetTimestampText(t, '.', ':')), "Log_01.02.2024_09.05.03");
+}
+
+}  // namespace
+}  // namespace tessaly

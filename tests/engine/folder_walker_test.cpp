@@ -1,0 +1,243 @@
+#include "scan/folder_walker.h"
+#include "scan/tmask.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "temp_tree.h"
+#include "walk_recorder.h"
+
+namespace tessaly {
+namespace {
+
+using testing::NameSearch;
+using testing::RecordWalk;
+using testing::TempTree;
+
+// Readdir order is the file system's own; the walk must keep it. These helpers compare
+// against that order rather than an invented one.
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(FolderWalker, ListsEachFoldersOwnFilesBeforeItsSubFolders) {
+  TempTree tree;
+  tree.File("top.exe");
+  tree.File("sub/inner.exe");
+  tree.File("sub/deeper/deepest.exe");
+  tree.File("other/x.exe");
+  tree.File("notes.txt");
+
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  ASSERT_TRUE(record.result);
+  ASSERT_EQ(record.matches.size(), 4u);
+  EXPECT_EQ(record.matches[0], tree.Path("top.exe"));
+  // A sub-folder's whole tree comes before the next sub-folder; "deeper" right after "sub".
+  const auto sub = std::find(record.matches.begin(), record.matches.end(), tree.Path("sub/inner.exe"));
+  ASSERT_NE(sub, record.matches.end());
+  EXPECT_EQ(*(sub + 1), tree.Path("sub/deeper/deepest.exe"));
+}
+
+TEST(FolderWalker, AnnouncesEveryFileAndFolderItReaches) {
+  TempTree tree;
+  tree.File("a.exe");
+  tree.Folder("empty");
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  EXPECT_EQ(Sorted(record.statuses),
+            Sorted({"Scanning " + tree.Path("a.exe"), "Scanning " + tree.Path("empty/")}));
+  // The file pass comes first, so the file's status precedes the folder's.
+  EXPECT_EQ(record.statuses.front(), "Scanning " + tree.Path("a.exe"));
+}
+
+TEST(FolderWalker, EntersFoldersWhateverTheMaskSays) {
+  TempTree tree;
+  tree.File("Tools.old/setup.exe");
+  tree.File("Data/readme.txt");
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("Tools.old/setup.exe")});
+}
+
+TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered) {
+  TempTree tree;
+  tree.File(".hidden.exe");
+  tree.File(".secret/found.exe");
+  ScanFilters filters;
+  auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path(".hidden.exe")});
+
+  filters.SkipHidden = true;
+  record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
+  EXPECT_TRUE(record.matches.empty());
+}
+
+TEST(FolderWalker, WithoutRecursionOnlyTheTopFolderCounts) {
+  TempTree tree;
+  tree.File("a.exe");
+  tree.File("sub/b.exe");
+  ScanFilters filters;
+  filters.Recursive = false;
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
+  EXPECT_TRUE(record.result);
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("a.exe")});
+}
+
+TEST(FolderWalker, FileMaskIgnoresCaseIncludingNonAsciiLetters) {
+  TempTree tree;
+  tree.File("SETUP.EXE");
+  tree.File("\xC3\x89T\xC3\x89.dat");  // "ÉTÉ.dat"
+  tree.File("noext");
+  auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("SETUP.EXE")});
+  record = RecordWalk(NameSearch(tree.Root(), "\xC3\xA9t\xC3\xA9.*"), ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("\xC3\x89T\xC3\x89.dat")});
+  record = RecordWalk(NameSearch(tree.Root(), "*.*"), ScanFilters{});
+  EXPECT_EQ(record.matches.size(), 3u);  // "*.*" takes names without a dot too
+}
+
+TEST(FolderWalker, FollowsLinksButNeverLoops) {
+  TempTree tree;
+  tree.File("real/file.exe");
+  tree.Link("real/back", "..");        // leads to the top folder again
+  tree.Link("real/self", ".");         // leads to its own folder
+  tree.Link("linked", "real");         // a second way into "real"
+  tree.Link("dangling.exe", "missing");
+  tree.Link("tofile.exe", "real/file.exe");
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  ASSERT_TRUE(record.result);
+  EXPECT_EQ(Sorted(record.matches),
+            Sorted({tree.Path("real/file.exe"), tree.Path("linked/file.exe"),
+                    tree.Path("tofile.exe")}));
+}
+
+TEST(FolderWalker, NeverOpensFifos) {
+  TempTree tree;
+  ASSERT_EQ(mkfifo(tree.Path("pipe.exe").c_str(), 0600), 0);
+  tree.File("real.exe");
+  ScanRequest request = NameSearch(tree.Root(), "*.exe");
+  const auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("real.exe")});
+}
+
+TEST(FolderWalker, UnreadableFolderYieldsNothingAndTheWalkGoesOn) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  TempTree tree;
+  tree.File("locked/inside.exe");
+  tree.File("open/outside.exe");
+  chmod(tree.Path("locked").c_str(), 0);
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("open/outside.exe")});
+}
+
+TEST(FolderWalker, MissingFolderYieldsNothing) {
+  TempTree tree;
+  const auto record = RecordWalk(NameSearch(tree.Path("gone/")), ScanFilters{});
+  EXPECT_TRUE(record.matches.empty());
+  EXPECT_TRUE(record.statuses.empty());
+}
+
+// A signal raised by another process stands for as long as that process holds it.
+class SignalHolder {
+ public:
+  explicit SignalHolder(bool close) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    child_ = fork();
+    if (child_ == 0) {
+      auto handle = close ? RaiseCloseSignal() : RaiseStopSignal();
+      const char byte = handle ? 'y' : 'n';
+      (void)!write(ready[1], &byte, 1);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~SignalHolder() { End(); }
+  void End() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+      child_ = -1;
+    }
+  }
+
+ private:
+  pid_t child_ = -1;
+};
+
+TEST(FolderWalker, SignalStandingBeforeTheWalkEndsItAtOnce) {
+  TempTree tree;
+  tree.File("a.exe");
+  for (const bool close : {false, true}) {
+    SignalHolder holder(close);
+    const auto record = RecordWalk(NameSearch(tree.Root()), ScanFilters{});
+    EXPECT_FALSE(record.result);
+    EXPECT_TRUE(record.matches.empty());
+    EXPECT_TRUE(record.statuses.empty());
+    holder.End();
+    EXPECT_TRUE(RecordWalk(NameSearch(tree.Root()), ScanFilters{}).result);
+  }
+}
+
+TEST(FolderWalker, SignalRaisedDuringTheWalkEndsItWithinATenthOfASecond) {
+  TempTree tree;
+  for (int i = 0; i < 200; ++i) tree.File("d" + std::to_string(i) + "/f.exe");
+  std::unique_ptr<SignalHolder> holder;
+  std::chrono::steady_clock::time_point raisedAt;
+  std::chrono::steady_clock::time_point lastReport;
+  int reports = 0;
+  ScanReports hooks;
+  hooks.reportStatus = [&](std::string_view) {
+    lastReport = std::chrono::steady_clock::now();
+    if (++reports == 20) {
+      holder = std::make_unique<SignalHolder>(false);
+      raisedAt = std::chrono::steady_clock::now();
+    }
+    if (holder) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a slow walk
+  };
+  const bool result = ScanFolder(NameSearch(tree.Root()), ScanFilters{}, hooks);
+  EXPECT_FALSE(result);
+  EXPECT_LT(reports, 400);
+  EXPECT_LT(lastReport - raisedAt, std::chrono::milliseconds(100));
+}
+
+TEST(FolderWalker, RunStopStateEndsTheWalkWithoutAnyNamedSignal) {
+  TempTree tree;
+  tree.File("a/1.exe");
+  tree.File("b/2.exe");
+  RunStopState stop;
+  ScanReports hooks;
+  int matches = 0;
+  hooks.reportMatch = [&](const std::string&, const std::u16string&) {
+    ++matches;
+    stop.stopRequested = true;
+  };
+  EXPECT_FALSE(ScanFolder(NameSearch(tree.Root()), ScanFilters{}, hooks, &stop));
+  EXPECT_EQ(matches, 1);  // the entry being evaluated is finished, then the walk ends
+  EXPECT_FALSE(IsStopRequested());
+}
+
+TEST(FolderWalker, InvalidSearchStringFailsBeforeAnythingIsWalked) {
+  TempTree tree;
+  tree.File("a.exe");
+  int reports = 0;
+  ScanReports hooks;
+  hooks.reportStatus = [&](std::string_view) { ++reports; };
+  EXPECT_THROW(ScanFolder(NameSearch(tree.Root(), "*", "[abc"), ScanFilters{}, hooks),
+               EMaskException);
+  EXPECT_EQ(reports, 0);
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "scan/stop_signals.h"
+
+namespace tessaly {
+namespace {
+
+TEST(NamedSignals, StandExactlyWhileAHandleIsHeld) {
+  EXPECT_FALSE(IsStopRequested());
+  auto first = RaiseStopSignal();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(IsStopRequested());
+  EXPECT_FALSE(IsCloseRequested());
+  auto second = RaiseStopSignal();  // a further handle to the same signal
+  first.reset();
+  EXPECT_TRUE(IsStopRequested());
+  second.reset();
+  EXPECT_FALSE(IsStopRequested());
+}
+
+TEST(NamedSignals, TestersRacingEachOtherNeverSeeASignal) {
+  std::atomic<bool> sawOne{false};
+  auto probe = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      if (IsStopRequested()) sawOne = true;
+    }
+  };
+  std::thread a(probe), b(probe);
+  a.join();
+  b.join();
+  EXPECT_FALSE(sawOne);
+}
+
+TEST(SignalPoller, SeesTheRunsOwnStopAtOnceAndNamedSignalsWithinItsInterval) {
+  RunStopState stop;
+  SignalPoller poller(&stop);
+  EXPECT_FALSE(poller.StopOrCloseRequested());
+  auto handle = RaiseCloseSignal();
+  std::this_thread::sleep_for(SignalPoller::kRecheckInterval + std::chrono::milliseconds(5));
+  EXPECT_TRUE(poller.StopOrCloseRequested());
+
+  SignalPoller fresh(&stop);
+  handle.reset();
+  EXPECT_FALSE(fresh.StopOrCloseRequested());
+  stop.stopRequested = true;
+  EXPECT_TRUE(fresh.StopOrCloseRequested());
+}
+
+}  // namespace
+}  // namespace tessaly

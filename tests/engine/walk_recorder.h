@@ -1,0 +1,34 @@
+// Runs a walk and keeps what it reported, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/folder_walker.h"
+
+namespace tessaly::testing {
+
+struct WalkRecord {
+  std::vector<std::string> statuses;
+  std::vector<std::string> matches;
+  bool result = false;
+};
+
+inline WalkRecord RecordWalk(const ScanRequest& request, const ScanFilters& filters,
+                             const RunStopState* stop = nullptr) {
+  WalkRecord record;
+  ScanReports reports;
+  reports.reportStatus = [&](std::string_view text) { record.statuses.emplace_back(text); };
+  reports.reportMatch = [&](const std::string& path, const std::u16string&) {
+    record.matches.push_back(path);
+  };
+  record.result = ScanFolder(request, filters, reports, stop);
+  return record;
+}
+
+inline ScanRequest NameSearch(const std::string& folder, const std::string& mask = "*",
+                              const std::string& pattern = "*") {
+  return ScanRequest{folder, mask, SearchType::Filename, pattern};
+}
+
+}  // namespace tessaly::testing
