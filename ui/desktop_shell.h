@@ -1,0 +1,32 @@
+// What the program hands to the desktop: documents and web addresses to open, a file's
+// properties, a file shown in its folder, the clipboard, and the folder picker. One seam, so
+// tests can see what would have been opened instead of opening it.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace tessaly::ui {
+
+class DesktopShell {
+ public:
+  virtual ~DesktopShell() = default;
+  // A path or web address handed to the desktop's default handler; failures are ignored.
+  virtual void OpenDocument(const QString& target) = 0;
+  // The folder picker, folders only; nothing when the user cancels.
+  virtual std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) = 0;
+  // The file manager's properties window for the file (a window of our own where none
+  // answers); true when some window was shown.
+  virtual bool ShowFileProperties(const std::string& path) = 0;
+  // The containing folder opened with the file selected where the file manager offers it.
+  virtual void ShowFileInFolder(const std::string& path) = 0;
+  virtual void SetClipboardText(const QString& text) = 0;
+};
+
+DesktopShell& Shell();
+void SetShell(DesktopShell* shell);  // nullptr: the real desktop again
+
+}  // namespace tessaly::ui

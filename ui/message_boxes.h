@@ -1,0 +1,27 @@
+// Every message box of the program goes through this one seam: the application title as
+// caption, the icon and buttons of its kind, and the main window still usable while it is
+// open. Tests put a scripted implementation in its place and answer the questions.
+#pragma once
+
+#include <QString>
+
+namespace tessaly::ui {
+
+enum class MessageIcon { Error, Warning, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Shows the message and waits for the answer (the event loop keeps running meanwhile).
+  virtual MessageAnswer Show(const QString& text, MessageIcon icon, MessageButtons buttons) = 0;
+};
+
+// The seam in force: the real message boxes unless a test has put its own in place.
+MessageBoxes& Messages();
+
+// Puts `boxes` in place (nullptr: the real message boxes again). The caller keeps ownership.
+void SetMessages(MessageBoxes* boxes);
+
+}  // namespace tessaly::ui
