@@ -1,0 +1,53 @@
+# The files that belong beside the window program, and how it is installed.
+#
+# tessaly_add_program_files(<target>) is called once for the window program's executable:
+#  - the build folder gets EULA.txt, Eula.txt and Changelog.txt beside the executable, so
+#    Open EULA, the about dialog's licence link and Open Changelog find them in a build too;
+#  - on Windows the manifest and the version resource are compiled into the program;
+#  - `cmake --install` lays out a self-contained program folder,
+#    <prefix>/opt/quillmoor-tessaly/, with the executable and those files, a link to the
+#    executable at <prefix>/bin/quillmoor-tessaly, the .desktop file and the icon.
+#
+# The licence is looked up as "EULA.txt" by the main menu and as "Eula.txt" by the about
+# dialog. Where names are case-sensitive both spellings are laid out (the second a link to
+# the first); where they are not, the one file answers to both.
+
+set(TESSALY_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(TESSALY_PROGRAM_FOLDER "opt/quillmoor-tessaly" CACHE STRING
+    "Where, below the install prefix, the program folder goes")
+
+function(tessaly_add_program_files target)
+  set(resources ${TESSALY_RESOURCES_DIR})
+  set(texts ${resources}/EULA.txt ${resources}/Changelog.txt)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${resources}/windows/quillmoor-tessaly.rc)
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
+
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${texts} $<TARGET_FILE_DIR:${target}>
+    COMMENT "Placing EULA.txt and Changelog.txt beside ${target}"
+    VERBATIM)
+  if(NOT WIN32)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink EULA.txt $<TARGET_FILE_DIR:${target}>/Eula.txt
+      VERBATIM)
+  endif()
+
+  install(TARGETS ${target} RUNTIME DESTINATION ${TESSALY_PROGRAM_FOLDER})
+  install(FILES ${texts} DESTINATION ${TESSALY_PROGRAM_FOLDER})
+  if(NOT WIN32)
+    set(exe $<TARGET_FILE_NAME:${target}>)
+    install(CODE "
+      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TESSALY_PROGRAM_FOLDER}\")
+      file(CREATE_LINK EULA.txt \"\${folder}/Eula.txt\" SYMBOLIC)
+      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+      file(RELATIVE_PATH target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\" \"\${folder}/${exe}\")
+      file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/quillmoor-tessaly\" SYMBOLIC)
+      message(STATUS \"Linking: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/quillmoor-tessaly -> \${target}\")
+    ")
+    install(FILES ${resources}/quillmoor-tessaly.desktop DESTINATION share/applications)
+    install(FILES ${resources}/quillmoor-tessaly.svg
+            DESTINATION share/icons/hicolor/scalable/apps)
+  endif()
+endfunction()

@@ -1,0 +1,209 @@
+#include "ui/entry_actions.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "results/web_addresses.h"
+#include "scan/candidate_providers.h"
+#include "ui/desktop_shell.h"
+#include "ui/message_boxes.h"
+
+namespace tessaly::ui {
+namespace {
+
+std::string Md5FromProviderTable(const std::string& path) {
+  const auto digest = CandidateProviders().digest;
+  return digest != nullptr ? digest(path, false) : std::string();
+}
+
+// What the user reads of a path; the path itself keeps its bytes.
+QString DisplayText(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string PathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+}  // namespace
+
+EntryEngine DefaultEntryEngine() {
+  return EntryEngine{Md5FromProviderTable, platform::IsProtectedSystemFile};
+}
+
+EntryMenuItems AddEntryMenuItems(QMenu& PopupMenu1) {
+  EntryMenuItems items;
+  const auto add = [&PopupMenu1](const char* name, const char* caption, const char* separator) {
+    QAction* action = PopupMenu1.addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    if (separator != nullptr) PopupMenu1.addSeparator()->setObjectName(separator);
+    return action;
+  };
+  items.Showfileproperties1 = add("Showfileproperties1", "Show File Properties", "N1");
+  items.OpenContainingFolder1 = add("OpenContainingFolder1", "Open Containing Folder", "N2");
+  items.DeleteFile1 = add("DeleteFile1", "Delete File", "N7");
+  items.SearchonGoogle1 = add("SearchonGoogle1", "Search on Google", "N5");
+  items.LookuponVirusTotal1 = add("LookuponVirusTotal1", "Lookup on VirusTotal", "N3");
+  items.CopytoClipboard1 = add("CopytoClipboard1", "Copy to Clipboard", "N4");
+  items.CopyFileto1 = add("CopyFileto1", "Copy File to...", "N6");
+  items.DeleteEntry1 = add("DeleteEntry1", "Delete Entry", nullptr);
+  return items;
+}
+
+EntryActions::EntryActions(ResultListAccess list, MessageBoxes& messages, DesktopShell& shell,
+                           EntryEngine engine, QObject* parent)
+    : QObject(parent),
+      list_(std::move(list)),
+      messages_(messages),
+      shell_(shell),
+      engine_(std::move(engine)) {}
+
+EntryActions::~EntryActions() {
+  // A look-up still running when the window goes must not leave the busy cursor behind.
+  for (; lookupsRunning_ > 0; --lookupsRunning_) QGuiApplication::restoreOverrideCursor();
+}
+
+void EntryActions::PopupMenu1Popup(const EntryMenuItems& items) const {
+  const bool selected = list_.selectedPath().has_value();
+  for (QAction* item : {items.Showfileproperties1, items.OpenContainingFolder1, items.DeleteFile1,
+                        items.SearchonGoogle1, items.LookuponVirusTotal1, items.CopytoClipboard1,
+                        items.CopyFileto1, items.DeleteEntry1}) {
+    if (item != nullptr) item->setEnabled(selected);
+  }
+}
+
+void EntryActions::Connect(QMenu& PopupMenu1, const EntryMenuItems& items) {
+  connect(&PopupMenu1, &QMenu::aboutToShow, this, [this, items] { PopupMenu1Popup(items); });
+  const std::pair<QAction*, void (EntryActions::*)()> handlers[] = {
+      {items.Showfileproperties1, &EntryActions::Showfileproperties1Click},
+      {items.OpenContainingFolder1, &EntryActions::OpenContainingFolder1Click},
+      {items.DeleteFile1, &EntryActions::DeleteFile1Click},
+      {items.SearchonGoogle1, &EntryActions::SearchonGoogle1Click},
+      {items.LookuponVirusTotal1, &EntryActions::LookuponVirusTotal1Click},
+      {items.CopytoClipboard1, &EntryActions::CopytoClipboard1Click},
+      {items.CopyFileto1, &EntryActions::CopyFileto1Click},
+      {items.DeleteEntry1, &EntryActions::DeleteEntry1Click},
+  };
+  for (const auto& [item, handler] : handlers) {
+    if (item != nullptr) connect(item, &QAction::triggered, this, handler);
+  }
+}
+
+void EntryActions::Warn(const char* text) const {
+  messages_.Show(QString::fromLatin1(text), MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void EntryActions::Inform(const char* text) const {
+  messages_.Show(QString::fromLatin1(text), MessageIcon::Information, MessageButtons::Ok);
+}
+
+bool EntryActions::Ask(const char* text) const {
+  return messages_.Show(QString::fromLatin1(text), MessageIcon::Information,
+                        MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+void EntryActions::Showfileproperties1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  if (!platform::FileExists(*path)) return Warn("The file does not exist.");
+  shell_.ShowFileProperties(*path);
+}
+
+void EntryActions::OpenContainingFolder1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  if (!platform::FolderExists(platform::FolderPart(*path))) {
+    return Warn("The folder does not exist.");
+  }
+  shell_.ShowFileInFolder(*path);
+}
+
+void EntryActions::DeleteFile1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  if (!Ask("Are you sure you want to delete the file ?")) return;
+  if (!platform::FileExists(*path)) return Warn("The file does not exist.");
+  if (engine_.isProtectedSystemFile(*path) &&
+      !Ask("The file you want to delete is a system file. Do you want to continue ?")) {
+    return;
+  }
+  platform::ClearFileAttributes(*path);
+  if (platform::RemoveFile(*path)) return;
+  if (!Ask("Failed to delete the file... Do you want to delete the file on the next reboot ?")) {
+    return;
+  }
+  if (platform::MarkForDeletionOnReboot(*path)) {
+    Inform("The file will be deleted on the next reboot.");
+  } else {
+    Warn("Failed to mark the file for deletion.");
+  }
+}
+
+void EntryActions::SearchonGoogle1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  shell_.OpenDocument(QString::fromStdString(WebSearchAddress(*path)));
+}
+
+void EntryActions::LookuponVirusTotal1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  if (!platform::FileExists(*path)) {
+    Warn("The file does not exist.");
+    emit lookupFinished();
+    return;
+  }
+  // A large file takes a while to read; the window stays usable meanwhile and the cursor
+  // says that something is under way.
+  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  ++lookupsRunning_;
+  auto* watcher = new QFutureWatcher<std::string>(this);
+  connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher] {
+    --lookupsRunning_;
+    QGuiApplication::restoreOverrideCursor();
+    shell_.OpenDocument(QString::fromStdString(ReputationAddress(watcher->result())));
+    watcher->deleteLater();
+    emit lookupFinished();
+  });
+  watcher->setFuture(QtConcurrent::run([md5Text = engine_.md5Text, path = *path] {
+    try {
+      return md5Text ? md5Text(path) : std::string();
+    } catch (...) {
+      return std::string();
+    }
+  }));
+}
+
+void EntryActions::CopytoClipboard1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  shell_.SetClipboardText(DisplayText(*path));
+}
+
+void EntryActions::CopyFileto1Click() {
+  const auto path = list_.selectedPath();
+  if (!path) return;
+  if (!platform::FileExists(*path)) return Warn("The file does not exist.");
+  // No owner: the picker belongs to the application, not to the main window.
+  const auto folder = shell_.BrowseForFolder(QStringLiteral("Select a folder..."), nullptr);
+  if (!folder || folder->trimmed().isEmpty()) return;
+  const std::string destination =
+      platform::WithTrailingSeparator(PathBytes(*folder)) + platform::FileNamePart(*path);
+  if (platform::CopyFileKeepingExisting(*path, destination)) {
+    Inform("File copied successfully.");
+  } else {
+    Warn("Failed to copy the file.");
+  }
+}
+
+void EntryActions::DeleteEntry1Click() {
+  if (!list_.selectedPath()) return;
+  list_.removeSelectedEntry();
+}
+
+}  // namespace tessaly::ui

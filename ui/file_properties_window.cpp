@@ -1,0 +1,105 @@
+#include "ui/file_properties_window.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QVBoxLayout>
+
+#include "platform/path_rules.h"
+
+namespace tessaly::ui {
+namespace {
+
+QString Decoded(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+QString SizeText(qint64 size) {
+  const QLocale locale;
+  return QStringLiteral("%1 (%2 bytes)")
+      .arg(locale.formattedDataSize(size), locale.toString(size));
+}
+
+QString TimeText(const QDateTime& time) {
+  return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : QString();
+}
+
+QString PermissionsText(QFileDevice::Permissions permissions) {
+  static constexpr std::pair<QFileDevice::Permission, char> kBits[] = {
+      {QFileDevice::ReadOwner, 'r'}, {QFileDevice::WriteOwner, 'w'}, {QFileDevice::ExeOwner, 'x'},
+      {QFileDevice::ReadGroup, 'r'}, {QFileDevice::WriteGroup, 'w'}, {QFileDevice::ExeGroup, 'x'},
+      {QFileDevice::ReadOther, 'r'}, {QFileDevice::WriteOther, 'w'}, {QFileDevice::ExeOther, 'x'},
+  };
+  QString text;
+  int octal = 0;
+  for (const auto& [bit, letter] : kBits) {
+    const bool set = permissions.testFlag(bit);
+    text += set ? QChar::fromLatin1(letter) : QLatin1Char('-');
+    octal = octal * 2 + (set ? 1 : 0);
+  }
+  return QStringLiteral("%1 (%2)").arg(text).arg(octal, 3, 8, QLatin1Char('0'));
+}
+
+QString IdentityText(const QString& name, uint id) {
+  return name.isEmpty() ? QString::number(id) : QStringLiteral("%1 (%2)").arg(name).arg(id);
+}
+
+}  // namespace
+
+FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* parent)
+    : QDialog(parent), form_(new QFormLayout) {
+  setObjectName(QStringLiteral("FilePropertiesWindow"));
+  const QString name = Decoded(platform::FileNamePart(path));
+  setWindowTitle(QStringLiteral("%1 Properties").arg(name));
+  const QFileInfo info(Decoded(path));
+
+  AddRow(QStringLiteral("Name"), name);
+  AddRow(QStringLiteral("Folder"), Decoded(platform::FolderPart(path)));
+  const QString type = info.isSymLink()
+                           ? QStringLiteral("Link to %1").arg(info.symLinkTarget())
+                           : QMimeDatabase().mimeTypeForFile(info).comment();
+  AddRow(QStringLiteral("Type"), type);
+  AddRow(QStringLiteral("Size"), SizeText(info.size()));
+  AddRow(QStringLiteral("Modified"), TimeText(info.lastModified()));
+  AddRow(QStringLiteral("Accessed"), TimeText(info.lastRead()));
+  AddRow(QStringLiteral("Changed"), TimeText(info.metadataChangeTime()));
+  if (info.birthTime().isValid()) AddRow(QStringLiteral("Created"), TimeText(info.birthTime()));
+  AddRow(QStringLiteral("Owner"), IdentityText(info.owner(), info.ownerId()));
+  AddRow(QStringLiteral("Group"), IdentityText(info.group(), info.groupId()));
+  AddRow(QStringLiteral("Permissions"), PermissionsText(info.permissions()));
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form_);
+  layout->addWidget(buttons);
+  setMinimumWidth(420);
+}
+
+void FilePropertiesWindow::AddRow(const QString& row, const QString& value) {
+  auto* label = new QLabel(value);
+  label->setObjectName(row);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setWordWrap(true);
+  form_->addRow(row + QLatin1Char(':'), label);
+}
+
+QString FilePropertiesWindow::Value(const QString& row) const {
+  const auto* label = findChild<QLabel*>(row);
+  return label != nullptr ? label->text() : QString();
+}
+
+void ShowOwnFilePropertiesWindow(const std::string& path) {
+  auto* window = new FilePropertiesWindow(path);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace tessaly::ui

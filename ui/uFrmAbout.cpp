@@ -1,0 +1,185 @@
+#include "ui/uFrmAbout.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QUrl>
+
+#include "results/web_settings.h"
+#include "ui/click_label.h"
+#include "ui/desktop_shell.h"
+
+// Resources of a static library have to be registered by name, outside any namespace.
+static void RegisterAboutResources() { Q_INIT_RESOURCE(about); }
+
+namespace tessaly::ui {
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+QFont TahomaBold(int pixelHeight, bool underline = false) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(pixelHeight);
+  font.setBold(true);
+  font.setUnderline(underline);
+  return font;
+}
+
+// A scalable picture drawn at its natural size, sharp on screens that scale.
+QPixmap SvgPixmap(const QString& resource, QSize size, qreal ratio) {
+  QPixmap pixmap(size * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(resource);
+  QPainter painter(&pixmap);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return pixmap;
+}
+
+template <typename Label>
+Label* PlacedLabel(QWidget* parent, const char* name, int left, int top, const QString& text,
+                   const QFont& font) {
+  auto* label = new Label(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFont(font);
+  label->setText(text);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+ClickLabel* PictureLink(QWidget* parent, const char* name, int left, const QString& resource,
+                        qreal ratio) {
+  auto* picture = new ClickLabel(parent);
+  picture->setObjectName(QString::fromLatin1(name));
+  picture->setGeometry(left, 231, 36, 33);
+  picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picture->setPixmap(SvgPixmap(resource, QSize(32, 32), ratio));
+  return picture;
+}
+
+}  // namespace
+
+QString MakerNotice() { return QStringLiteral("Copyright \u00A9 2016 Quillmoor Workshop"); }
+
+QString MakerWebAddressText() {
+  const QUrl home(QString::fromLatin1(settings::MakerHomePage));
+  QString text = home.host() + home.path();
+  while (text.endsWith(QLatin1Char('/'))) text.chop(1);
+  return text.isEmpty() ? QString::fromLatin1(settings::MakerHomePage) : text;
+}
+
+TFrmAbout::TFrmAbout(DesktopShell& shell, QWidget* parent, const QString& programFolder)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      shell_(shell),
+      programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                             : programFolder) {
+  RegisterAboutResources();
+  setObjectName(QStringLiteral("FrmAbout"));
+  setWindowTitle(QStringLiteral("About"));
+  setFixedSize(509, 301);
+  setFocusPolicy(Qt::NoFocus);
+  const qreal ratio = qApp->devicePixelRatio();
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setGeometry(0, 0, 509, 53);
+  Panel1->setAutoFillBackground(true);
+  QPalette white = Panel1->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  Panel1->setPalette(white);
+
+  // The word mark is wider than the box the layout gives it; the box is widened to the
+  // mark's 280 pixels so that the maker's name is not cut off.
+  Image1 = new QLabel(Panel1);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(42, 16, 280, 31);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setPixmap(SvgPixmap(QStringLiteral(":/about/maker-wordmark.svg"), QSize(280, 19), ratio));
+
+  Bevel2 = new QFrame(this);
+  Bevel2->setObjectName(QStringLiteral("Bevel2"));
+  Bevel2->setFrameShape(QFrame::HLine);
+  Bevel2->setFrameShadow(QFrame::Sunken);
+  Bevel2->setGeometry(0, 53, 509, 2);
+
+  Label1 = PlacedLabel<QLabel>(this, "Label1", 42, 80, QStringLiteral("Quillmoor Tessaly"),
+                               TahomaBold(13));
+  Label7 = PlacedLabel<QLabel>(this, "Label7", 42, 111,
+                               QStringLiteral("Version 1.1.0.0 (13 January 2016)"),
+                               TahomaBold(11));
+  Label2 = PlacedLabel<QLabel>(this, "Label2", 42, 139, MakerNotice(), TahomaBold(11));
+  Label3 = PlacedLabel<ClickLabel>(this, "Label3", 42, 166, MakerWebAddressText(),
+                                   TahomaBold(11, true));
+  Label4 = PlacedLabel<ClickLabel>(this, "Label4", 42, 195,
+                                   QStringLiteral("End User License Agreement"),
+                                   TahomaBold(11, true));
+  for (ClickLabel* link : {Label3, Label4}) {
+    QPalette navy = link->palette();
+    navy.setColor(QPalette::WindowText, kNavy);
+    link->setPalette(navy);
+  }
+  imgFacebookLike =
+      PictureLink(this, "imgFacebookLike", 42, QStringLiteral(":/about/round-f.svg"), ratio);
+  imgTweet = PictureLink(this, "imgTweet", 93, QStringLiteral(":/about/round-bird.svg"), ratio);
+
+  connect(Label3, &ClickLabel::clicked, this, &TFrmAbout::Label3Click);
+  connect(Label4, &ClickLabel::clicked, this, &TFrmAbout::Label4Click);
+  connect(imgFacebookLike, &ClickLabel::clicked, this, &TFrmAbout::imgFacebookLikeClick);
+  connect(imgTweet, &ClickLabel::clicked, this, &TFrmAbout::imgTweetClick);
+}
+
+void TFrmAbout::ShowModalOver(QWidget* mainWindow) {
+  if (isVisible()) return;
+  if (mainWindow != nullptr) {
+    const QRect owner = mainWindow->frameGeometry();
+    const QRect own = frameGeometry();
+    QPoint topLeft(owner.x() + (owner.width() - own.width()) / 2,
+                   owner.y() + (owner.height() - own.height()) / 2);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QPoint desktop = screen->virtualGeometry().topLeft();
+      topLeft = QPoint(std::max(topLeft.x(), desktop.x()), std::max(topLeft.y(), desktop.y()));
+    }
+    move(topLeft);
+  }
+  setWindowModality(Qt::ApplicationModal);
+  exec();
+}
+
+void TFrmAbout::Label3Click() { shell_.OpenDocument(QString::fromLatin1(settings::MakerHomePage)); }
+
+void TFrmAbout::Label4Click() {
+  // The licence is looked up as "Eula.txt"; the install lays it out under that name beside
+  // "EULA.txt", so both spellings find it where names are case-sensitive.
+  const QString path = programFolder_ + QStringLiteral("/Eula.txt");
+  if (QFileInfo(path).isFile()) shell_.OpenDocument(path);
+}
+
+void TFrmAbout::imgFacebookLikeClick() {
+  shell_.OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
+}
+
+void TFrmAbout::imgTweetClick() {
+  shell_.OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
+}
+
+void TFrmAbout::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+}  // namespace tessaly::ui
