@@ -21,8 +21,7 @@ QString Decoded(const std::string& bytes) {
 
 QString SizeText(qint64 size) {
   const QLocale locale;
-  return QStringLiteral("%1 (%2 bytes)")
-      .arg(locale.formattedDataSize(size), locale.toString(size));
+  return QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(size), locale.toString(size));
 }
 
 QString TimeText(const QDateTime& time) {
@@ -60,9 +59,8 @@ FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* par
 
   AddRow(QStringLiteral("Name"), name);
   AddRow(QStringLiteral("Folder"), Decoded(platform::FolderPart(path)));
-  const QString type = info.isSymLink()
-                           ? QStringLiteral("Link to %1").arg(info.symLinkTarget())
-                           : QMimeDatabase().mimeTypeForFile(info).comment();
+  const QString type = info.isSymLink() ? QStringLiteral("Link to %1").arg(info.symLinkTarget())
+                                        : QMimeDatabase().mimeTypeForFile(info).comment();
   AddRow(QStringLiteral("Type"), type);
   AddRow(QStringLiteral("Size"), SizeText(info.size()));
   AddRow(QStringLiteral("Modified"), TimeText(info.lastModified()));

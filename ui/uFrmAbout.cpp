@@ -75,9 +75,8 @@ QString MakerWebAddressText() {
 }
 
 TFrmAbout::TFrmAbout(DesktopShell& shell, QWidget* parent, const QString& programFolder)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       shell_(shell),
       programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                              : programFolder) {
@@ -113,14 +112,12 @@ TFrmAbout::TFrmAbout(DesktopShell& shell, QWidget* parent, const QString& progra
   Label1 = PlacedLabel<QLabel>(this, "Label1", 42, 80, QStringLiteral("Quillmoor Tessaly"),
                                TahomaBold(13));
   Label7 = PlacedLabel<QLabel>(this, "Label7", 42, 111,
-                               QStringLiteral("Version 1.1.0.0 (13 January 2016)"),
-                               TahomaBold(11));
+                               QStringLiteral("Version 1.1.0.0 (13 January 2016)"), TahomaBold(11));
   Label2 = PlacedLabel<QLabel>(this, "Label2", 42, 139, MakerNotice(), TahomaBold(11));
-  Label3 = PlacedLabel<ClickLabel>(this, "Label3", 42, 166, MakerWebAddressText(),
-                                   TahomaBold(11, true));
-  Label4 = PlacedLabel<ClickLabel>(this, "Label4", 42, 195,
-                                   QStringLiteral("End User License Agreement"),
-                                   TahomaBold(11, true));
+  Label3 =
+      PlacedLabel<ClickLabel>(this, "Label3", 42, 166, MakerWebAddressText(), TahomaBold(11, true));
+  Label4 = PlacedLabel<ClickLabel>(
+      this, "Label4", 42, 195, QStringLiteral("End User License Agreement"), TahomaBold(11, true));
   for (ClickLabel* link : {Label3, Label4}) {
     QPalette navy = link->palette();
     navy.setColor(QPalette::WindowText, kNavy);
@@ -140,7 +137,15 @@ void TFrmAbout::ShowModalOver(QWidget* mainWindow) {
   if (isVisible()) return;
   if (mainWindow != nullptr) {
     const QRect owner = mainWindow->frameGeometry();
-    const QRect own = frameGeometry();
+    QRect own = frameGeometry();
+    // Before its first showing the dialog's frame is not known yet; the main window's frame,
+    // drawn by the same window manager, is the best estimate of it.
+    if (own == geometry()) {
+      const QRect inner = mainWindow->geometry();
+      own = own.marginsAdded(QMargins(inner.left() - owner.left(), inner.top() - owner.top(),
+                                      owner.right() - inner.right(),
+                                      owner.bottom() - inner.bottom()));
+    }
     QPoint topLeft(owner.x() + (owner.width() - own.width()) / 2,
                    owner.y() + (owner.height() - own.height()) / 2);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

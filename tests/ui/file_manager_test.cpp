@@ -1,0 +1,153 @@
+// The file manager over D-Bus and what stands in where none answers. The test runs on a
+// private session bus of its own, on which it can act as the file manager itself.
+#include "ui/file_manager.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTest>
+#include <QUrl>
+
+#include "../engine/temp_tree.h"
+#include "ui/file_properties_window.h"
+#include "ui_test_main.h"
+
+using tessaly::testing::TempTree;
+using tessaly::ui::FilePropertiesWindow;
+
+class FakeFileManager : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+ public:
+  QStringList items;
+  QStringList properties;
+
+ public slots:
+  void ShowItems(const QStringList& uris, const QString&) { items << uris; }
+  void ShowItemProperties(const QStringList& uris, const QString&) { properties << uris; }
+};
+
+// Receives what would have gone to the desktop's default handler for "file:" addresses.
+class DefaultHandler : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
+
+class FileManagerTest : public QObject {
+  Q_OBJECT
+
+ private:
+  FakeFileManager fileManager;
+  DefaultHandler defaultHandler;
+  std::unique_ptr<TempTree> tree;
+
+  static QList<FilePropertiesWindow*> OwnWindows() {
+    QList<FilePropertiesWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* window = qobject_cast<FilePropertiesWindow*>(widget);
+          window && window->isVisible()) {
+        windows << window;
+      }
+    }
+    return windows;
+  }
+  static void CloseOwnWindows() {
+    for (FilePropertiesWindow* window : OwnWindows()) window->close();
+    QTest::qWait(10);
+  }
+  static bool BusAvailable() { return QDBusConnection::sessionBus().isConnected(); }
+  void ServeFileManager(bool serve) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (serve) {
+      QVERIFY(bus.registerObject("/org/freedesktop/FileManager1", &fileManager,
+                                 QDBusConnection::ExportAllSlots));
+      QVERIFY(bus.registerService("org.freedesktop.FileManager1"));
+    } else {
+      bus.unregisterService("org.freedesktop.FileManager1");
+      bus.unregisterObject("/org/freedesktop/FileManager1");
+    }
+  }
+
+ private slots:
+  void initTestCase() { QDesktopServices::setUrlHandler("file", &defaultHandler, "open"); }
+  void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+  void init() {
+    tree = std::make_unique<TempTree>();
+    fileManager.items.clear();
+    fileManager.properties.clear();
+    defaultHandler.opened.clear();
+  }
+  void cleanup() {
+    CloseOwnWindows();
+    tree.reset();
+  }
+
+  void theFileManagerIsAskedWhereOneAnswers() {
+    if (!BusAvailable()) QSKIP("no session bus (run under dbus-run-session)");
+    ServeFileManager(true);
+    tree->File("a dir/x#1.bin", "x");
+    QVERIFY(tessaly::ui::FileManagerShowProperties(tree->Path("a dir/x#1.bin")));
+    tessaly::ui::FileManagerShowInFolder(tree->Path("a dir/x#1.bin"));
+    const QString uri = QUrl::fromLocalFile(QString::fromStdString(tree->Path("a dir/x#1.bin")))
+                            .toString(QUrl::FullyEncoded);
+    QTRY_COMPARE(fileManager.properties, QStringList{uri});
+    QTRY_COMPARE(fileManager.items, QStringList{uri});
+    QTest::qWait(50);
+    QVERIFY(OwnWindows().isEmpty());
+    QVERIFY(defaultHandler.opened.isEmpty());
+    ServeFileManager(false);
+  }
+
+  void withoutAFileManagerOurOwnWindowsStandIn() {
+    if (BusAvailable()) {
+      QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+          "org.freedesktop.FileManager1"));
+    }
+    tree->File("dir/data.bin", "12345");
+    QVERIFY(tessaly::ui::FileManagerShowProperties(tree->Path("dir/data.bin")));
+    QTRY_COMPARE(OwnWindows().size(), 1);
+    QCOMPARE(OwnWindows().first()->Value("Name"), QStringLiteral("data.bin"));
+    tessaly::ui::FileManagerShowInFolder(tree->Path("dir/data.bin"));
+    QTRY_COMPARE(defaultHandler.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree->Path("dir/")))});
+  }
+
+  void aVanishedFileStillOpensItsFolder() {
+    if (BusAvailable()) ServeFileManager(true);
+    tree->Folder("dir");
+    tessaly::ui::FileManagerShowInFolder(tree->Path("dir/gone.bin"));
+    QTRY_COMPARE(defaultHandler.opened,
+                 QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree->Path("dir/")))});
+    QVERIFY(fileManager.items.isEmpty());
+    if (BusAvailable()) ServeFileManager(false);
+  }
+
+  void ownPropertiesWindowShowsTheFilesFacts() {
+    tree->File("dir/notes.txt", "hello");
+    chmod(tree->Path("dir/notes.txt").c_str(), 0640);
+    const FilePropertiesWindow window(tree->Path("dir/notes.txt"));
+    const QFileInfo info(QString::fromStdString(tree->Path("dir/notes.txt")));
+    QCOMPARE(window.Value("Name"), QStringLiteral("notes.txt"));
+    QCOMPARE(window.Value("Folder"), QString::fromStdString(tree->Path("dir/")));
+    QVERIFY2(window.Value("Size").endsWith("(5 bytes)"), qPrintable(window.Value("Size")));
+    QCOMPARE(window.Value("Permissions"), QStringLiteral("rw-r----- (640)"));
+    QVERIFY(window.Value("Owner").startsWith(info.owner()));
+    QVERIFY(window.Value("Group").startsWith(info.group()));
+    QVERIFY(!window.Value("Modified").isEmpty());
+    QVERIFY(!window.Value("Type").isEmpty());
+    QVERIFY(window.Value("Nonexistent row").isEmpty());
+  }
+};
+
+TESSALY_UI_TEST_MAIN(FileManagerTest)
+#include "file_manager_test.moc"
