@@ -1,0 +1,48 @@
+// Shows the about dialog on its own, for looking at it (and for screenshots under Xvfb):
+//   about_preview [--add-font FILE]... [--save PNG]
+// Links print the address they would open instead of opening it.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "ui/desktop_shell.h"
+#include "ui/uFrmAbout.h"
+
+namespace {
+
+class PrintingShell final : public tessaly::ui::DesktopShell {
+ public:
+  void OpenDocument(const QString& target) override {
+    std::printf("open %s\n", qPrintable(target));
+    std::fflush(stdout);
+  }
+  std::optional<QString> BrowseForFolder(const QString&, QWidget*) override { return {}; }
+  bool ShowFileProperties(const std::string&) override { return false; }
+  void ShowFileInFolder(const std::string&) override {}
+  void SetClipboardText(const QString&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QString grab;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const QString option = QString::fromLocal8Bit(argv[i]);
+    if (option == "--add-font") QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[i + 1]));
+    if (option == "--save") grab = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  PrintingShell shell;
+  tessaly::ui::TFrmAbout FrmAbout(shell);
+  FrmAbout.move(40, 40);
+  if (!grab.isEmpty()) {
+    QTimer::singleShot(800, &FrmAbout, [&] {
+      FrmAbout.grab().save(grab);
+      app.quit();
+    });
+  }
+  FrmAbout.show();
+  return app.exec();
+}
