@@ -13,6 +13,9 @@
 # the first); where they are not, the one file answers to both.
 
 set(TESSALY_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR})
+if(WIN32)
+  enable_language(RC)
+endif()
 set(TESSALY_PROGRAM_FOLDER "opt/quillmoor-tessaly" CACHE STRING
     "Where, below the install prefix, the program folder goes")
 
