@@ -47,7 +47,7 @@ TEST(WebAddresses, BuiltInBasesAreUsed) {
 }
 
 TEST(WebAddresses, FileAddressKeepsSlashesAndEncodesTheRest) {
-  EXPECT_EQ(FileAddress("/tmp/a b#1.txt"), "file:///tmp/a%20b%231.txt");
+  EXPECT_EQ(FileAddress("/home/ann/a b#1.txt"), "file:///home/ann/a%20b%231.txt");
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   QString grab;
   for (int i = 1; i + 1 < argc; i += 2) {
     const QString option = QString::fromLocal8Bit(argv[i]);
-    if (option == "--add-font") QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[i + 1]));
+    if (option == "--add-font")
+      QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[i + 1]));
     if (option == "--save") grab = QString::fromLocal8Bit(argv[i + 1]);
   }
   PrintingShell shell;
