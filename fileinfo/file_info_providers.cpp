@@ -1,10 +1,17 @@
 #include "fileinfo/file_info_providers.h"
 
+#include "fileinfo/file_hashes.h"
+#include "fileinfo/version_info.h"
 #include "scan/candidate_providers.h"
 
 namespace tessaly {
 
-// Digests and version strings are not in yet: only the file-name search is offered.
-void InstallFileInfoProviders() { FillCandidateProviders(CandidateProviderTable{}); }
+void InstallFileInfoProviders() {
+  CandidateProviderTable table;
+  table.digest = GetSearchDigestText;
+  table.publisher = GetFileCompanyName;
+  table.description = GetFileDescription;
+  FillCandidateProviders(table);
+}
 
 }  // namespace tessaly

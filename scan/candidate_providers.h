@@ -11,6 +11,8 @@ namespace tessaly {
 
 struct CandidateProviderTable {
   // The MD5 text, or the MD5 text, "*" and the SHA-1 text; empty when no digest can be had.
+  // The evaluation reads only what follows the first "*" when the SHA-1 is wanted, so the
+  // operation may leave the MD5 text out there and spare the reading of it.
   std::string (*digest)(const std::string& path, bool wantSha1) = nullptr;
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::u16string (*publisher)(const std::string& path) = nullptr;

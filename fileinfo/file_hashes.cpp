@@ -1,0 +1,74 @@
+#include "fileinfo/file_hashes.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "fileinfo/hex_text.h"
+#include "fileinfo/md5.h"
+#include "fileinfo/sha1.h"
+#include "platform/file_pieces.h"
+#include "scan/stop_signals.h"
+
+namespace tessaly {
+
+namespace {
+
+bool AnySignalStands() { return IsStopRequested() || IsCloseRequested(); }
+
+std::string JoinedText(const std::optional<FileDigestTexts>& digests, bool wantSha1) {
+  if (!digests) return "";
+  return wantSha1 ? digests->md5 + "*" + digests->sha1 : digests->md5;
+}
+
+}  // namespace
+
+std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, DigestSet set) {
+  const std::unique_ptr<platform::FilePieces> file = platform::OpenFilePieces(path);
+  if (!file) return std::nullopt;
+  const bool wantMd5 = set != DigestSet::Sha1;
+  const bool wantSha1 = set != DigestSet::Md5;
+  std::optional<Md5> md5;
+  std::optional<Sha1> sha1;
+  if (wantMd5) md5.emplace();
+  if (wantSha1) sha1.emplace();
+
+  file->ExpectSequentialReading();
+  std::int64_t remaining = file->Size();
+  std::int64_t offset = 0;
+  while (remaining > 0) {
+    const std::size_t count = remaining < static_cast<std::int64_t>(platform::kMaxPieceSize)
+                                  ? static_cast<std::size_t>(remaining)
+                                  : platform::kMaxPieceSize;
+    const std::uint8_t* piece = file->Piece(offset, count);
+    if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
+    // Each piece goes to both computations before the next is read, so the file is read once.
+    if (md5) md5->Feed(piece, count);
+    if (sha1) sha1->Feed(piece, count);
+    remaining -= static_cast<std::int64_t>(count);
+    offset += static_cast<std::int64_t>(count);
+  }
+
+  FileDigestTexts texts;
+  if (md5) texts.md5 = UpperHex(md5->Finish());
+  if (sha1) texts.sha1 = UpperHex(sha1->Finish());
+  return texts;
+}
+
+std::string GetFileHashes(const std::string& path, bool wantSha1) {
+  if (AnySignalStands()) return "";
+  return GetFileHashesOutsideRun(path, wantSha1);
+}
+
+std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1) {
+  return JoinedText(ComputeFileDigests(path, wantSha1 ? DigestSet::Md5AndSha1 : DigestSet::Md5),
+                    wantSha1);
+}
+
+std::string GetSearchDigestText(const std::string& path, bool wantSha1) {
+  if (!wantSha1) return GetFileHashes(path, false);
+  if (AnySignalStands()) return "";
+  const std::optional<FileDigestTexts> digests = ComputeFileDigests(path, DigestSet::Sha1);
+  return digests ? "*" + digests->sha1 : "";
+}
+
+}  // namespace tessaly

@@ -1,0 +1,36 @@
+// The digest texts of a file: the MD5 text (32 upper-case hexadecimal digits), and with the
+// SHA-1 wanted the MD5 text, "*" and the SHA-1 text (73 characters). The empty text whenever
+// the file cannot be read to its end.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+// The digests a single reading of a file computes.
+enum class DigestSet { Md5, Sha1, Md5AndSha1 };
+
+struct FileDigestTexts {
+  std::string md5;   // empty unless asked for
+  std::string sha1;  // empty unless asked for
+};
+
+// Reads the file once, in order, in pieces of at most 1 MiB, whatever signal stands. A file
+// of length zero has the digests of empty input. Nothing when the file cannot be opened or a
+// piece cannot be read.
+std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, DigestSet set);
+
+// The digest operation of a run: the empty text, without touching the file, when the stop or
+// the close signal stands as the call begins. A digest that has begun is carried to its end.
+std::string GetFileHashes(const std::string& path, bool wantSha1);
+
+// For a digest asked for outside a run, such as a look-up of one found file: computed
+// whatever signal stands.
+std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1);
+
+// What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
+// compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
+std::string GetSearchDigestText(const std::string& path, bool wantSha1);
+
+}  // namespace tessaly

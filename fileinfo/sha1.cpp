@@ -1,0 +1,207 @@
+#include "fileinfo/sha1.h"
+
+#include <cstring>
+
+#include "fileinfo/secure_wipe.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TESSALY_SHA1_X86 1
+#include <immintrin.h>
+#endif
+
+namespace tessaly {
+
+namespace {
+
+inline std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+inline std::uint32_t LoadBigEndian(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+void PortableBlocks(std::uint32_t state[5], const std::uint8_t* data, std::size_t blockCount) {
+  for (; blockCount > 0; --blockCount, data += 64) {
+    // The message schedule is kept as a ring of 16 words.
+    std::uint32_t w[16];
+    for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian(data + 4 * i);
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    for (int t = 0; t < 80; ++t) {
+      std::uint32_t word;
+      if (t < 16) {
+        word = w[t];
+      } else {
+        word = RotateLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+        w[t & 15] = word;
+      }
+      std::uint32_t f, k;
+      if (t < 20) {
+        f = d ^ (b & (c ^ d));
+        k = 0x5a827999;
+      } else if (t < 40) {
+        f = b ^ c ^ d;
+        k = 0x6ed9eba1;
+      } else if (t < 60) {
+        f = (b & c) | (d & (b | c));
+        k = 0x8f1bbcdc;
+      } else {
+        f = b ^ c ^ d;
+        k = 0xca62c1d6;
+      }
+      const std::uint32_t next = RotateLeft(a, 5) + f + e + k + word;
+      e = d;
+      d = c;
+      c = RotateLeft(b, 30);
+      b = a;
+      a = next;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+  }
+}
+
+#ifdef TESSALY_SHA1_X86
+
+// Four rounds at a time. The round function's selector must be a constant of the instruction,
+// hence the switch; once the caller's loop is unrolled only one branch is left of it.
+__attribute__((target("sha,sse4.1"))) inline __m128i FourRounds(__m128i abcd, __m128i e,
+                                                                int group) {
+  switch (group / 5) {
+    case 0:
+      return _mm_sha1rnds4_epu32(abcd, e, 0);
+    case 1:
+      return _mm_sha1rnds4_epu32(abcd, e, 1);
+    case 2:
+      return _mm_sha1rnds4_epu32(abcd, e, 2);
+    default:
+      return _mm_sha1rnds4_epu32(abcd, e, 3);
+  }
+}
+
+__attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t state[5],
+                                                                const std::uint8_t* data,
+                                                                std::size_t blockCount) {
+  // Registers hold words with the first one in the highest lane, as the instructions expect.
+  const __m128i byteOrder = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
+  __m128i e0 = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
+
+  for (; blockCount > 0; --blockCount, data += 64) {
+    const __m128i abcdSaved = abcd;
+    const __m128i eSaved = e0;
+    // message[g % 4] holds the words 4g..4g+3 of the schedule while group g runs.
+    __m128i message[4];
+    __m128i abcdBefore = abcd;
+#pragma GCC unroll 20
+    for (int group = 0; group < 20; ++group) {
+      __m128i& words = message[group & 3];
+      if (group < 4) {
+        words = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * group)), byteOrder);
+      } else {
+        // W[t] = rotl1(W[t-3] ^ W[t-8] ^ W[t-14] ^ W[t-16]) for the next four words.
+        words =
+            _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(words, message[(group + 1) & 3]),
+                                             message[(group + 2) & 3]),
+                               message[(group + 3) & 3]);
+      }
+      const __m128i e =
+          group == 0 ? _mm_add_epi32(e0, words) : _mm_sha1nexte_epu32(abcdBefore, words);
+      abcdBefore = abcd;
+      abcd = FourRounds(abcd, e, group);
+    }
+    e0 = _mm_sha1nexte_epu32(abcdBefore, eSaved);
+    abcd = _mm_add_epi32(abcd, abcdSaved);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e0, 3));
+}
+
+bool CpuHasShaInstructions() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") &&
+         __builtin_cpu_supports("ssse3");
+}
+
+#endif
+
+}  // namespace
+
+bool Sha1::ShaInstructionsAvailable() {
+#ifdef TESSALY_SHA1_X86
+  static const bool available = CpuHasShaInstructions();
+  return available;
+#else
+  return false;
+#endif
+}
+
+Sha1::Sha1(Engine engine) : blocks_(PortableBlocks) {
+#ifdef TESSALY_SHA1_X86
+  if (engine != Engine::Portable && ShaInstructionsAvailable()) blocks_ = ShaInstructionBlocks;
+#else
+  (void)engine;
+#endif
+  Start();
+}
+
+Sha1::~Sha1() {
+  SecureWipe(state_, sizeof state_);
+  SecureWipe(pending_, sizeof pending_);
+}
+
+void Sha1::Start() {
+  state_[0] = 0x67452301;
+  state_[1] = 0xefcdab89;
+  state_[2] = 0x98badcfe;
+  state_[3] = 0x10325476;
+  state_[4] = 0xc3d2e1f0;
+  length_ = 0;
+  pendingCount_ = 0;
+}
+
+void Sha1::Feed(const void* data, std::size_t count) {
+  if (count == 0) return;
+  const auto* in = static_cast<const std::uint8_t*>(data);
+  length_ += count;
+  if (pendingCount_ > 0) {
+    const std::size_t take = count < 64 - pendingCount_ ? count : 64 - pendingCount_;
+    std::memcpy(pending_ + pendingCount_, in, take);
+    pendingCount_ += take;
+    in += take;
+    count -= take;
+    if (pendingCount_ < 64) return;
+    blocks_(state_, pending_, 1);
+    pendingCount_ = 0;
+  }
+  if (count >= 64) blocks_(state_, in, count / 64);
+  in += count / 64 * 64;
+  count %= 64;
+  std::memcpy(pending_, in, count);
+  pendingCount_ = count;
+}
+
+Sha1::Digest Sha1::Finish() {
+  const std::uint64_t bitLength = length_ * 8;
+  std::uint8_t padding[64] = {0x80};
+  const std::size_t padCount = (pendingCount_ < 56 ? 56 : 120) - pendingCount_;
+  Feed(padding, padCount);
+  std::uint8_t lengthBytes[8];
+  for (int i = 0; i < 8; ++i) lengthBytes[i] = static_cast<std::uint8_t>(bitLength >> (56 - 8 * i));
+  Feed(lengthBytes, 8);
+  Digest digest;
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 4; ++j)
+      digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
+  }
+  SecureWipe(state_, sizeof state_);
+  SecureWipe(pending_, sizeof pending_);
+  length_ = 0;
+  pendingCount_ = 0;
+  return digest;
+}
+
+}  // namespace tessaly

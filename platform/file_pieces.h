@@ -1,0 +1,39 @@
+// A file opened for reading in order, piece by piece, and for reading small parts of it at
+// given places. Opening never blocks: only regular files are opened, and nothing waits for a
+// writer or a device.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tessaly::platform {
+
+// No piece is larger than this.
+inline constexpr std::size_t kMaxPieceSize = 1048576;
+
+class FilePieces {
+ public:
+  virtual ~FilePieces() = default;  // releases the current piece and closes the file
+
+  // The file's size in bytes, as found when it was opened.
+  virtual std::int64_t Size() const = 0;
+
+  // Says that the whole file is about to be read once, in order.
+  virtual void ExpectSequentialReading() = 0;
+
+  // The `count` bytes (at most kMaxPieceSize, at least 1) at `offset`, readable until the
+  // next call of Piece or the end of this object; nothing when they cannot all be had. Only
+  // one piece exists at a time.
+  virtual const std::uint8_t* Piece(std::int64_t offset, std::size_t count) = 0;
+
+  // Copies `count` bytes at `offset` into `buffer`; false unless all of them could be read.
+  virtual bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) = 0;
+};
+
+// Opens the file for reading while letting others read it too. Nothing when the path does
+// not name a regular file or the file cannot be opened for reading.
+std::unique_ptr<FilePieces> OpenFilePieces(const std::string& path);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,69 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/file_pieces.h"
+
+namespace tessaly::platform {
+
+namespace {
+
+// Pieces are read into a buffer of our own rather than mapped: a file that another process
+// shortens while it is mapped would end the program with SIGBUS, and a read only fails.
+class PosixFilePieces final : public FilePieces {
+ public:
+  PosixFilePieces(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  ~PosixFilePieces() override { close(fd_); }
+  PosixFilePieces(const PosixFilePieces&) = delete;
+  PosixFilePieces& operator=(const PosixFilePieces&) = delete;
+
+  std::int64_t Size() const override { return size_; }
+
+  void ExpectSequentialReading() override { posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+  const std::uint8_t* Piece(std::int64_t offset, std::size_t count) override {
+    if (count == 0 || count > kMaxPieceSize) return nullptr;
+    if (buffer_.size() < count) buffer_.resize(count);
+    return ReadAt(offset, buffer_.data(), count) ? buffer_.data() : nullptr;
+  }
+
+  bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) override {
+    if (offset < 0) return false;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (count > 0) {
+      const ssize_t got = pread(fd_, out, count, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;  // an error, or the file ends early
+      out += got;
+      offset += got;
+      count -= static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<FilePieces> OpenFilePieces(const std::string& path) {
+  if (path.empty()) return nullptr;
+  // O_NONBLOCK keeps a FIFO or device from holding the open; anything but a regular file is
+  // closed again unread.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size));
+}
+
+}  // namespace tessaly::platform
