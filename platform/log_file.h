@@ -12,7 +12,7 @@ namespace tessaly::platform {
 class LogFile {
  public:
   virtual ~LogFile() = default;
-  virtual std::int64_t Size() = 0;  // -1 on failure
+  virtual std::int64_t Size() = 0;                                                // -1 on failure
   virtual bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) = 0;  // all or false
   virtual bool Truncate(std::int64_t size) = 0;
   virtual bool Append(const void* data, std::size_t count) = 0;  // writes at the end

@@ -1,6 +1,6 @@
 // The command-line front end end to end: the real program on real folders.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +26,8 @@ std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
 
@@ -116,12 +117,15 @@ TEST(Cli, CandidateNullAndFilterOptions) {
   tree.File("big.exe", std::string(2 * 1048576 + 1, 'x'));
   tree.File(".h.exe");
   tree.File("sub/deep.exe");
-  EXPECT_EQ(RunCli({"--candidate", "--no-recursive", "--skip-hidden", "--max-size-mb", "2", tree.Root()}).out,
-            "a.exe\t" + tree.Path("a.exe") + "\n");
+  EXPECT_EQ(
+      RunCli({"--candidate", "--no-recursive", "--skip-hidden", "--max-size-mb", "2", tree.Root()})
+          .out,
+      "a.exe\t" + tree.Path("a.exe") + "\n");
   const CliRun nulls = RunCli({"-0", "--no-recursive", "--mask", "a*", tree.Root()});
   EXPECT_EQ(nulls.out, tree.Path("a.exe") + std::string(1, '\0'));
   // the size limit's text is read like the filters dialog's field: "$2" is 2
-  const CliRun hex = RunCli({"--no-recursive", "--skip-hidden", "--max-size-mb", "$2", tree.Root()});
+  const CliRun hex =
+      RunCli({"--no-recursive", "--skip-hidden", "--max-size-mb", "$2", tree.Root()});
   EXPECT_EQ(hex.out, tree.Path("a.exe") + "\n");
   const CliRun all = RunCli({"--no-size-limit", "--no-recursive", "--skip-hidden", tree.Root()});
   EXPECT_NE(all.out.find("big.exe"), std::string::npos);
@@ -141,7 +145,8 @@ TEST(Cli, InterruptEndsTheWalkAndKeepsWhatWasFound) {
   tree.File("a.exe");
   ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
   // A walk over a large tree, interrupted at once: it must end promptly with what it had.
-  for (int i = 0; i < 3000; ++i) tree.File("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".exe");
+  for (int i = 0; i < 3000; ++i)
+    tree.File("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".exe");
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   const pid_t child = fork();
@@ -161,6 +166,73 @@ TEST(Cli, InterruptEndsTheWalkAndKeepsWhatWasFound) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ((first + rest).back(), '\n');  // every printed path is whole
+}
+
+std::string Fixture(const std::string& name) {
+  return ReadWholeFile(std::string(TESSALY_FIXTURE_DIR) + "/" + name);
+}
+
+TEST(Cli, DigestSearchesFindFilesByTheirMd5OrSha1) {
+  TempTree tree;
+  tree.File("abc.bin", "abc");
+  tree.File("other.bin", "abd");
+  tree.File("empty.bin");
+  const std::string abcMd5 = "900150983CD24FB0D6963F7D28E17F72";
+  const std::string abcSha1 = "A9993E364706816ABA3E25717850C26C9CD0D89D";
+  struct Case {
+    std::string type, pattern, found;
+  };
+  const Case cases[] = {
+      {"md5", abcMd5, "abc.bin"},
+      {"md5", " 900150983cd24fb0d6963f7d28e17f72 ", "abc.bin"},  // folded as every pattern is
+      {"md5", "D41D8CD98F00B204E9800998ECF8427E", "empty.bin"},  // the digest of empty input
+      {"sha1", abcSha1, "abc.bin"},
+      {"sha1", "A9993E36*", "abc.bin"},
+      {"sha1", abcMd5, ""},  // a SHA1 search compares the SHA-1 text alone
+  };
+  for (const Case& c : cases) {
+    const CliRun run =
+        RunCli({"--quiet", "--mask", "*", "--type", c.type, "--string", c.pattern, tree.Root()});
+    EXPECT_EQ(run.out, c.found.empty() ? "" : tree.Path(c.found) + "\n")
+        << c.type << " " << c.pattern;
+    EXPECT_EQ(run.status, c.found.empty() ? 1 : 0) << c.type << " " << c.pattern;
+  }
+  EXPECT_EQ(RunCli({"--quiet", "--candidate", "--mask", "abc*", "--type", "sha1", tree.Root()}).out,
+            abcSha1 + "\t" + tree.Path("abc.bin") + "\n");
+  EXPECT_EQ(RunCli({"--quiet", "--candidate", "--mask", "abc*", "--type", "md5", tree.Root()}).out,
+            abcMd5 + "\t" + tree.Path("abc.bin") + "\n");
+}
+
+TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
+  TempTree tree;
+  tree.File("a/normal.exe", Fixture("normal.exe"));
+  tree.File("b/blank.exe", Fixture("blank_company.exe"));
+  tree.File("c/padded.exe", Fixture("padded_value.exe"));
+  tree.File("d/text.exe", "no program at all");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--type", "publisher", "--string", "quillmoor*"}, tree.Path("a/normal.exe") + "\n"},
+      {{"--type", "publisher", "--string", "UNKNOWN"},
+       tree.Path("b/blank.exe") + "\n" + tree.Path("d/text.exe") + "\n"},
+      // the blanks around the company are trimmed before the match
+      {{"--type", "publisher", "--string", "padded company"}, tree.Path("c/padded.exe") + "\n"},
+      {{"--type", "description", "--string", "*fixture*"}, tree.Path("a/normal.exe") + "\n"},
+      {{"--type", "description", "--candidate", "--mask", "n*"},
+       "Tessaly fixture program\t" + tree.Path("a/normal.exe") + "\n"},
+      {{"--type", "publisher", "--candidate", "--mask", "p*"},
+       "  Padded Company  \t" + tree.Path("c/padded.exe") + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"--quiet"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(tree.Root());
+    const CliRun run = RunCli(arguments);
+    EXPECT_EQ(run.out, c.out) << c.arguments[1] << " " << c.arguments[3];
+    EXPECT_EQ(run.status, 0);
+  }
 }
 
 TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
