@@ -1,6 +1,6 @@
 // The command-line front end end to end: the real program on real folders.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +26,7 @@ std::string ReadAll(int fd) {
   std::string text;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
   return text;
 }
 
@@ -117,15 +116,12 @@ TEST(Cli, CandidateNullAndFilterOptions) {
   tree.File("big.exe", std::string(2 * 1048576 + 1, 'x'));
   tree.File(".h.exe");
   tree.File("sub/deep.exe");
-  EXPECT_EQ(
-      RunCli({"--candidate", "--no-recursive", "--skip-hidden", "--max-size-mb", "2", tree.Root()})
-          .out,
-      "a.exe\t" + tree.Path("a.exe") + "\n");
+  EXPECT_EQ(RunCli({"--candidate", "--no-recursive", "--skip-hidden", "--max-size-mb", "2", tree.Root()}).out,
+            "a.exe\t" + tree.Path("a.exe") + "\n");
   const CliRun nulls = RunCli({"-0", "--no-recursive", "--mask", "a*", tree.Root()});
   EXPECT_EQ(nulls.out, tree.Path("a.exe") + std::string(1, '\0'));
   // the size limit's text is read like the filters dialog's field: "$2" is 2
-  const CliRun hex =
-      RunCli({"--no-recursive", "--skip-hidden", "--max-size-mb", "$2", tree.Root()});
+  const CliRun hex = RunCli({"--no-recursive", "--skip-hidden", "--max-size-mb", "$2", tree.Root()});
   EXPECT_EQ(hex.out, tree.Path("a.exe") + "\n");
   const CliRun all = RunCli({"--no-size-limit", "--no-recursive", "--skip-hidden", tree.Root()});
   EXPECT_NE(all.out.find("big.exe"), std::string::npos);
@@ -145,8 +141,7 @@ TEST(Cli, InterruptEndsTheWalkAndKeepsWhatWasFound) {
   tree.File("a.exe");
   ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
   // A walk over a large tree, interrupted at once: it must end promptly with what it had.
-  for (int i = 0; i < 3000; ++i)
-    tree.File("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".exe");
+  for (int i = 0; i < 3000; ++i) tree.File("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".exe");
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   const pid_t child = fork();
