@@ -25,7 +25,8 @@ class FilePieces {
 
   // The `count` bytes (at most kMaxPieceSize, at least 1) at `offset`, readable until the
   // next call of Piece or the end of this object; nothing when they cannot all be had. Only
-  // one piece exists at a time.
+  // one piece exists at a time. A file of length zero is never asked for a piece, so a
+  // backend that maps views may create its mapping at the first call.
   virtual const std::uint8_t* Piece(std::int64_t offset, std::size_t count) = 0;
 
   // Copies `count` bytes at `offset` into `buffer`; false unless all of them could be read.
