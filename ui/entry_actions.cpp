@@ -7,21 +7,20 @@
 #include <QMenu>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "fileinfo/file_hashes.h"
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "results/web_addresses.h"
-#include "scan/candidate_providers.h"
 #include "ui/desktop_shell.h"
 #include "ui/message_boxes.h"
 
 namespace tessaly::ui {
 namespace {
 
-std::string Md5FromProviderTable(const std::string& path) {
-  const auto digest = CandidateProviders().digest;
-  return digest != nullptr ? digest(path, false) : std::string();
-}
+// The look-up is no part of a run: its digest is computed whatever stop or close signal
+// stands, unlike the run's own digest operation in the provider table.
+std::string Md5OutsideRun(const std::string& path) { return GetFileHashesOutsideRun(path, false); }
 
 // What the user reads of a path; the path itself keeps its bytes.
 QString DisplayText(const std::string& path) {
@@ -33,7 +32,7 @@ std::string PathBytes(const QString& text) { return QFile::encodeName(text).toSt
 }  // namespace
 
 EntryEngine DefaultEntryEngine() {
-  return EntryEngine{Md5FromProviderTable, platform::IsProtectedSystemFile};
+  return EntryEngine{Md5OutsideRun, platform::IsProtectedSystemFile};
 }
 
 EntryMenuItems AddEntryMenuItems(QMenu& PopupMenu1) {

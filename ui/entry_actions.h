@@ -46,8 +46,7 @@ struct EntryEngine {
   std::function<bool(const std::string& path)> isProtectedSystemFile;
 };
 
-// The digest from the match evaluation's provider table (empty while none is installed), and
-// the platform's protection check.
+// The MD5 text as a look-up outside a run computes it, and the platform's protection check.
 EntryEngine DefaultEntryEngine();
 
 class EntryActions : public QObject {

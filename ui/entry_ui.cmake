@@ -21,5 +21,5 @@ add_library(tessaly_entry_ui STATIC
 set_target_properties(tessaly_entry_ui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(tessaly_entry_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tessaly_entry_ui
-  PUBLIC Qt6::Widgets tessaly_results tessaly_scan
+  PUBLIC Qt6::Widgets tessaly_results tessaly_scan tessaly_fileinfo
   PRIVATE Qt6::Concurrent Qt6::DBus Qt6::Svg)
