@@ -1,0 +1,26 @@
+// The program's start-up: the application and its title, the main window with its filters
+// dialog, and the main loop. No command line is read and no settings are loaded.
+#include <QApplication>
+#include <clocale>
+
+#include "fileinfo/file_info_providers.h"
+#include "scan/stop_signals.h"
+#include "ui/Unit1.h"
+#include "ui/app_font.h"
+#include "ui/uFrmFilters.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::setlocale(LC_ALL, "");
+  QApplication::setApplicationName(QStringLiteral("Quillmoor Tessaly"));
+  tessaly::ui::InstallWindowFont();
+  tessaly::InstallFileInfoProviders();
+  // Closing the main window ends the main loop; a walk still under way reads the flag.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                   [] { tessaly::SetApplicationTerminated(true); });
+
+  tessaly::ui::TFrmFilters frmFilters;
+  tessaly::ui::TForm1 form1(&frmFilters);
+  form1.show();
+  return app.exec();
+}

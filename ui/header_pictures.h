@@ -1,0 +1,13 @@
+// The header band's pictures, drawn from the program's own SVG resources.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+namespace tessaly::ui {
+
+// `name` is one of "magnifier-page", "like-badge", "tweet-badge"; the picture comes out at
+// `width` × `height` device-independent pixels, sharp at `devicePixelRatio`.
+QPixmap HeaderPicture(const QString& name, int width, int height, qreal devicePixelRatio);
+
+}  // namespace tessaly::ui

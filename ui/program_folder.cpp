@@ -1,0 +1,21 @@
+#include "ui/program_folder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "ui/desktop_shell.h"
+
+namespace tessaly::ui {
+
+QString ProgramFolder() {
+  QString folder = QCoreApplication::applicationDirPath();
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+void OpenProgramFolderFile(const QString& fileName) {
+  const QString path = ProgramFolder() + fileName;
+  if (QFileInfo(path).isFile()) Shell().OpenDocument(path);
+}
+
+}  // namespace tessaly::ui

@@ -1,0 +1,59 @@
+#include "ui/result_list_model.h"
+
+#include <QFile>
+
+namespace tessaly::ui {
+
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.column() != 0 || index.row() >= rowCount()) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  // Only what is shown is decoded; the entry keeps the bytes every action needs.
+  const std::string& path = entries_[static_cast<std::size_t>(index.row())];
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+    return QStringLiteral("File");
+  return {};
+}
+
+Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ResultListModel::Append(std::vector<std::string>&& paths) {
+  if (paths.empty()) return;
+  const int first = rowCount();
+  beginInsertRows({}, first, first + static_cast<int>(paths.size()) - 1);
+  if (entries_.empty()) {
+    entries_ = std::move(paths);
+  } else {
+    entries_.insert(entries_.end(), std::make_move_iterator(paths.begin()),
+                    std::make_move_iterator(paths.end()));
+  }
+  endInsertRows();
+}
+
+void ResultListModel::Clear() {
+  beginResetModel();
+  entries_.clear();
+  entries_.shrink_to_fit();
+  endResetModel();
+}
+
+void ResultListModel::Remove(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  beginRemoveRows({}, row, row);
+  entries_.erase(entries_.begin() + row);
+  endRemoveRows();
+}
+
+}  // namespace tessaly::ui

@@ -1,0 +1,22 @@
+// The view `Lv` shows the Result list: a report with one column "File", grid lines, whole
+// rows selected one at a time, nothing editable and a header that does nothing when clicked.
+#pragma once
+
+#include <QTreeView>
+
+namespace tessaly::ui {
+
+class ResultListView : public QTreeView {
+  Q_OBJECT
+ public:
+  explicit ResultListView(QWidget* parent = nullptr);
+
+  // The column's width at 96 dpi.
+  static constexpr int kFileColumnWidth = 751;
+
+ protected:
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+}  // namespace tessaly::ui

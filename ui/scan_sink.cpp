@@ -1,0 +1,43 @@
+#include "ui/scan_sink.h"
+
+namespace tessaly::ui {
+
+ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink) {
+  ScanReports reports;
+  reports.reportStatus = [sink](std::string_view text) { sink->ReportStatus(text); };
+  reports.reportMatch = [sink](const std::string& fullPath, const std::u16string&) {
+    sink->ReportMatch(fullPath);
+  };
+  return reports;
+}
+
+void ScanSink::ReportStatus(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  status_.assign(text);
+  statusChanged_ = true;
+}
+
+void ScanSink::ReportMatch(const std::string& fullPath) {
+  std::lock_guard lock(mutex_);
+  matches_.push_back(fullPath);
+}
+
+void ScanSink::MarkWorkerEnded() {
+  std::lock_guard lock(mutex_);
+  workerEnded_ = true;
+}
+
+ScanSink::Taken ScanSink::Take() {
+  Taken taken;
+  std::lock_guard lock(mutex_);
+  if (statusChanged_) {
+    taken.statusChanged = true;
+    taken.status = status_;
+    statusChanged_ = false;
+  }
+  taken.matches.swap(matches_);
+  taken.workerEnded = workerEnded_;
+  return taken;
+}
+
+}  // namespace tessaly::ui

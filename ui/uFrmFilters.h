@@ -1,0 +1,45 @@
+// The filters dialog: its controls are the search's filters. No OK or Cancel, nothing saved;
+// it is closed only from its title bar, and keeps its state between showings.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+
+#include "scan/scan_types.h"
+#include "ui/size_spin_edit.h"
+
+namespace tessaly::ui {
+
+class TFrmFilters : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmFilters(QWidget* parent = nullptr);
+
+  // The five settings as a search takes them.
+  ScanFilters CurrentFilters() const;
+
+  // Centres the dialog over `owner` (never above or left of the desktop's corner) and shows
+  // it modally; returns when the user closes it.
+  void ShowCentredOver(QWidget* owner);
+
+  QCheckBox* cbRecursive;
+  QCheckBox* cbSkipHidden;
+  QCheckBox* cbSkipSystem;
+  QCheckBox* cbSkipByFileSize;
+  SizeSpinEdit* SpinEdit1;
+  QLabel* Label1;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void OnFocusChanged(QWidget* old, QWidget* now);
+
+  QPointer<QWidget> lastFocus_;
+};
+
+}  // namespace tessaly::ui
