@@ -15,8 +15,9 @@ SizeSpinEdit::SizeSpinEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)),
       down_(new QToolButton(this)) {
   edit_->installEventFilter(this);
-  setFocusProxy(edit_);
-  setFocusPolicy(Qt::StrongFocus);
+  // The text field takes the focus; the frame around it is no stop of its own in the Tab
+  // order.
+  setFocusPolicy(Qt::NoFocus);
   for (QToolButton* arrow : {up_, down_}) {
     arrow->setFocusPolicy(Qt::NoFocus);
     arrow->setAutoRepeat(true);

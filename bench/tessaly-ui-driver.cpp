@@ -1,0 +1,92 @@
+// Drives the real main window for the benchmarks and the screenshot script:
+//   tessaly-ui-driver scan FOLDER     sets the folder, mask "*", search string "*", size
+//                                      filter off, presses Search, waits for the run's end;
+//                                      prints "seconds entries status"
+//   tessaly-ui-driver memory COUNT    puts COUNT entries into the Result list, shows it, and
+//                                      prints the resident memory in KiB
+//   tessaly-ui-driver show-filters    shows the main window and opens the filters dialog
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "fileinfo/file_info_providers.h"
+#include "ui/Unit1.h"
+#include "ui/app_font.h"
+#include "ui/uFrmFilters.h"
+
+namespace {
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+int Usage() {
+  std::fputs("usage: tessaly-ui-driver scan FOLDER | memory COUNT | show-filters\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::setlocale(LC_ALL, "");
+  if (argc < 2) return Usage();
+  tessaly::ui::InstallWindowFont();
+  tessaly::InstallFileInfoProviders();
+  tessaly::ui::TFrmFilters filters;
+  tessaly::ui::TForm1 form(&filters);
+  form.show();
+  const std::string mode = argv[1];
+
+  if (mode == "scan" && argc == 3) {
+    filters.cbSkipByFileSize->setChecked(false);
+    form.edFileMask->setText(QStringLiteral("*"));
+    form.edSearchString->setText(QStringLiteral("*"));
+    form.edPath->setText(QFile::decodeName(argv[2]));
+    QElapsedTimer clock;
+    QObject::connect(&form, &tessaly::ui::TForm1::runEnded, &app, [&] {
+      std::printf("%.3f %zu %s\n", clock.nsecsElapsed() / 1e9, form.ResultList().Count(),
+                  form.StatusEdit->text().toUtf8().constData());
+      app.exit(0);
+    });
+    QTimer::singleShot(0, &form, [&] {
+      clock.start();
+      form.btnSearch->click();
+    });
+    return app.exec();
+  }
+
+  if (mode == "memory" && argc == 3) {
+    const std::size_t count = std::strtoull(argv[2], nullptr, 10);
+    const long before = ResidentKiB();
+    std::vector<std::string> entries;
+    entries.reserve(count);
+    // Paths of the length a real tree gives: a few folders deep and a file name.
+    for (std::size_t i = 0; i < count; ++i)
+      entries.push_back("/home/user/Documents/Projects/report_" + std::to_string(i % 5000) +
+                        "/Tool_" + std::to_string(i / 5000) + "/setup-" + std::to_string(i) +
+                        ".exe");
+    form.ResultList().Append(std::move(entries));
+    QTimer::singleShot(200, &app, [&] {
+      std::printf("%ld %ld %zu\n", before, ResidentKiB(), form.ResultList().Count());
+      app.exit(0);
+    });
+    return app.exec();
+  }
+
+  if (mode == "show-filters") {
+    QTimer::singleShot(300, &form, [&] { form.btnFiltersClick(); });
+    return app.exec();
+  }
+  return Usage();
+}

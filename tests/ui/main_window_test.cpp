@@ -1,0 +1,238 @@
+// The main window as it opens: layout, captions, menus with their access keys, the Tab
+// order, Enter, the folder picker and the documents beside the program.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTest>
+
+#include "tests/engine/temp_tree.h"
+#include "ui/access_keys.h"
+#include "ui/desktop_shell.h"
+#include "ui/program_folder.h"
+#include "ui_test_support.h"
+
+using tessaly::testing::Windows;
+
+namespace {
+
+// Notes what would have gone to the desktop; the folder picker answers `folderAnswer`.
+class RecordingShell final : public tessaly::ui::DesktopShell {
+ public:
+  RecordingShell() { tessaly::ui::SetShell(this); }
+  ~RecordingShell() override { tessaly::ui::SetShell(nullptr); }
+  void OpenDocument(const QString& target) override { opened << target; }
+  std::optional<QString> BrowseForFolder(const QString&, QWidget*) override { return folderAnswer; }
+  bool ShowFileProperties(const std::string&) override { return false; }
+  void ShowFileInFolder(const std::string&) override {}
+  void SetClipboardText(const QString&) override {}
+  QStringList opened;
+  std::optional<QString> folderAnswer;
+};
+
+QStringList CaptionsOf(const QList<QAction*>& actions) {
+  QStringList captions;
+  for (const QAction* action : actions)
+    captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  return captions;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void controlsSitAtTheirPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Panel3") << "Panel3" << QRect(0, 0, 785, 73) << "";
+    QTest::newRow("Image1") << "Image1" << QRect(19, 18, 38, 38) << "";
+    QTest::newRow("Panel5") << "Panel5" << QRect(448, 1, 336, 71) << "";
+    QTest::newRow("imgFacebookLike") << "imgFacebookLike" << QRect(151, 24, 61, 24) << "";
+    QTest::newRow("imgTweet") << "imgTweet" << QRect(231, 24, 61, 24) << "";
+    QTest::newRow("Panel7") << "Panel7" << QRect(0, 73, 785, 135) << "";
+    QTest::newRow("edFileMask") << "edFileMask" << QRect(15, 39, 161, 23) << "*.exe";
+    QTest::newRow("cb") << "cb" << QRect(186, 39, 166, 23) << "Filename";
+    QTest::newRow("edSearchString") << "edSearchString" << QRect(362, 39, 262, 23) << "*";
+    QTest::newRow("btnFilters") << "btnFilters" << QRect(630, 37, 140, 25) << "Filters";
+    QTest::newRow("edPath") << "edPath" << QRect(15, 95, 407, 23) << "/";
+    QTest::newRow("btnBrowse") << "btnBrowse" << QRect(428, 94, 50, 25) << "...";
+    QTest::newRow("btnSearch") << "btnSearch" << QRect(484, 94, 140, 25) << "Search";
+    QTest::newRow("btnStop") << "btnStop" << QRect(630, 94, 140, 25) << "Stop";
+    QTest::newRow("Panel4") << "Panel4" << QRect(0, 514, 785, 57) << "";
+    QTest::newRow("btnExport") << "btnExport" << QRect(15, 16, 140, 25) << "Export List";
+    QTest::newRow("btnClearList") << "btnClearList" << QRect(161, 16, 140, 25) << "Clear List";
+    QTest::newRow("btnExit") << "btnExit" << QRect(630, 16, 140, 25) << "Exit";
+    QTest::newRow("Panel1") << "Panel1" << QRect(0, 208, 15, 306) << "";
+    QTest::newRow("Panel2") << "Panel2" << QRect(770, 208, 15, 306) << "";
+    QTest::newRow("Panel6") << "Panel6" << QRect(15, 208, 755, 306) << "";
+    QTest::newRow("StatusEdit") << "StatusEdit" << QRect(0, 0, 755, 21) << "Idle...";
+    QTest::newRow("Panel8") << "Panel8" << QRect(0, 21, 755, 18) << "";
+    QTest::newRow("Lv") << "Lv" << QRect(0, 39, 755, 267) << "";
+    QTest::newRow("Label3") << "Label3" << QRect(15, 20, -1, -1) << "File mask:";
+    QTest::newRow("Label2") << "Label2" << QRect(186, 20, -1, -1) << "Search type:";
+    QTest::newRow("Label1") << "Label1" << QRect(362, 20, -1, -1) << "Search string (support wildcard):";
+    QTest::newRow("Label4") << "Label4" << QRect(15, 76, -1, -1) << "Select folder to scan:";
+    QTest::newRow("Label19") << "Label19" << QRect(70, 23, -1, -1) << "Quillmoor";
+    QTest::newRow("Label18") << "Label18" << QRect(219, 23, -1, -1) << "Tessaly";
+  }
+
+  void controlsSitAtTheirPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    Windows windows;
+    auto* widget = windows.form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    if (geometry.width() < 0) {
+      QCOMPARE(widget->pos(), geometry.topLeft());  // labels size themselves to their text
+    } else {
+      QCOMPARE(widget->geometry(), geometry);
+    }
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* list = qobject_cast<QComboBox*>(widget)) text = list->currentText();
+    QCOMPARE(text, caption);
+  }
+
+  void theWindowOpensAsSpecified() {
+    Windows windows;
+    auto& form = *windows.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmoor Tessaly v1.1"));
+    QCOMPARE(form.centralWidget()->size(), QSize(785, 571));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(form.btnSearch->font().bold());
+    QVERIFY(!form.StatusEdit->isEnabled() && form.StatusEdit->isReadOnly());
+    QCOMPARE(form.focusWidget(), form.btnSearch);
+    QStringList types;
+    for (int i = 0; i < form.cb->count(); ++i) types << form.cb->itemText(i);
+    QCOMPARE(types, (QStringList{"Filename", "MD5", "SHA1", "File Publisher", "File Description"}));
+    QVERIFY(!form.cb->isEditable());
+    QCOMPARE(form.imgFacebookLike->toolTip(), QStringLiteral("Follow us on Facebook"));
+    QCOMPARE(form.imgTweet->toolTip(), QStringLiteral("Follow us on Twitter"));
+    QVERIFY(!form.Image1->pixmap().isNull());
+    QVERIFY(!form.imgTweet->pixmap().isNull());
+  }
+
+  void theResultListIsAOneColumnReport() {
+    Windows windows;
+    auto& form = *windows.form;
+    QCOMPARE(form.Lv->model()->columnCount(), 1);
+    QCOMPARE(form.Lv->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File"));
+    QCOMPARE(form.Lv->header()->sectionSize(0), 751);
+    QVERIFY(!form.Lv->header()->sectionsClickable());
+    QVERIFY(!form.Lv->isSortingEnabled());
+    QCOMPARE(form.Lv->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(form.Lv->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(form.Lv->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // A name that is not valid UTF-8 keeps its bytes in the entry and is shown decoded.
+    form.ResultList().Append({std::string("/tmp/bad\xff.exe")});
+    QCOMPARE(form.ResultList().EntryAt(0), std::string("/tmp/bad\xff.exe"));
+    QVERIFY(form.ResultList().data(form.ResultList().index(0, 0), Qt::DisplayRole).toString().startsWith("/tmp/bad"));
+  }
+
+  void menusCarryTheirItemsAndAccessKeys() {
+    Windows windows;
+    auto& form = *windows.form;
+    QCOMPARE(CaptionsOf(form.menuBar()->actions()), (QStringList{"&File", "&Help"}));
+    QCOMPARE(CaptionsOf(form.File1->actions()), (QStringList{"&Open Changelog", "O&pen EULA", "-", "&Exit"}));
+    QCOMPARE(CaptionsOf(form.Help1->actions()), (QStringList{"&Homepage", "&About"}));
+    QCOMPARE(CaptionsOf(form.PopupMenu1->actions()),
+             (QStringList{"&Show File Properties", "-", "&Open Containing Folder", "-", "&Delete File", "-",
+                          "S&earch on Google", "-", "&Lookup on VirusTotal", "-", "&Copy to Clipboard", "-",
+                          "Co&py File to...", "-", "Dele&te Entry"}));
+    for (QAction* action : form.File1->actions()) QVERIFY(action->shortcut().isEmpty());
+  }
+
+  void accessKeysFollowTheirRule_data() {
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("first free character") << QStringList{"Open", "Open more"} << QStringList{"&Open", "O&pen more"};
+    QTest::newRow("digits count, symbols do not") << QStringList{"...9", "-x"} << QStringList{"...&9", "-&x"};
+    QTest::newRow("nothing left") << QStringList{"ab", "ab", "ab"} << QStringList{"&ab", "a&b", "ab"};
+    QTest::newRow("no letter at all") << QStringList{"a", "a", "--"} << QStringList{"&a", "a", "--"};
+    QTest::newRow("literal ampersand") << QStringList{"&"} << QStringList{"&&"};
+  }
+
+  void accessKeysFollowTheirRule() {
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, marked);
+    QCOMPARE(tessaly::ui::WithAccessKeys(captions), marked);
+  }
+
+  void tabVisitsTheControlsInTheWindowsOrder() {
+    Windows windows;
+    auto& form = *windows.form;
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // Search is disabled during no run here, so Stop (disabled) and StatusEdit are skipped.
+    const QWidget* expected[] = {form.cb,       form.edSearchString, form.edFileMask, form.edPath,
+                                 form.btnBrowse, form.btnFilters,   form.btnExit,    form.Lv,
+                                 form.btnSearch};
+    QCOMPARE(QApplication::focusWidget(), form.btnSearch);
+    for (const QWidget* next : expected) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+  }
+
+  void enterPressesSearchUnlessAnotherButtonHasTheFocus() {
+    tessaly::testing::ScriptedMessages messages;
+    Windows windows;
+    auto& form = *windows.form;
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.edPath->setText(QStringLiteral("/no/such/folder"));
+    form.edFileMask->setFocus();
+    QTest::keyClick(form.edFileMask, Qt::Key_Return);
+    QCOMPARE(messages.shown.size(), std::size_t{1});  // Search ran and refused the folder
+
+    form.btnExit->setFocus();
+    QTest::keyClick(form.btnExit, Qt::Key_Return);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(messages.shown.size(), std::size_t{1});
+  }
+
+  void theFolderPickerFillsThePathField() {
+    RecordingShell shell;
+    Windows windows;
+    auto& form = *windows.form;
+    form.edPath->setText(QStringLiteral("/typed"));
+    form.btnBrowse->click();  // cancelled
+    QCOMPARE(form.edPath->text(), QStringLiteral("/typed"));
+    shell.folderAnswer = QStringLiteral(" /chosen/folder\n");
+    form.btnBrowse->click();
+    QCOMPARE(form.edPath->text(), QStringLiteral("/chosen/folder"));
+  }
+
+  void documentsBesideTheProgramOpenOnlyWhenTheyExist() {
+    RecordingShell shell;
+    Windows windows;
+    const QString changelog = tessaly::ui::ProgramFolder() + "Changelog.txt";
+    const QString eula = tessaly::ui::ProgramFolder() + "EULA.txt";
+    QFile::remove(changelog);
+    QFile::remove(eula);
+    QDir().mkpath(eula);  // a folder of that name is not a file
+    windows.form->OpenChangelog1->trigger();
+    windows.form->OpenEULA1->trigger();
+    QVERIFY(shell.opened.isEmpty());
+    QDir().rmdir(eula);
+    QFile file(changelog);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    windows.form->OpenChangelog1->trigger();
+    QFile::remove(changelog);
+    QCOMPARE(shell.opened, QStringList{changelog});
+  }
+};
+
+std::unique_ptr<QObject> NewMainWindowTest() { return std::make_unique<MainWindowTest>(); }
+
+#include "main_window_test.moc"

@@ -1,0 +1,257 @@
+// The window side of a run: validation in order, the controls and status texts before,
+// during and after a run, Stop, Exit and the close command, and runs that never mix.
+#include <QTest>
+#include <algorithm>
+
+#include "scan/stop_signals.h"
+#include "tests/engine/temp_tree.h"
+#include "ui_test_support.h"
+
+using tessaly::testing::Entries;
+using tessaly::testing::ScriptedMessages;
+using tessaly::testing::SearchAndWait;
+using tessaly::testing::TempTree;
+using tessaly::testing::Windows;
+
+namespace {
+
+struct ControlStates {
+  bool search, stop, clearList, exportList, filters, browse, fileMask, searchString, path, type;
+  bool operator==(const ControlStates&) const = default;
+};
+
+ControlStates StatesOf(const tessaly::ui::TForm1& form) {
+  return {form.btnSearch->isEnabled(),    form.btnStop->isEnabled(),
+          form.btnClearList->isEnabled(), form.btnExport->isEnabled(),
+          form.btnFilters->isEnabled(),   form.btnBrowse->isEnabled(),
+          form.edFileMask->isEnabled(),   form.edSearchString->isEnabled(),
+          form.edPath->isEnabled(),       form.cb->isEnabled()};
+}
+
+constexpr ControlStates kIdle{true, false, false, false, true, true, true, true, true, true};
+constexpr ControlStates kRunning{false, true, false, false, false, false, false, false, false, false};
+constexpr ControlStates kEndedWithEntries{true, false, true, true, true, true, true, true, true, true};
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A tree big enough that its walk is still under way a frame after Search.
+void MakeWideTree(TempTree& tree, int files) {
+  for (int i = 0; i < files; ++i)
+    tree.File("d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".exe");
+}
+
+}  // namespace
+
+class RunControlTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void validationStopsAtTheFirstFailureWithItsMessage_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("searchString");
+    QTest::addColumn<QString>("message");
+    const QString missing = QStringLiteral("/no/such/folder/here");
+    QTest::newRow("empty folder and empty mask") << "" << "" << "*" << "The folder does not exist.";
+    QTest::newRow("missing folder") << missing << "*.exe" << "" << "The folder does not exist.";
+    QTest::newRow("mask of blanks") << "." << "  \t" << "*"
+                                    << "Input a correct file mask, example *.exe or *.doc";
+    QTest::newRow("empty mask before empty string")
+        << "." << "" << "" << "Input a correct file mask, example *.exe or *.doc";
+    QTest::newRow("string of blanks") << "." << "*.exe" << "   " << "Input a string to search.";
+    QTest::newRow("invalid search string") << "." << "*" << "[ab" << "'[ab' is an invalid mask at (4)";
+  }
+
+  void validationStopsAtTheFirstFailureWithItsMessage() {
+    QFETCH(QString, folder);
+    QFETCH(QString, mask);
+    QFETCH(QString, searchString);
+    QFETCH(QString, message);
+    TempTree tree;
+    tree.File("a.exe");
+    ScriptedMessages messages;
+    Windows windows;
+    auto& form = *windows.form;
+    // An earlier run's list and status stay as they are after a failed validation.
+    form.edPath->setText(Q(tree.Root()));
+    QVERIFY(SearchAndWait(form));
+    QCOMPARE(form.ResultList().Count(), std::size_t{1});
+
+    form.edPath->setText(folder == "." ? Q(tree.Root()) : folder);
+    form.edFileMask->setText(mask);
+    form.edSearchString->setText(searchString);
+    form.btnSearch->click();
+    QCOMPARE(messages.shown.size(), std::size_t{1});
+    QCOMPARE(messages.shown[0].text, message);
+    QVERIFY(messages.shown[0].icon == tessaly::ui::MessageIcon::Error);
+    QVERIFY(messages.shown[0].buttons == tessaly::ui::MessageButtons::Ok);
+    QVERIFY(!form.IsRunning());
+    QCOMPARE(form.ResultList().Count(), std::size_t{1});
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QVERIFY(StatesOf(form) == kEndedWithEntries);
+  }
+
+  void controlsAndStatusBeforeDuringAndAfterARun() {
+    TempTree tree;
+    tree.File("b.exe");
+    tree.File("a.txt");
+    tree.File("sub/c.EXE");
+    ScriptedMessages messages;
+    Windows windows;
+    auto& form = *windows.form;
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Idle..."));
+    QVERIFY(StatesOf(form) == kIdle);
+    QVERIFY(!form.StatusEdit->isEnabled());
+
+    form.edPath->setText(Q(tree.Root()));
+    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+    QStringList statuses;
+    connect(form.StatusEdit, &QLineEdit::textChanged, this,
+            [&](const QString& text) { statuses << text; });
+    form.btnSearch->click();
+    QVERIFY(form.IsRunning());
+    QVERIFY(StatesOf(form) == kRunning);
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scanning..."));
+    QVERIFY(ended.wait(10000));
+
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QVERIFY(StatesOf(form) == kEndedWithEntries);
+    QVERIFY(messages.shown.empty());
+    // The folder's own files first, then its sub-folder; the typed folder ended with "/".
+    const std::vector<std::string> expected{tree.Path("b.exe"), tree.Path("sub/c.EXE")};
+    QVERIFY(Entries(form) == expected);
+    QCOMPARE(statuses.first(), QStringLiteral("Scanning..."));
+    QCOMPARE(statuses.last(), QStringLiteral("Scan finished..."));
+    QVERIFY(std::all_of(statuses.begin() + 1, statuses.end() - 1,
+                        [](const QString& s) { return s.startsWith("Scanning /"); }));
+
+    // A folder typed without its separator gets one; no match leaves both buttons disabled.
+    form.edPath->setText(Q(tree.Root()).chopped(1));
+    form.edFileMask->setText(QStringLiteral("*.none"));
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form).empty());
+    QVERIFY(StatesOf(form) == kIdle);
+  }
+
+  void stopEndsTheRunAndTheNextSearchClearsTheSignal() {
+    TempTree tree;
+    MakeWideTree(tree, 3000);
+    ScriptedMessages messages;
+    Windows windows;
+    auto& form = *windows.form;
+    form.edPath->setText(Q(tree.Root()));
+    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+    form.btnSearch->click();
+    form.btnStop->click();
+    form.btnStop->click();  // one signal, one handle
+    QVERIFY(tessaly::IsStopRequested());
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+    QVERIFY(!form.btnStop->isEnabled());
+    QVERIFY(form.btnSearch->isEnabled());
+
+    // A failed validation leaves the signal standing.
+    form.edFileMask->setText(QString());
+    form.btnSearch->click();
+    QVERIFY(tessaly::IsStopRequested());
+
+    form.edFileMask->setText(QStringLiteral("*.exe"));
+    form.btnSearch->click();
+    QVERIFY(!tessaly::IsStopRequested());
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(form.ResultList().Count(), std::size_t{3000});
+  }
+
+  void aStopSignalOfAnotherInstanceEndsTheRunAtOnce() {
+    TempTree tree;
+    MakeWideTree(tree, 200);
+    Windows windows;
+    auto& form = *windows.form;
+    form.edPath->setText(Q(tree.Root()));
+    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+    form.btnSearch->click();  // clears only this window's own handle
+    const auto otherInstance = tessaly::RaiseStopSignal();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+  }
+
+  void exitDuringARunStopsItAndClosesTheWindow() {
+    TempTree tree;
+    MakeWideTree(tree, 3000);
+    Windows windows;
+    auto& form = *windows.form;
+    form.edPath->setText(Q(tree.Root()));
+    form.btnSearch->click();
+    QVERIFY(form.IsRunning());
+    form.btnExit->click();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.IsRunning());
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+    QVERIFY(tessaly::IsStopRequested());
+    QVERIFY(!tessaly::IsCloseRequested());
+    windows.form.reset();
+    QVERIFY(!tessaly::IsStopRequested());
+  }
+
+  void theCloseCommandRaisesTheCloseSignalAndEndsTheRun() {
+    TempTree tree;
+    MakeWideTree(tree, 3000);
+    Windows windows;
+    auto& form = *windows.form;
+    form.edPath->setText(Q(tree.Root()));
+    form.btnSearch->click();
+    form.close();  // what the close box and Alt+F4 do
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.IsRunning());
+    QVERIFY(tessaly::IsCloseRequested());
+    QVERIFY(!tessaly::IsStopRequested());
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    windows.form.reset();
+    QVERIFY(!tessaly::IsCloseRequested());
+  }
+
+  void exitWithoutARunStillRaisesTheStopSignal() {
+    Windows windows;
+    windows.form->Exit1->trigger();
+    QVERIFY(!windows.form->isVisible());
+    QVERIFY(tessaly::IsStopRequested());
+    QVERIFY(!tessaly::IsCloseRequested());
+    windows.form.reset();
+  }
+
+  void aStaleRunNeverReportsIntoALaterOne() {
+    TempTree big;
+    MakeWideTree(big, 6000);
+    TempTree small;
+    small.File("one.exe");
+    small.File("two.exe");
+    Windows windows;
+    auto& form = *windows.form;
+    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+
+    form.edPath->setText(Q(big.Root()));
+    form.btnSearch->click();
+    QTest::qWait(30);  // let the first walk get under way and report
+    form.btnStop->click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+
+    QStringList statuses;
+    connect(form.StatusEdit, &QLineEdit::textChanged, this,
+            [&](const QString& text) { statuses << text; });
+    form.edPath->setText(Q(small.Root()));
+    form.btnSearch->click();  // clears the named stop signal the first worker may still test
+    QVERIFY(ended.wait(10000));
+    QTest::qWait(200);  // a stale worker would have reported by now
+    const std::vector<std::string> expected{small.Path("one.exe"), small.Path("two.exe")};
+    std::vector<std::string> entries = Entries(form);
+    std::sort(entries.begin(), entries.end());
+    QVERIFY(entries == expected);
+    for (const QString& status : statuses) QVERIFY2(!status.contains(Q(big.Root())), qPrintable(status));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+  }
+};
+
+std::unique_ptr<QObject> NewRunControlTest() { return std::make_unique<RunControlTest>(); }
+
+#include "run_control_test.moc"

@@ -1,0 +1,68 @@
+// Runs the window tests on the offscreen platform. Every test process gets a private runtime
+// folder, so the stop and close signals one test raises never reach a test running beside
+// it. The first argument picks one test class; the rest go to Qt Test.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QTest>
+#include <clocale>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "fileinfo/file_info_providers.h"
+#include "ui/app_font.h"
+#include "ui_test_support.h"
+
+std::unique_ptr<QObject> NewMainWindowTest();
+std::unique_ptr<QObject> NewRunControlTest();
+std::unique_ptr<QObject> NewExportTest();
+std::unique_ptr<QObject> NewFiltersDialogTest();
+
+namespace tessaly::testing {
+
+bool SearchAndWait(ui::TForm1& form, int timeoutMs) {
+  QSignalSpy ended(&form, &ui::TForm1::runEnded);
+  form.btnSearch->click();
+  return ended.count() > 0 || ended.wait(timeoutMs);
+}
+
+std::vector<std::string> Entries(ui::TForm1& form) { return form.ResultList().Entries(); }
+
+}  // namespace tessaly::testing
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::string runtime = (std::filesystem::temp_directory_path() / "tessaly-uitest-XXXXXX").string();
+  if (mkdtemp(runtime.data()) != nullptr) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+  QApplication app(argc, argv);
+  std::setlocale(LC_ALL, "");
+  tessaly::ui::InstallWindowFont();
+  tessaly::InstallFileInfoProviders();
+
+  const std::map<std::string, std::function<std::unique_ptr<QObject>()>> classes = {
+      {"main_window", NewMainWindowTest},
+      {"run_control", NewRunControlTest},
+      {"export", NewExportTest},
+      {"filters_dialog", NewFiltersDialogTest},
+  };
+  int failed = 0;
+  std::vector<char*> rest{argv[0]};
+  std::string only;
+  if (argc > 1 && classes.count(argv[1])) {
+    only = argv[1];
+    rest.insert(rest.end(), argv + 2, argv + argc);
+  } else {
+    rest.insert(rest.end(), argv + 1, argv + argc);
+  }
+  for (const auto& [name, make] : classes) {
+    if (!only.empty() && name != only) continue;
+    std::unique_ptr<QObject> test = make();
+    failed += QTest::qExec(test.get(), static_cast<int>(rest.size()), rest.data());
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(runtime, ignored);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts the window program under a virtual X server and saves PNG pictures of the main
+# window and of the filters dialog.
+#   tools/screenshot.sh [BUILD_DIR] [OUT_DIR]   (defaults: build/default, build/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+out=${2:-build/screenshots}
+mkdir -p "$out"
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+program=
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Waits up to 10 s for a window titled $1 and saves it as $2.
+capture() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(xwininfo -root -tree | awk -v title="\"$1\"" 'index($0, title) {print $1; exit}')
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  if [ -z "$id" ]; then echo "no window titled $1" >&2; return 1; fi
+  sleep 1  # let it paint
+  import -window "$id" "$2"
+}
+
+# The real program, for the main window.
+"$build/ui/quillmoor-tessaly" &
+program=$!
+capture "Quillmoor Tessaly v1.1" "$out/main-window.png"
+kill "$program"; wait "$program" 2>/dev/null || true; program=
+
+# The filters dialog, opened by the window driver as the Filters button would.
+"$build/bench/tessaly-ui-driver" show-filters &
+program=$!
+capture "Filters" "$out/filters-dialog.png"
+echo "screenshots in $out"
