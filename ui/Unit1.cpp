@@ -114,8 +114,8 @@ void TForm1::BuildLayout(QWidget* client) {
     place(field, left, top, width, height);
     return field;
   };
-  const auto button = [&](QWidget* parent, const char* name, const char* caption, int left,
-                          int top, int width, int height) {
+  const auto button = [&](QWidget* parent, const char* name, const char* caption, int left, int top,
+                          int width, int height) {
     auto* push = new QPushButton(QString::fromLatin1(caption), parent);
     push->setObjectName(QString::fromLatin1(name));
     // Enter presses the push button that has the focus.
@@ -138,8 +138,8 @@ void TForm1::BuildLayout(QWidget* client) {
   Image1->setObjectName(QStringLiteral("Image1"));
   place(Image1, 19, 18, 38, 38);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(HeaderPicture(QStringLiteral("magnifier-page"), Scaled(this, 40),
-                                  Scaled(this, 40), ratio));
+  Image1->setPixmap(
+      HeaderPicture(QStringLiteral("magnifier-page"), Scaled(this, 40), Scaled(this, 40), ratio));
 
   QFont title(WindowFontFamily());
   title.setPointSize(16);
@@ -162,8 +162,8 @@ void TForm1::BuildLayout(QWidget* client) {
     image->setObjectName(QString::fromLatin1(name));
     place(image, left, 24, 61, 24);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(HeaderPicture(QString::fromLatin1(picture), Scaled(this, 60),
-                                   Scaled(this, 23), ratio));
+    image->setPixmap(
+        HeaderPicture(QString::fromLatin1(picture), Scaled(this, 60), Scaled(this, 23), ratio));
     image->setToolTip(QString::fromLatin1(hint));
     image->setCursor(Qt::PointingHandCursor);
     return image;
@@ -268,7 +268,7 @@ void TForm1::BuildMenus() {
 }
 
 void TForm1::SetTabOrder() {
-  const QWidget* order[] = {btnExport, btnClearList, btnExit,    Lv,         StatusEdit,
+  const QWidget* order[] = {btnExport, btnClearList, btnExit,        Lv,         StatusEdit,
                             btnSearch, cb,           edSearchString, edFileMask, btnStop,
                             edPath,    btnBrowse,    btnFilters};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i)

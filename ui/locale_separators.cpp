@@ -25,8 +25,10 @@ char SeparatorIn(const QString& format, const QString& fieldLetters, char fallba
 
 DateTimeSeparators SeparatorsOf(const QLocale& locale) {
   DateTimeSeparators separators;
-  separators.date = SeparatorIn(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dMy"), '/');
-  separators.time = SeparatorIn(locale.timeFormat(QLocale::ShortFormat), QStringLiteral("hHm"), ':');
+  separators.date =
+      SeparatorIn(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dMy"), '/');
+  separators.time =
+      SeparatorIn(locale.timeFormat(QLocale::ShortFormat), QStringLiteral("hHm"), ':');
   return separators;
 }
 

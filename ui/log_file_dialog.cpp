@@ -30,7 +30,8 @@ QString WithLogSuffix(const QString& path) {
   const QString suffix = QFileInfo(path).suffix();
   bool onlyDigits = !suffix.isEmpty();
   for (QChar c : suffix) onlyDigits = onlyDigits && c.isDigit();
-  if (suffix.isEmpty() || onlyDigits) return path + QLatin1Char('.') + QLatin1String(kLogFileSuffix);
+  if (suffix.isEmpty() || onlyDigits)
+    return path + QLatin1Char('.') + QLatin1String(kLogFileSuffix);
   return path;
 }
 

@@ -12,7 +12,9 @@
 namespace tessaly::ui {
 
 SizeSpinEdit::SizeSpinEdit(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), up_(new QToolButton(this)),
+    : QWidget(parent),
+      edit_(new QLineEdit(this)),
+      up_(new QToolButton(this)),
       down_(new QToolButton(this)) {
   edit_->installEventFilter(this);
   // The text field takes the focus; the frame around it is no stop of its own in the Tab
@@ -54,7 +56,8 @@ void SizeSpinEdit::StepDown() { StepBy(-1); }
 
 void SizeSpinEdit::StepBy(int delta) {
   const std::int64_t stepped = static_cast<std::int64_t>(Value()) + delta;
-  const std::int64_t clamped = std::clamp<std::int64_t>(stepped, kSizeLimitMinimum, kSizeLimitMaximum);
+  const std::int64_t clamped =
+      std::clamp<std::int64_t>(stepped, kSizeLimitMinimum, kSizeLimitMaximum);
   setText(QString::number(clamped));
 }
 
@@ -67,7 +70,8 @@ bool SizeSpinEdit::IsAcceptedCharacter(QChar c) const {
 }
 
 bool SizeSpinEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != edit_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  if (watched != edit_ || event->type() != QEvent::KeyPress)
+    return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
     StepBy(key->key() == Qt::Key_Up ? +1 : -1);

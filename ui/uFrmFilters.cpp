@@ -75,8 +75,8 @@ ScanFilters TFrmFilters::CurrentFilters() const {
 void TFrmFilters::ShowCentredOver(QWidget* owner) {
   if (owner) {
     const QRect frame = owner->frameGeometry();
-    const QSize size = frameGeometry().size().isValid() && isVisible() ? frameGeometry().size()
-                                                                         : this->size();
+    const QSize size =
+        frameGeometry().size().isValid() && isVisible() ? frameGeometry().size() : this->size();
     QPoint topLeft(frame.left() + (frame.width() - size.width()) / 2,
                    frame.top() + (frame.height() - size.height()) / 2);
     const QRect desktop = owner->screen() ? owner->screen()->virtualGeometry() : QRect();

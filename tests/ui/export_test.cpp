@@ -98,13 +98,16 @@ class ExportTest : public QObject {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (QFileInfo(desktop).isDir()) QCOMPARE(folder, QDir(desktop).absolutePath());
     const auto separators = tessaly::ui::SeparatorsOf(QLocale::system());
-    const QString date = QRegularExpression::escape(QString(QChar(separators.date == '/' ? '-' : separators.date)));
-    QVERIFY2(QRegularExpression("^Log_\\d\\d" + date + "\\d\\d" + date + "\\d{4}_\\d\\d\\.\\d\\d\\.\\d\\d$")
+    const QString date =
+        QRegularExpression::escape(QString(QChar(separators.date == '/' ? '-' : separators.date)));
+    QVERIFY2(QRegularExpression("^Log_\\d\\d" + date + "\\d\\d" + date +
+                                "\\d{4}_\\d\\d\\.\\d\\d\\.\\d\\d$")
                  .match(proposed)
                  .hasMatch(),
              qPrintable(proposed));
     // The ".03" of the time is no extension: ".log" is added.
-    const std::string expected = filled.tree.Path("b.exe") + "\r\n" + filled.tree.Path("sub/a.exe") + "\r\n";
+    const std::string expected =
+        filled.tree.Path("b.exe") + "\r\n" + filled.tree.Path("sub/a.exe") + "\r\n";
     QCOMPARE(ReadWholeFile(out.Path("new/folders/Log_01-02-2024_09.05.03.log")), expected);
     QVERIFY(filled.messages.shown.empty());
 
@@ -114,7 +117,8 @@ class ExportTest : public QObject {
     });
     form.btnExport->click();
     QVERIFY(again.shown);
-    QCOMPARE(ReadWholeFile(out.Path("new/folders/Log_01-02-2024_09.05.03.log")), expected + expected);
+    QCOMPARE(ReadWholeFile(out.Path("new/folders/Log_01-02-2024_09.05.03.log")),
+             expected + expected);
   }
 
   void cancellingWritesNothingAndSaysNothing() {
@@ -131,8 +135,9 @@ class ExportTest : public QObject {
     FilledWindow filled;
     TempTree out;
     out.File("plain-file", "x");  // a file where the log's folder would have to be
-    DialogAnswer answer(
-        [&](QFileDialog& dialog) { AcceptWith(dialog, Q(out.Path("plain-file/inside/list.log"))); });
+    DialogAnswer answer([&](QFileDialog& dialog) {
+      AcceptWith(dialog, Q(out.Path("plain-file/inside/list.log")));
+    });
     filled.windows.form->btnExport->click();
     QVERIFY(answer.shown);
     QCOMPARE(filled.messages.shown.size(), std::size_t{1});
@@ -191,10 +196,14 @@ class ExportTest : public QObject {
   void aNameWithoutARealExtensionGetsLog_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("used");
-    QTest::newRow("timestamp") << "/d/Log_01-02-2024_09.05.03" << "/d/Log_01-02-2024_09.05.03.log";
-    QTest::newRow("no dot") << "/d/list" << "/d/list.log";
-    QTest::newRow("log kept") << "/d/list.log" << "/d/list.log";
-    QTest::newRow("other kept") << "/d/list.txt" << "/d/list.txt";
+    QTest::newRow("timestamp") << "/d/Log_01-02-2024_09.05.03"
+                               << "/d/Log_01-02-2024_09.05.03.log";
+    QTest::newRow("no dot") << "/d/list"
+                            << "/d/list.log";
+    QTest::newRow("log kept") << "/d/list.log"
+                              << "/d/list.log";
+    QTest::newRow("other kept") << "/d/list.txt"
+                                << "/d/list.txt";
   }
 
   void aNameWithoutARealExtensionGetsLog() {

@@ -36,7 +36,8 @@ class FiltersDialogTest : public QObject {
     QCOMPARE(filters.MaxSizeMB, 25);
     QCOMPARE(dialog.SpinEdit1->text(), QStringLiteral("25"));
     QCOMPARE(dialog.SpinEdit1->geometry(), QRect(48, 136, 49, 22));
-    QCOMPARE(dialog.cbSkipByFileSize->text(), QStringLiteral("Skip files bigger than N MBs in size"));
+    QCOMPARE(dialog.cbSkipByFileSize->text(),
+             QStringLiteral("Skip files bigger than N MBs in size"));
     QCOMPARE(dialog.Label1->text(), QStringLiteral("MB(s)"));
   }
 
@@ -70,13 +71,20 @@ class FiltersDialogTest : public QObject {
   void leavingTheFieldCorrectsANumberOutOfRange_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("corrected");
-    QTest::newRow("zero") << "0" << "1";
-    QTest::newRow("negative") << "-5" << "1";
-    QTest::newRow("too big") << "20000000" << "10000000";
-    QTest::newRow("hex in range stays") << "$1A" << "$1A";
-    QTest::newRow("in range stays") << "500" << "500";
-    QTest::newRow("not a number stays") << "abc" << "abc";
-    QTest::newRow("empty stays") << "" << "";
+    QTest::newRow("zero") << "0"
+                          << "1";
+    QTest::newRow("negative") << "-5"
+                              << "1";
+    QTest::newRow("too big") << "20000000"
+                             << "10000000";
+    QTest::newRow("hex in range stays") << "$1A"
+                                        << "$1A";
+    QTest::newRow("in range stays") << "500"
+                                    << "500";
+    QTest::newRow("not a number stays") << "abc"
+                                        << "abc";
+    QTest::newRow("empty stays") << ""
+                                 << "";
   }
 
   void leavingTheFieldCorrectsANumberOutOfRange() {
@@ -128,7 +136,8 @@ class FiltersDialogTest : public QObject {
     QCOMPARE(dialog.SpinEdit1->text(), stepped);
     // ...and by the arrow button.
     dialog.SpinEdit1->setText(text);
-    QToolButton* arrow = key == Qt::Key_Up ? dialog.SpinEdit1->UpButton() : dialog.SpinEdit1->DownButton();
+    QToolButton* arrow =
+        key == Qt::Key_Up ? dialog.SpinEdit1->UpButton() : dialog.SpinEdit1->DownButton();
     QTest::mouseClick(arrow, Qt::LeftButton);
     QCOMPARE(dialog.SpinEdit1->text(), stepped);
   }
@@ -153,14 +162,22 @@ class FiltersDialogTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("digit") << int(Qt::Key_7) << "7" << "257" << false;
-    QTest::newRow("plus") << int(Qt::Key_Plus) << "+" << "25+" << false;
-    QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << "25-" << false;
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << "2" << false;
-    QTest::newRow("letter") << int(Qt::Key_A) << "a" << "25" << true;
-    QTest::newRow("space") << int(Qt::Key_Space) << " " << "25" << true;
-    QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << "25" << true;
-    QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$" << "25" << true;
+    QTest::newRow("digit") << int(Qt::Key_7) << "7"
+                           << "257" << false;
+    QTest::newRow("plus") << int(Qt::Key_Plus) << "+"
+                          << "25+" << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << "-"
+                           << "25-" << false;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b"
+                               << "2" << false;
+    QTest::newRow("letter") << int(Qt::Key_A) << "a"
+                            << "25" << true;
+    QTest::newRow("space") << int(Qt::Key_Space) << " "
+                           << "25" << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << "\r"
+                           << "25" << true;
+    QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$"
+                            << "25" << true;
   }
 
   void refusedKeysBeepAndChangeNothing() {

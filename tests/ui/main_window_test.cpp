@@ -73,7 +73,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("Lv") << "Lv" << QRect(0, 39, 755, 267) << "";
     QTest::newRow("Label3") << "Label3" << QRect(15, 20, -1, -1) << "File mask:";
     QTest::newRow("Label2") << "Label2" << QRect(186, 20, -1, -1) << "Search type:";
-    QTest::newRow("Label1") << "Label1" << QRect(362, 20, -1, -1) << "Search string (support wildcard):";
+    QTest::newRow("Label1") << "Label1" << QRect(362, 20, -1, -1)
+                            << "Search string (support wildcard):";
     QTest::newRow("Label4") << "Label4" << QRect(15, 76, -1, -1) << "Select folder to scan:";
     QTest::newRow("Label19") << "Label19" << QRect(70, 23, -1, -1) << "Quillmoor";
     QTest::newRow("Label18") << "Label18" << QRect(219, 23, -1, -1) << "Tessaly";
@@ -135,29 +136,38 @@ class MainWindowTest : public QObject {
     // A name that is not valid UTF-8 keeps its bytes in the entry and is shown decoded.
     form.ResultList().Append({std::string("/tmp/bad\xff.exe")});
     QCOMPARE(form.ResultList().EntryAt(0), std::string("/tmp/bad\xff.exe"));
-    QVERIFY(form.ResultList().data(form.ResultList().index(0, 0), Qt::DisplayRole).toString().startsWith("/tmp/bad"));
+    QVERIFY(form.ResultList()
+                .data(form.ResultList().index(0, 0), Qt::DisplayRole)
+                .toString()
+                .startsWith("/tmp/bad"));
   }
 
   void menusCarryTheirItemsAndAccessKeys() {
     Windows windows;
     auto& form = *windows.form;
     QCOMPARE(CaptionsOf(form.menuBar()->actions()), (QStringList{"&File", "&Help"}));
-    QCOMPARE(CaptionsOf(form.File1->actions()), (QStringList{"&Open Changelog", "O&pen EULA", "-", "&Exit"}));
+    QCOMPARE(CaptionsOf(form.File1->actions()),
+             (QStringList{"&Open Changelog", "O&pen EULA", "-", "&Exit"}));
     QCOMPARE(CaptionsOf(form.Help1->actions()), (QStringList{"&Homepage", "&About"}));
-    QCOMPARE(CaptionsOf(form.PopupMenu1->actions()),
-             (QStringList{"&Show File Properties", "-", "&Open Containing Folder", "-", "&Delete File", "-",
-                          "S&earch on Google", "-", "&Lookup on VirusTotal", "-", "&Copy to Clipboard", "-",
-                          "Co&py File to...", "-", "Dele&te Entry"}));
+    QCOMPARE(
+        CaptionsOf(form.PopupMenu1->actions()),
+        (QStringList{"&Show File Properties", "-", "&Open Containing Folder", "-", "&Delete File",
+                     "-", "S&earch on Google", "-", "&Lookup on VirusTotal", "-",
+                     "&Copy to Clipboard", "-", "Co&py File to...", "-", "Dele&te Entry"}));
     for (QAction* action : form.File1->actions()) QVERIFY(action->shortcut().isEmpty());
   }
 
   void accessKeysFollowTheirRule_data() {
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("marked");
-    QTest::newRow("first free character") << QStringList{"Open", "Open more"} << QStringList{"&Open", "O&pen more"};
-    QTest::newRow("digits count, symbols do not") << QStringList{"...9", "-x"} << QStringList{"...&9", "-&x"};
-    QTest::newRow("nothing left") << QStringList{"ab", "ab", "ab"} << QStringList{"&ab", "a&b", "ab"};
-    QTest::newRow("no letter at all") << QStringList{"a", "a", "--"} << QStringList{"&a", "a", "--"};
+    QTest::newRow("first free character")
+        << QStringList{"Open", "Open more"} << QStringList{"&Open", "O&pen more"};
+    QTest::newRow("digits count, symbols do not")
+        << QStringList{"...9", "-x"} << QStringList{"...&9", "-&x"};
+    QTest::newRow("nothing left") << QStringList{"ab", "ab", "ab"}
+                                  << QStringList{"&ab", "a&b", "ab"};
+    QTest::newRow("no letter at all")
+        << QStringList{"a", "a", "--"} << QStringList{"&a", "a", "--"};
     QTest::newRow("literal ampersand") << QStringList{"&"} << QStringList{"&&"};
   }
 
@@ -173,8 +183,8 @@ class MainWindowTest : public QObject {
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     // Search is disabled during no run here, so Stop (disabled) and StatusEdit are skipped.
-    const QWidget* expected[] = {form.cb,       form.edSearchString, form.edFileMask, form.edPath,
-                                 form.btnBrowse, form.btnFilters,   form.btnExit,    form.Lv,
+    const QWidget* expected[] = {form.cb,        form.edSearchString, form.edFileMask, form.edPath,
+                                 form.btnBrowse, form.btnFilters,     form.btnExit,    form.Lv,
                                  form.btnSearch};
     QCOMPARE(QApplication::focusWidget(), form.btnSearch);
     for (const QWidget* next : expected) {

@@ -29,8 +29,10 @@ ControlStates StatesOf(const tessaly::ui::TForm1& form) {
 }
 
 constexpr ControlStates kIdle{true, false, false, false, true, true, true, true, true, true};
-constexpr ControlStates kRunning{false, true, false, false, false, false, false, false, false, false};
-constexpr ControlStates kEndedWithEntries{true, false, true, true, true, true, true, true, true, true};
+constexpr ControlStates kRunning{false, true,  false, false, false,
+                                 false, false, false, false, false};
+constexpr ControlStates kEndedWithEntries{true, false, true, true, true,
+                                          true, true,  true, true, true};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -51,14 +53,30 @@ class RunControlTest : public QObject {
     QTest::addColumn<QString>("searchString");
     QTest::addColumn<QString>("message");
     const QString missing = QStringLiteral("/no/such/folder/here");
-    QTest::newRow("empty folder and empty mask") << "" << "" << "*" << "The folder does not exist.";
-    QTest::newRow("missing folder") << missing << "*.exe" << "" << "The folder does not exist.";
-    QTest::newRow("mask of blanks") << "." << "  \t" << "*"
+    QTest::newRow("empty folder and empty mask") << ""
+                                                 << ""
+                                                 << "*"
+                                                 << "The folder does not exist.";
+    QTest::newRow("missing folder") << missing << "*.exe"
+                                    << ""
+                                    << "The folder does not exist.";
+    QTest::newRow("mask of blanks") << "."
+                                    << "  \t"
+                                    << "*"
                                     << "Input a correct file mask, example *.exe or *.doc";
     QTest::newRow("empty mask before empty string")
-        << "." << "" << "" << "Input a correct file mask, example *.exe or *.doc";
-    QTest::newRow("string of blanks") << "." << "*.exe" << "   " << "Input a string to search.";
-    QTest::newRow("invalid search string") << "." << "*" << "[ab" << "'[ab' is an invalid mask at (4)";
+        << "."
+        << ""
+        << ""
+        << "Input a correct file mask, example *.exe or *.doc";
+    QTest::newRow("string of blanks") << "."
+                                      << "*.exe"
+                                      << "   "
+                                      << "Input a string to search.";
+    QTest::newRow("invalid search string") << "."
+                                           << "*"
+                                           << "[ab"
+                                           << "'[ab' is an invalid mask at (4)";
   }
 
   void validationStopsAtTheFirstFailureWithItsMessage() {
@@ -247,7 +265,8 @@ class RunControlTest : public QObject {
     std::vector<std::string> entries = Entries(form);
     std::sort(entries.begin(), entries.end());
     QVERIFY(entries == expected);
-    for (const QString& status : statuses) QVERIFY2(!status.contains(Q(big.Root())), qPrintable(status));
+    for (const QString& status : statuses)
+      QVERIFY2(!status.contains(Q(big.Root())), qPrintable(status));
     QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
   }
 };
