@@ -249,7 +249,8 @@ class RunControlTest : public QObject {
 
     form.edPath->setText(Q(big.Root()));
     form.btnSearch->click();
-    QTest::qWait(30);  // let the first walk get under way and report
+    // Raised before the window takes its first frame of reports, so the run ends stopped
+    // while its worker is still walking.
     form.btnStop->click();
     QVERIFY(ended.wait(10000));
     QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
@@ -259,7 +260,7 @@ class RunControlTest : public QObject {
             [&](const QString& text) { statuses << text; });
     form.edPath->setText(Q(small.Root()));
     form.btnSearch->click();  // clears the named stop signal the first worker may still test
-    QVERIFY(ended.wait(10000));
+    QVERIFY(ended.count() == 2 || ended.wait(10000));
     QTest::qWait(200);  // a stale worker would have reported by now
     const std::vector<std::string> expected{small.Path("one.exe"), small.Path("two.exe")};
     std::vector<std::string> entries = Entries(form);
