@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   tessaly::ui::InstallWindowFont();
   tessaly::InstallFileInfoProviders();
   tessaly::ui::TFrmFilters filters;
-  tessaly::ui::TForm1 form(&filters);
+  tessaly::ui::TForm1 form(&filters, nullptr);
   form.show();
   const std::string mode = argv[1];
 

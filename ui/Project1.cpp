@@ -7,6 +7,8 @@
 #include "scan/stop_signals.h"
 #include "ui/Unit1.h"
 #include "ui/app_font.h"
+#include "ui/seam_forwarding.h"
+#include "ui/uFrmAbout.h"
 #include "ui/uFrmFilters.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +21,12 @@ int main(int argc, char** argv) {
   QObject::connect(&app, &QCoreApplication::aboutToQuit,
                    [] { tessaly::SetApplicationTerminated(true); });
 
+  // The dialogs are made first because the main window takes them; they are hidden until
+  // their menu item or button shows them, and live as long as the window.
+  tessaly::ui::ShellInForce shell;
   tessaly::ui::TFrmFilters frmFilters;
-  tessaly::ui::TForm1 form1(&frmFilters);
+  tessaly::ui::TFrmAbout frmAbout(shell);
+  tessaly::ui::TForm1 form1(&frmFilters, &frmAbout);
   form1.show();
   return app.exec();
 }

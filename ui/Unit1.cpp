@@ -14,6 +14,7 @@
 
 #include "platform/file_system.h"
 #include "results/export_log.h"
+#include "results/web_settings.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
 #include "ui/access_keys.h"
@@ -23,6 +24,7 @@
 #include "ui/log_file_dialog.h"
 #include "ui/message_boxes.h"
 #include "ui/program_folder.h"
+#include "ui/uFrmAbout.h"
 #include "ui/uFrmFilters.h"
 
 namespace tessaly::ui {
@@ -50,11 +52,12 @@ QString WithoutOuterBlanks(QString text) {
 
 }  // namespace
 
-TForm1::TForm1(TFrmFilters* filters, QWidget* parent)
+TForm1::TForm1(TFrmFilters* filters, TFrmAbout* about, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      filters_(filters) {
+      filters_(filters),
+      about_(about) {
   setObjectName(QStringLiteral("Form1"));
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -243,25 +246,32 @@ void TForm1::BuildMenus() {
   connect(OpenChangelog1, &QAction::triggered, this, &TForm1::OpenChangelog1Click);
   connect(OpenEULA1, &QAction::triggered, this, &TForm1::OpenEULA1Click);
   connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+  connect(Homepage1, &QAction::triggered, this, &TForm1::Homepage1Click);
+  connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+  connect(imgFacebookLike, &ClickableImage::clicked, this, &TForm1::imgFacebookLikeClick);
+  connect(imgTweet, &ClickableImage::clicked, this, &TForm1::imgTweetClick);
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-  Showfileproperties1 = PopupMenu1->addAction(QStringLiteral("Show File Properties"));
-  PopupMenu1->addSeparator();  // N1
-  OpenContainingFolder1 = PopupMenu1->addAction(QStringLiteral("Open Containing Folder"));
-  PopupMenu1->addSeparator();  // N2
-  DeleteFile1 = PopupMenu1->addAction(QStringLiteral("Delete File"));
-  PopupMenu1->addSeparator();  // N7
-  SearchonGoogle1 = PopupMenu1->addAction(QStringLiteral("Search on Google"));
-  PopupMenu1->addSeparator();  // N5
-  LookuponVirusTotal1 = PopupMenu1->addAction(QStringLiteral("Lookup on VirusTotal"));
-  PopupMenu1->addSeparator();  // N3
-  CopytoClipboard1 = PopupMenu1->addAction(QStringLiteral("Copy to Clipboard"));
-  PopupMenu1->addSeparator();  // N4
-  CopyFileto1 = PopupMenu1->addAction(QStringLiteral("Copy File to..."));
-  PopupMenu1->addSeparator();  // N6
-  DeleteEntry1 = PopupMenu1->addAction(QStringLiteral("Delete Entry"));
+  const EntryMenuItems items = AddEntryMenuItems(*PopupMenu1);
+  Showfileproperties1 = items.Showfileproperties1;
+  OpenContainingFolder1 = items.OpenContainingFolder1;
+  DeleteFile1 = items.DeleteFile1;
+  SearchonGoogle1 = items.SearchonGoogle1;
+  LookuponVirusTotal1 = items.LookuponVirusTotal1;
+  CopytoClipboard1 = items.CopytoClipboard1;
+  CopyFileto1 = items.CopyFileto1;
+  DeleteEntry1 = items.DeleteEntry1;
   AssignAccessKeys(PopupMenu1);
+
+  ResultListAccess access;
+  access.selectedPath = [this] { return SelectedEntry(); };
+  access.removeSelectedEntry = [this] {
+    if (const auto row = SelectedRow()) RemoveEntry(*row);
+  };
+  entryActions_ = new EntryActions(std::move(access), messagesInForce_, shellInForce_,
+                                   DefaultEntryEngine(), this);
+  entryActions_->Connect(*PopupMenu1, items);
 
   connect(Lv, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(Lv->viewport()->mapToGlobal(at)); });
@@ -393,6 +403,18 @@ void TForm1::btnExitClick() {
 }
 
 void TForm1::Exit1Click() { btnExitClick(); }
+
+void TForm1::About1Click() {
+  if (about_ != nullptr) about_->ShowModalOver(this);
+}
+
+void TForm1::Homepage1Click() { Shell().OpenDocument(QString::fromLatin1(settings::MakerHomePage)); }
+
+void TForm1::imgFacebookLikeClick() {
+  Shell().OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
+}
+
+void TForm1::imgTweetClick() { Shell().OpenDocument(QString::fromLatin1(settings::MakerTwitterPage)); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // The window's own close command (close box, Alt+F4) raises the close signal; Exit has

@@ -22,19 +22,23 @@
 #include "platform/named_signal.h"
 #include "scan/scan_run.h"
 #include "ui/clickable_image.h"
+#include "ui/entry_actions.h"
 #include "ui/result_list_model.h"
 #include "ui/result_list_view.h"
 #include "ui/scan_sink.h"
+#include "ui/seam_forwarding.h"
 
 namespace tessaly::ui {
 
+class TFrmAbout;
 class TFrmFilters;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
-  // `filters` is the filters dialog whose settings each search takes; it outlives the window.
-  explicit TForm1(TFrmFilters* filters, QWidget* parent = nullptr);
+  // `filters` is the filters dialog whose settings each search takes, `about` the about
+  // dialog; both outlive the window.
+  TForm1(TFrmFilters* filters, TFrmAbout* about, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // The client area at 96 dpi.
@@ -64,6 +68,10 @@ class TForm1 : public QMainWindow {
   void OpenChangelog1Click();
   void OpenEULA1Click();
   void Exit1Click();
+  void About1Click();
+  void Homepage1Click();
+  void imgFacebookLikeClick();
+  void imgTweetClick();
 
   // Header band.
   QFrame* Panel3;
@@ -99,7 +107,7 @@ class TForm1 : public QMainWindow {
   QFrame* Panel8;
   ResultListView* Lv;
 
-  // Main menu. Homepage1 and About1 are wired by the about dialog's owner.
+  // Main menu.
   QMenu* File1;
   QAction* OpenChangelog1;
   QAction* OpenEULA1;
@@ -109,8 +117,7 @@ class TForm1 : public QMainWindow {
   QAction* Homepage1;
   QAction* About1;
 
-  // The Result list's context menu; its opening handler and commands are wired by the
-  // entry actions' owner (connect to PopupMenu1->aboutToShow and each action's triggered).
+  // The Result list's context menu; its opening handler and commands are the entry actions'.
   QMenu* PopupMenu1;
   QAction* Showfileproperties1;
   QAction* OpenContainingFolder1;
@@ -141,6 +148,12 @@ class TForm1 : public QMainWindow {
   void SetStatus(const QString& text);
 
   TFrmFilters* filters_;
+  TFrmAbout* about_;
+  // The entry actions reach the seams in force at the moment of each call, so a test that
+  // swaps them after the window is made still answers their questions.
+  MessagesInForce messagesInForce_;
+  ShellInForce shellInForce_;
+  EntryActions* entryActions_ = nullptr;
   ResultListModel model_;
   QTimer frameTimer_;
   std::shared_ptr<ScanSink> sink_;

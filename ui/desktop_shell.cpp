@@ -2,11 +2,11 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
+
+#include "ui/file_manager.h"
 
 namespace tessaly::ui {
 
@@ -32,17 +32,11 @@ class RealDesktopShell final : public DesktopShell {
     return chosen;
   }
 
-  // A first version: the folder that holds the file is opened; the file manager's own
-  // properties window comes later.
   bool ShowFileProperties(const std::string& path) override {
-    ShowFileInFolder(path);
-    return true;
+    return FileManagerShowProperties(path);
   }
 
-  void ShowFileInFolder(const std::string& path) override {
-    const QString decoded = QFile::decodeName(QByteArray::fromStdString(path));
-    OpenDocument(QFileInfo(decoded).absolutePath());
-  }
+  void ShowFileInFolder(const std::string& path) override { FileManagerShowInFolder(path); }
 
   void SetClipboardText(const QString& text) override {
     QGuiApplication::clipboard()->setText(text);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/engine/temp_tree.h"
+#include "results/web_settings.h"
 #include "ui/access_keys.h"
 #include "ui/desktop_shell.h"
 #include "ui/program_folder.h"
@@ -240,6 +241,54 @@ class MainWindowTest : public QObject {
     windows.form->OpenChangelog1->trigger();
     QFile::remove(changelog);
     QCOMPARE(shell.opened, QStringList{changelog});
+  }
+
+  void makerLinksOfTheWindowAndTheAboutDialogShareTheirAddresses() {
+    RecordingShell shell;
+    Windows windows;
+    windows.form->Homepage1->trigger();
+    QTest::mouseClick(windows.form->imgFacebookLike, Qt::LeftButton);
+    QTest::mouseClick(windows.form->imgTweet, Qt::LeftButton);
+    windows.about.Label3Click();
+    windows.about.imgFacebookLikeClick();
+    windows.about.imgTweetClick();
+    QCOMPARE(shell.opened.size(), 6);
+    QCOMPARE(shell.opened.mid(0, 3), shell.opened.mid(3, 3));
+    QCOMPARE(shell.opened.mid(0, 3),
+             QStringList({tessaly::settings::MakerHomePage, tessaly::settings::MakerFacebookPage,
+                          tessaly::settings::MakerTwitterPage}));
+  }
+
+  void contextMenuActsOnTheSelectedEntryAndDeleteEntryLeavesTheButtons() {
+    tessaly::testing::TempTree tree;
+    tree.File("one.exe");
+    tree.File("two.exe");
+    Windows windows;
+    auto& form = *windows.form;
+    form.edPath->setText(QString::fromStdString(tree.Root()));
+    QVERIFY(tessaly::testing::SearchAndWait(form));
+    QCOMPARE(tessaly::testing::Entries(form).size(), std::size_t{2});
+
+    const auto enabledCommands = [&form] {
+      int enabled = 0;
+      emit form.PopupMenu1->aboutToShow();
+      for (const QAction* action : form.PopupMenu1->actions())
+        enabled += !action->isSeparator() && action->isEnabled();
+      return enabled;
+    };
+    form.Lv->clearSelection();
+    form.Lv->setCurrentIndex(QModelIndex());
+    QCOMPARE(enabledCommands(), 0);
+    for (int left = 2; left > 0; --left) {
+      form.Lv->setCurrentIndex(form.ResultList().index(0, 0));
+      QCOMPARE(enabledCommands(), 8);
+      form.DeleteEntry1->trigger();
+      QCOMPARE(tessaly::testing::Entries(form).size(), std::size_t(left - 1));
+    }
+    // The files stay, and so do the two list buttons, although the list is now empty.
+    QVERIFY(QFile::exists(QString::fromStdString(tree.Path("one.exe"))));
+    QVERIFY(form.btnExport->isEnabled());
+    QVERIFY(form.btnClearList->isEnabled());
   }
 };
 

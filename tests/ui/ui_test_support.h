@@ -9,6 +9,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
+#include "ui/uFrmAbout.h"
 #include "ui/uFrmFilters.h"
 
 namespace tessaly::testing {
@@ -34,8 +35,10 @@ class ScriptedMessages final : public ui::MessageBoxes {
 
 // The main window and its filters dialog as the program makes them, shown.
 struct Windows {
-  Windows() : form(std::make_unique<ui::TForm1>(&filters)) { form->show(); }
+  Windows() : form(std::make_unique<ui::TForm1>(&filters, &about)) { form->show(); }
+  ui::ShellInForce shell;
   ui::TFrmFilters filters;
+  ui::TFrmAbout about{shell};
   std::unique_ptr<ui::TForm1> form;
 };
 
