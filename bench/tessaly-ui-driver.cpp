@@ -5,6 +5,9 @@
 //   tessaly-ui-driver memory COUNT    puts COUNT entries into the Result list, shows it, and
 //                                      prints the resident memory in KiB
 //   tessaly-ui-driver show-filters    shows the main window and opens the filters dialog
+//   tessaly-ui-driver show-about      shows the main window and opens the about dialog
+//   tessaly-ui-driver show-menu FOLDER  searches FOLDER, selects the first entry and opens
+//                                      the Result list's context menu on it
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include "fileinfo/file_info_providers.h"
 #include "ui/Unit1.h"
 #include "ui/app_font.h"
+#include "ui/seam_forwarding.h"
+#include "ui/uFrmAbout.h"
 #include "ui/uFrmFilters.h"
 
 namespace {
@@ -31,7 +36,10 @@ long ResidentKiB() {
 }
 
 int Usage() {
-  std::fputs("usage: tessaly-ui-driver scan FOLDER | memory COUNT | show-filters\n", stderr);
+  std::fputs(
+      "usage: tessaly-ui-driver scan FOLDER | memory COUNT | show-filters | show-about |"
+      " show-menu FOLDER\n",
+      stderr);
   return 2;
 }
 
@@ -43,8 +51,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   tessaly::ui::InstallWindowFont();
   tessaly::InstallFileInfoProviders();
+  tessaly::ui::ShellInForce shell;
   tessaly::ui::TFrmFilters filters;
-  tessaly::ui::TForm1 form(&filters, nullptr);
+  tessaly::ui::TFrmAbout about(shell);
+  tessaly::ui::TForm1 form(&filters, &about);
   form.show();
   const std::string mode = argv[1];
 
@@ -86,6 +96,24 @@ int main(int argc, char** argv) {
 
   if (mode == "show-filters") {
     QTimer::singleShot(300, &form, [&] { form.btnFiltersClick(); });
+    return app.exec();
+  }
+
+  if (mode == "show-about") {
+    QTimer::singleShot(300, &form, [&] { form.About1Click(); });
+    return app.exec();
+  }
+
+  if (mode == "show-menu" && argc == 3) {
+    form.edFileMask->setText(QStringLiteral("*"));
+    form.edPath->setText(QFile::decodeName(argv[2]));
+    QObject::connect(&form, &tessaly::ui::TForm1::runEnded, &form, [&] {
+      const QModelIndex first = form.ResultList().index(0, 0);
+      form.Lv->setCurrentIndex(first);
+      const QPoint at = form.Lv->visualRect(first).center();
+      emit form.Lv->customContextMenuRequested(at);
+    });
+    QTimer::singleShot(300, &form, [&] { form.btnSearch->click(); });
     return app.exec();
   }
   return Usage();

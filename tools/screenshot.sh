@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the window program under a virtual X server and saves PNG pictures of the main
-# window and of the filters dialog.
+# window, the filters dialog, the about dialog and the Result list's context menu.
 #   tools/screenshot.sh [BUILD_DIR] [OUT_DIR]   (defaults: build/default, build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,4 +42,17 @@ kill "$program"; wait "$program" 2>/dev/null || true; program=
 "$build/bench/tessaly-ui-driver" show-filters &
 program=$!
 capture "Filters" "$out/filters-dialog.png"
+kill "$program"; wait "$program" 2>/dev/null || true; program=
+
+"$build/bench/tessaly-ui-driver" show-about &
+program=$!
+capture "About" "$out/about-dialog.png"
+kill "$program"; wait "$program" 2>/dev/null || true; program=
+
+# The context menu is a window of its own; the whole screen shows it over the list.
+"$build/bench/tessaly-ui-driver" show-menu "$PWD/resources" &
+program=$!
+capture "Quillmoor Tessaly v1.1" "$out/main-window-with-results.png"
+sleep 1
+import -window root -crop 900x700+150+80 "$out/context-menu.png"
 echo "screenshots in $out"
