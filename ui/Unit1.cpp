@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QListView>
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
@@ -185,6 +186,11 @@ void TForm1::BuildLayout(QWidget* client) {
   for (int type = 0; type < kSearchTypeCount; ++type)
     cb->addItem(QString::fromLatin1(SearchTypeCaption(static_cast<SearchType>(type))));
   cb->setCurrentIndex(0);
+  // Plain-text items of a fixed height in the drop-down, not the style's taller entries.
+  auto* cbItems = new QListView(cb);
+  cbItems->setUniformItemSizes(true);
+  cbItems->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(Scaled(this, 17)));
+  cb->setView(cbItems);
   place(cb, 186, 39, 166, 23);
   Label1 = label(Panel7, "Label1", "Search string (support wildcard):", 362, 20);
   edSearchString = edit(Panel7, "edSearchString", "*", 362, 39, 262, 23);
