@@ -37,18 +37,14 @@ inline std::uint32_t LoadLittleEndian(const std::uint8_t* p) {
 
 }  // namespace
 
-Md5::~Md5() {
-  SecureWipe(state_, sizeof state_);
-  SecureWipe(pending_, sizeof pending_);
-}
+Md5::~Md5() { SecureWipe(state_, sizeof state_); }
 
 void Md5::Start() {
   state_[0] = 0x67452301;
   state_[1] = 0xefcdab89;
   state_[2] = 0x98badcfe;
   state_[3] = 0x10325476;
-  length_ = 0;
-  pendingCount_ = 0;
+  feeder_.Wipe();
 }
 
 void Md5::Blocks(const std::uint8_t* data, std::size_t blockCount) {
@@ -138,43 +134,18 @@ void Md5::Blocks(const std::uint8_t* data, std::size_t blockCount) {
 }
 
 void Md5::Feed(const void* data, std::size_t count) {
-  if (count == 0) return;
-  const auto* in = static_cast<const std::uint8_t*>(data);
-  length_ += count;
-  if (pendingCount_ > 0) {
-    const std::size_t take = count < 64 - pendingCount_ ? count : 64 - pendingCount_;
-    std::memcpy(pending_ + pendingCount_, in, take);
-    pendingCount_ += take;
-    in += take;
-    count -= take;
-    if (pendingCount_ < 64) return;
-    Blocks(pending_, 1);
-    pendingCount_ = 0;
-  }
-  // Whole blocks are taken straight from the caller's memory.
-  Blocks(in, count / 64);
-  in += count / 64 * 64;
-  count %= 64;
-  std::memcpy(pending_, in, count);
-  pendingCount_ = count;
+  feeder_.Feed(data, count, [this](const std::uint8_t* blocks, std::size_t n) { Blocks(blocks, n); });
 }
 
 Md5::Digest Md5::Finish() {
-  const std::uint64_t bitLength = length_ * 8;
-  std::uint8_t padding[72] = {0x80};
-  const std::size_t padCount = (pendingCount_ < 56 ? 56 : 120) - pendingCount_;
-  Feed(padding, padCount);
-  std::uint8_t lengthBytes[8];
-  for (int i = 0; i < 8; ++i) lengthBytes[i] = static_cast<std::uint8_t>(bitLength >> (8 * i));
-  Feed(lengthBytes, 8);
+  feeder_.Pad(BlockFeeder::LengthOrder::LittleEndian,
+              [this](const std::uint8_t* blocks, std::size_t n) { Blocks(blocks, n); });
   Digest digest;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (8 * j));
   }
   SecureWipe(state_, sizeof state_);
-  SecureWipe(pending_, sizeof pending_);
-  length_ = 0;
-  pendingCount_ = 0;
+  feeder_.Wipe();
   return digest;
 }
 

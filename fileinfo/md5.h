@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fileinfo/block_feeder.h"
+
 namespace tessaly {
 
 class Md5 {
@@ -24,9 +26,7 @@ class Md5 {
   void Blocks(const std::uint8_t* data, std::size_t blockCount);
 
   std::uint32_t state_[4];
-  std::uint64_t length_ = 0;  // bytes fed so far
-  std::uint8_t pending_[64];
-  std::size_t pendingCount_ = 0;
+  BlockFeeder feeder_;
 };
 
 }  // namespace tessaly

@@ -154,10 +154,7 @@ Sha1::Sha1(Engine engine) : blocks_(PortableBlocks) {
   Start();
 }
 
-Sha1::~Sha1() {
-  SecureWipe(state_, sizeof state_);
-  SecureWipe(pending_, sizeof pending_);
-}
+Sha1::~Sha1() { SecureWipe(state_, sizeof state_); }
 
 void Sha1::Start() {
   state_[0] = 0x67452301;
@@ -165,48 +162,24 @@ void Sha1::Start() {
   state_[2] = 0x98badcfe;
   state_[3] = 0x10325476;
   state_[4] = 0xc3d2e1f0;
-  length_ = 0;
-  pendingCount_ = 0;
+  feeder_.Wipe();
 }
 
 void Sha1::Feed(const void* data, std::size_t count) {
-  if (count == 0) return;
-  const auto* in = static_cast<const std::uint8_t*>(data);
-  length_ += count;
-  if (pendingCount_ > 0) {
-    const std::size_t take = count < 64 - pendingCount_ ? count : 64 - pendingCount_;
-    std::memcpy(pending_ + pendingCount_, in, take);
-    pendingCount_ += take;
-    in += take;
-    count -= take;
-    if (pendingCount_ < 64) return;
-    blocks_(state_, pending_, 1);
-    pendingCount_ = 0;
-  }
-  if (count >= 64) blocks_(state_, in, count / 64);
-  in += count / 64 * 64;
-  count %= 64;
-  std::memcpy(pending_, in, count);
-  pendingCount_ = count;
+  feeder_.Feed(data, count,
+               [this](const std::uint8_t* blocks, std::size_t n) { blocks_(state_, blocks, n); });
 }
 
 Sha1::Digest Sha1::Finish() {
-  const std::uint64_t bitLength = length_ * 8;
-  std::uint8_t padding[64] = {0x80};
-  const std::size_t padCount = (pendingCount_ < 56 ? 56 : 120) - pendingCount_;
-  Feed(padding, padCount);
-  std::uint8_t lengthBytes[8];
-  for (int i = 0; i < 8; ++i) lengthBytes[i] = static_cast<std::uint8_t>(bitLength >> (56 - 8 * i));
-  Feed(lengthBytes, 8);
+  feeder_.Pad(BlockFeeder::LengthOrder::BigEndian,
+              [this](const std::uint8_t* blocks, std::size_t n) { blocks_(state_, blocks, n); });
   Digest digest;
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 4; ++j)
       digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
   }
   SecureWipe(state_, sizeof state_);
-  SecureWipe(pending_, sizeof pending_);
-  length_ = 0;
-  pendingCount_ = 0;
+  feeder_.Wipe();
   return digest;
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fileinfo/block_feeder.h"
+
 namespace tessaly {
 
 class Sha1 {
@@ -34,9 +36,7 @@ class Sha1 {
 
   BlockFunction blocks_;
   std::uint32_t state_[5];
-  std::uint64_t length_ = 0;  // bytes fed so far
-  std::uint8_t pending_[64];
-  std::size_t pendingCount_ = 0;
+  BlockFeeder feeder_;
 };
 
 }  // namespace tessaly
