@@ -36,9 +36,9 @@ std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, Diges
   std::int64_t remaining = file->Size();
   std::int64_t offset = 0;
   while (remaining > 0) {
-    const std::size_t count = remaining < static_cast<std::int64_t>(platform::kMaxPieceSize)
+    const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
                                   ? static_cast<std::size_t>(remaining)
-                                  : platform::kMaxPieceSize;
+                                  : platform::kPreferredPieceSize;
     const std::uint8_t* piece = file->Piece(offset, count);
     if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
     // Each piece goes to both computations before the next is read, so the file is read once.
