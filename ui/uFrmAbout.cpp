@@ -75,8 +75,7 @@ QString MakerWebAddressText() {
 }
 
 TFrmAbout::TFrmAbout(DesktopShell& shell, QWidget* parent, const QString& programFolder)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : CloseBoxDialog(parent),
       shell_(shell),
       programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                              : programFolder) {
@@ -175,16 +174,5 @@ void TFrmAbout::imgTweetClick() {
   shell_.OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
 }
 
-void TFrmAbout::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
-}
 
 }  // namespace tessaly::ui

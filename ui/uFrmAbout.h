@@ -2,7 +2,8 @@
 // maker's pages and to the licence agreement beside the program.
 #pragma once
 
-#include <QDialog>
+#include "ui/close_box_dialog.h"
+
 
 class QFrame;
 class QLabel;
@@ -17,7 +18,7 @@ class DesktopShell;
 QString MakerNotice();
 QString MakerWebAddressText();
 
-class TFrmAbout : public QDialog {
+class TFrmAbout : public CloseBoxDialog {
   Q_OBJECT
 
  public:
@@ -45,10 +46,6 @@ class TFrmAbout : public QDialog {
   ClickLabel* Label4;
   ClickLabel* imgFacebookLike;
   ClickLabel* imgTweet;
-
- protected:
-  // Escape and Enter do nothing here: only the close box, the system menu and Alt+F4 close.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   DesktopShell& shell_;

@@ -27,8 +27,7 @@ QCheckBox* CheckBox(QWidget* parent, const char* caption, bool ticked, int top) 
 }  // namespace
 
 TFrmFilters::TFrmFilters(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : CloseBoxDialog(parent) {
   setObjectName(QStringLiteral("FrmFilters"));
   setWindowTitle(QStringLiteral("Filters"));
   setModal(true);
@@ -94,18 +93,6 @@ void TFrmFilters::OnFocusChanged(QWidget* old, QWidget* now) {
   if (old == SpinEdit1->Edit() && now != SpinEdit1->Edit()) SpinEdit1->CorrectToBounds();
 }
 
-// Escape and Enter do not close this dialog; only its title bar does.
-void TFrmFilters::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
-}
 
 void TFrmFilters::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

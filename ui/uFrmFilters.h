@@ -2,8 +2,9 @@
 // it is closed only from its title bar, and keeps its state between showings.
 #pragma once
 
+#include "ui/close_box_dialog.h"
+
 #include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 
@@ -12,7 +13,7 @@
 
 namespace tessaly::ui {
 
-class TFrmFilters : public QDialog {
+class TFrmFilters : public CloseBoxDialog {
   Q_OBJECT
  public:
   explicit TFrmFilters(QWidget* parent = nullptr);
@@ -32,7 +33,6 @@ class TFrmFilters : public QDialog {
   QLabel* Label1;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
 
