@@ -1,10 +1,7 @@
 // quillmoor-tessaly-cli: the search engine without windows, for scripts, benchmarks and
 // headless machines.
-#include <unistd.h>
-
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/terminal_status.h"
 #include "fileinfo/file_info_providers.h"
+#include "platform/console.h"
 #include "results/export_log.h"
 #include "scan/candidate_providers.h"
 #include "scan/folder_walker.h"
@@ -26,7 +24,7 @@ enum ExitStatus : int { kMatched = 0, kNothingMatched = 1, kInputError = 2 };
 // Ctrl+C ends the walk at its next signal test, as Stop does; what was found stays printed.
 tessaly::RunStopState interruptState;
 
-extern "C" void OnInterrupt(int) { interruptState.stopRequested.store(true); }
+void OnInterrupt() { interruptState.stopRequested.store(true); }
 
 // Matches go out as they are found: at once on a terminal, otherwise in blocks that are
 // flushed at least every tenth of a second.
@@ -64,7 +62,9 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  const auto parsed = tessaly::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  tessaly::platform::PrepareConsole();
+  const auto parsed =
+      tessaly::cli::ParseCommandLine(tessaly::platform::ProgramArguments(argc, argv));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "quillmoor-tessaly-cli: %s\n\n%s", parsed.error.c_str(),
                  tessaly::cli::UsageText().c_str());
@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
   const tessaly::ScanRequest request = tessaly::CaptureScanRequest(
       options.folder, options.fileMask, options.type, options.searchString);
 
-  tessaly::cli::TerminalStatus status(!options.quiet && isatty(STDERR_FILENO));
-  MatchPrinter printer(isatty(STDOUT_FILENO), options.nullTerminated ? '\0' : '\n');
+  using tessaly::platform::ConsoleStream;
+  tessaly::cli::TerminalStatus status(!options.quiet &&
+                                      tessaly::platform::IsTerminal(ConsoleStream::Error));
+  MatchPrinter printer(tessaly::platform::IsTerminal(ConsoleStream::Output),
+                       options.nullTerminated ? '\0' : '\n');
   std::vector<std::string> exported;
   std::size_t matchCount = 0;
   tessaly::ScanReports reports;
@@ -107,11 +110,7 @@ int main(int argc, char** argv) {
     if (!options.exportFile.empty()) exported.push_back(path);
   };
 
-  struct sigaction interrupt {};
-  interrupt.sa_handler = OnInterrupt;
-  interrupt.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
+  tessaly::platform::OnInterrupt(OnInterrupt);  // a second Ctrl+C ends the program at once
 
   try {
     tessaly::ScanFolder(request, options.filters, reports, &interruptState);

@@ -1,10 +1,8 @@
 #include "cli/terminal_status.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/console.h"
 #include "scan/unicode_text.h"
 
 namespace tessaly::cli {
@@ -12,9 +10,8 @@ namespace tessaly::cli {
 namespace {
 
 std::size_t TerminalColumns() {
-  winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col - 1;
-  return 79;
+  const std::size_t columns = platform::ConsoleColumns();
+  return columns > 1 ? columns - 1 : 79;
 }
 
 // Keeps the line within the terminal's width so it never wraps: the end of a long path is

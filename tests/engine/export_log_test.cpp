@@ -1,8 +1,6 @@
 #include "results/export_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "temp_tree.h"
 
@@ -58,9 +56,9 @@ TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
   TempTree tree;
   tree.File("blocker", "a file where a folder should be");
   EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("blocker/log.log")));
-  if (geteuid() != 0) {
-    tree.File("readonly.log", "kept");
-    chmod(tree.Path("readonly.log").c_str(), 0444);
+  tree.File("readonly.log", "kept");
+  tree.MakeReadOnly("readonly.log");
+  if (!testing::CanOpenForWriting(tree.Path("readonly.log"))) {
     EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("readonly.log")));
     EXPECT_EQ(ReadWholeFile(tree.Path("readonly.log")), "kept");
   }

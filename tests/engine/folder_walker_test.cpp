@@ -2,15 +2,12 @@
 #include "scan/tmask.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "signal_holder.h"
 #include "temp_tree.h"
 #include "walk_recorder.h"
 
@@ -19,6 +16,7 @@ namespace {
 
 using testing::NameSearch;
 using testing::RecordWalk;
+using testing::SignalHolder;
 using testing::TempTree;
 
 // Readdir order is the file system's own; the walk must keep it. These helpers compare
@@ -65,19 +63,6 @@ TEST(FolderWalker, EntersFoldersWhateverTheMaskSays) {
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("Tools.old/setup.exe")});
 }
 
-TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered) {
-  TempTree tree;
-  tree.File(".hidden.exe");
-  tree.File(".secret/found.exe");
-  ScanFilters filters;
-  auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
-  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path(".hidden.exe")});
-
-  filters.SkipHidden = true;
-  record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
-  EXPECT_TRUE(record.matches.empty());
-}
-
 TEST(FolderWalker, WithoutRecursionOnlyTheTopFolderCounts) {
   TempTree tree;
   tree.File("a.exe");
@@ -102,79 +87,12 @@ TEST(FolderWalker, FileMaskIgnoresCaseIncludingNonAsciiLetters) {
   EXPECT_EQ(record.matches.size(), 3u);  // "*.*" takes names without a dot too
 }
 
-TEST(FolderWalker, FollowsLinksButNeverLoops) {
-  TempTree tree;
-  tree.File("real/file.exe");
-  tree.Link("real/back", "..");        // leads to the top folder again
-  tree.Link("real/self", ".");         // leads to its own folder
-  tree.Link("linked", "real");         // a second way into "real"
-  tree.Link("dangling.exe", "missing");
-  tree.Link("tofile.exe", "real/file.exe");
-  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
-  ASSERT_TRUE(record.result);
-  EXPECT_EQ(Sorted(record.matches),
-            Sorted({tree.Path("real/file.exe"), tree.Path("linked/file.exe"),
-                    tree.Path("tofile.exe")}));
-}
-
-TEST(FolderWalker, NeverOpensFifos) {
-  TempTree tree;
-  ASSERT_EQ(mkfifo(tree.Path("pipe.exe").c_str(), 0600), 0);
-  tree.File("real.exe");
-  ScanRequest request = NameSearch(tree.Root(), "*.exe");
-  const auto record = RecordWalk(request, ScanFilters{});
-  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("real.exe")});
-}
-
-TEST(FolderWalker, UnreadableFolderYieldsNothingAndTheWalkGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  TempTree tree;
-  tree.File("locked/inside.exe");
-  tree.File("open/outside.exe");
-  chmod(tree.Path("locked").c_str(), 0);
-  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
-  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("open/outside.exe")});
-}
-
 TEST(FolderWalker, MissingFolderYieldsNothing) {
   TempTree tree;
   const auto record = RecordWalk(NameSearch(tree.Path("gone/")), ScanFilters{});
   EXPECT_TRUE(record.matches.empty());
   EXPECT_TRUE(record.statuses.empty());
 }
-
-// A signal raised by another process stands for as long as that process holds it.
-class SignalHolder {
- public:
-  explicit SignalHolder(bool close) {
-    int ready[2];
-    EXPECT_EQ(pipe(ready), 0);
-    child_ = fork();
-    if (child_ == 0) {
-      auto handle = close ? RaiseCloseSignal() : RaiseStopSignal();
-      const char byte = handle ? 'y' : 'n';
-      (void)!write(ready[1], &byte, 1);
-      pause();
-      _exit(0);
-    }
-    char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'y');
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~SignalHolder() { End(); }
-  void End() {
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-      child_ = -1;
-    }
-  }
-
- private:
-  pid_t child_ = -1;
-};
 
 TEST(FolderWalker, SignalStandingBeforeTheWalkEndsItAtOnce) {
   TempTree tree;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_rules.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -25,21 +26,34 @@ TEST(SearchInput, FirstFailureInOrderIsReported) {
   }
 }
 
-TEST(SearchInput, FileIsNoFolderButALinkToAFolderIs) {
+TEST(SearchInput, FileIsNoFolder) {
   testing::TempTree tree;
   tree.File("plain.txt");
   tree.Folder("real");
-  tree.Link("link", "real");
   EXPECT_EQ(CheckSearchInputs(tree.Path("plain.txt"), "*", "*").error, SearchInputError::FolderMissing);
-  EXPECT_EQ(CheckSearchInputs(tree.Path("link"), "*", "*").error, SearchInputError::None);
+  EXPECT_EQ(CheckSearchInputs(tree.Path("real"), "*", "*").error, SearchInputError::None);
 }
 
+#ifndef _WIN32
+TEST(SearchInput, LinkToAFolderIsAFolder) {
+  testing::TempTree tree;
+  tree.Folder("real");
+  tree.Link("link", "real");
+  tree.Link("dangling", "missing");
+  EXPECT_EQ(CheckSearchInputs(tree.Path("link"), "*", "*").error, SearchInputError::None);
+  EXPECT_EQ(CheckSearchInputs(tree.Path("dangling"), "*", "*").error, SearchInputError::FolderMissing);
+}
+#endif
+
 TEST(SearchInput, CapturedFolderEndsWithOneSeparator) {
-  EXPECT_EQ(CaptureScanRequest("/data", "*", SearchType::Filename, "*").Folder, "/data/");
-  EXPECT_EQ(CaptureScanRequest("/data/", "*", SearchType::Filename, "*").Folder, "/data/");
-  EXPECT_EQ(CaptureScanRequest("/", "*", SearchType::Filename, "*").Folder, "/");
+  const std::string sep(1, platform::kPathSeparator);
+  const std::string data = (sep == "/" ? "/" : "C:\\") + std::string("data");
+  const std::string root = sep == "/" ? "/" : "C:\\";
+  EXPECT_EQ(CaptureScanRequest(data, "*", SearchType::Filename, "*").Folder, data + sep);
+  EXPECT_EQ(CaptureScanRequest(data + sep, "*", SearchType::Filename, "*").Folder, data + sep);
+  EXPECT_EQ(CaptureScanRequest(root, "*", SearchType::Filename, "*").Folder, root);
   // the mask keeps its blanks
-  EXPECT_EQ(CaptureScanRequest("/", " *.exe ", SearchType::Filename, "*").FileMask, " *.exe ");
+  EXPECT_EQ(CaptureScanRequest(root, " *.exe ", SearchType::Filename, "*").FileMask, " *.exe ");
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Reading one folder on Windows: two enumerations with the system's own pattern rules, so the
+// mask also matches a file through its short (8.3) alias, exactly as the system decides.
+// The file pass takes every entry that is not a folder; the sub-folder pass every entry that
+// is neither hidden nor system.
+#include <windows.h>
+
+#include "platform/folder_listing.h"
+#include "platform/win32/wide_text.h"
+
+namespace tessaly::platform {
+
+namespace {
+
+// Attribute arguments of the two passes and the bits an argument may leave out.
+constexpr DWORD kFilePassAttributes = 495;      // every bit up to 0x100 but the directory bit
+constexpr DWORD kSubfolderPassAttributes = 16;  // the directory bit
+constexpr DWORD kExcludableAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                        FILE_ATTRIBUTE_DIRECTORY;
+
+TSearchRec ToSearchRec(const WIN32_FIND_DATAW& data) {
+  TSearchRec entry;
+  entry.Name = win32::FromWide(data.cFileName);
+  entry.Attr = data.dwFileAttributes;
+  entry.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                         data.nFileSizeLow);
+  return entry;
+}
+
+// Calls `keep` for each entry of `pattern` whose attributes share no bit with the pass's
+// exclusion set. An error while fetching ends the enumeration as its end would.
+template <typename Keep>
+void Enumerate(const std::wstring& pattern, DWORD attributeArgument, Keep keep) {
+  const DWORD excludeAttr = kExcludableAttributes & ~attributeArgument;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((data.dwFileAttributes & excludeAttr) != 0) continue;
+    keep(data);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+}
+
+bool IsDotOrDotDot(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+FolderIdentity IdentityOf(const std::wstring& folder) {
+  const HANDLE handle =
+      CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION information;
+  FolderIdentity identity;
+  if (GetFileInformationByHandle(handle, &information)) {
+    identity.known = true;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                     information.nFileIndexLow;
+  }
+  CloseHandle(handle);
+  return identity;
+}
+
+}  // namespace
+
+FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+                         const ListingOptions& options) {
+  FolderListing listing;
+  const std::wstring wideFolder = win32::ToWide(folder);
+
+  Enumerate(wideFolder + win32::ToWide(fileMask), kFilePassAttributes,
+            [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
+
+  if (options.wantSubfolders) {
+    // Only a walk that descends needs the identity, to refuse a link back to an ancestor.
+    listing.identity = IdentityOf(wideFolder);
+    Enumerate(wideFolder + L"*.*", kSubfolderPassAttributes, [&](const WIN32_FIND_DATAW& data) {
+      // Plain files come through this pass too; only folders are entered.
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+      if (IsDotOrDotDot(data.cFileName)) return;
+      listing.subfolders.push_back(ToSearchRec(data));
+    });
+  }
+  return listing;
+}
+
+}  // namespace tessaly::platform

@@ -1,0 +1,14 @@
+// The Windows backend's boundary between the engine's 8-bit paths and the system's UTF-16.
+// The engine's text is WTF-8: UTF-8 in which a lone surrogate, which Windows file names may
+// hold, is written as its own three-byte sequence, so every name survives the round trip.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::platform::win32 {
+
+std::wstring ToWide(std::string_view text);
+std::string FromWide(std::wstring_view text);
+
+}  // namespace tessaly::platform::win32

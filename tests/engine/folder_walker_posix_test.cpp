@@ -1,0 +1,73 @@
+// The walk over what only POSIX systems have: names that begin with a dot, symbolic links,
+// FIFOs and folders without permissions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "scan/folder_walker.h"
+#include "temp_tree.h"
+#include "walk_recorder.h"
+
+namespace tessaly {
+namespace {
+
+using testing::NameSearch;
+using testing::RecordWalk;
+using testing::TempTree;
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered) {
+  TempTree tree;
+  tree.File(".hidden.exe");
+  tree.File(".secret/found.exe");
+  ScanFilters filters;
+  auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path(".hidden.exe")});
+
+  filters.SkipHidden = true;
+  record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
+  EXPECT_TRUE(record.matches.empty());
+}
+
+TEST(FolderWalker, FollowsLinksButNeverLoops) {
+  TempTree tree;
+  tree.File("real/file.exe");
+  tree.Link("real/back", "..");        // leads to the top folder again
+  tree.Link("real/self", ".");         // leads to its own folder
+  tree.Link("linked", "real");         // a second way into "real"
+  tree.Link("dangling.exe", "missing");
+  tree.Link("tofile.exe", "real/file.exe");
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  ASSERT_TRUE(record.result);
+  EXPECT_EQ(Sorted(record.matches),
+            Sorted({tree.Path("real/file.exe"), tree.Path("linked/file.exe"),
+                    tree.Path("tofile.exe")}));
+}
+
+TEST(FolderWalker, NeverOpensFifos) {
+  TempTree tree;
+  ASSERT_EQ(mkfifo(tree.Path("pipe.exe").c_str(), 0600), 0);
+  tree.File("real.exe");
+  ScanRequest request = NameSearch(tree.Root(), "*.exe");
+  const auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("real.exe")});
+}
+
+TEST(FolderWalker, UnreadableFolderYieldsNothingAndTheWalkGoesOn) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  TempTree tree;
+  tree.File("locked/inside.exe");
+  tree.File("open/outside.exe");
+  chmod(tree.Path("locked").c_str(), 0);
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("open/outside.exe")});
+}
+
+}  // namespace
+}  // namespace tessaly
