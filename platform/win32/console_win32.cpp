@@ -1,4 +1,5 @@
 #include <windows.h>
+// shellapi.h needs what windows.h declares.
 #include <shellapi.h>
 
 #include <atomic>

@@ -14,8 +14,8 @@ namespace {
 // Attribute arguments of the two passes and the bits an argument may leave out.
 constexpr DWORD kFilePassAttributes = 495;      // every bit up to 0x100 but the directory bit
 constexpr DWORD kSubfolderPassAttributes = 16;  // the directory bit
-constexpr DWORD kExcludableAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                        FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD kExcludableAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 TSearchRec ToSearchRec(const WIN32_FIND_DATAW& data) {
   TSearchRec entry;
@@ -55,8 +55,8 @@ FolderIdentity IdentityOf(const std::wstring& folder) {
   if (GetFileInformationByHandle(handle, &information)) {
     identity.known = true;
     identity.volume = information.dwVolumeSerialNumber;
-    identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                     information.nFileIndexLow;
+    identity.index =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   }
   CloseHandle(handle);
   return identity;

@@ -12,9 +12,9 @@ namespace {
 std::wstring Upper(const std::wstring& text) {
   if (text.empty()) return text;
   std::wstring out(text.size(), L'\0');
-  const int written = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(),
-                                   static_cast<int>(text.size()), out.data(),
-                                   static_cast<int>(out.size()));
+  const int written =
+      LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), static_cast<int>(text.size()),
+                   out.data(), static_cast<int>(out.size()));
   return written == static_cast<int>(text.size()) ? out : text;
 }
 

@@ -38,16 +38,16 @@ TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered)
 TEST(FolderWalker, FollowsLinksButNeverLoops) {
   TempTree tree;
   tree.File("real/file.exe");
-  tree.Link("real/back", "..");        // leads to the top folder again
-  tree.Link("real/self", ".");         // leads to its own folder
-  tree.Link("linked", "real");         // a second way into "real"
+  tree.Link("real/back", "..");  // leads to the top folder again
+  tree.Link("real/self", ".");   // leads to its own folder
+  tree.Link("linked", "real");   // a second way into "real"
   tree.Link("dangling.exe", "missing");
   tree.Link("tofile.exe", "real/file.exe");
   const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
   ASSERT_TRUE(record.result);
-  EXPECT_EQ(Sorted(record.matches),
-            Sorted({tree.Path("real/file.exe"), tree.Path("linked/file.exe"),
-                    tree.Path("tofile.exe")}));
+  EXPECT_EQ(
+      Sorted(record.matches),
+      Sorted({tree.Path("real/file.exe"), tree.Path("linked/file.exe"), tree.Path("tofile.exe")}));
 }
 
 TEST(FolderWalker, NeverOpensFifos) {

@@ -1,13 +1,13 @@
 // The holder is the helper program signal_holder.exe beside the test program, started with
 // CreateProcessW; it reports on its standard output once it holds the signal.
-#include <windows.h>
+#include "signal_holder_win32.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
 #include "signal_holder.h"
-#include "signal_holder_win32.h"
 
 namespace tessaly::testing {
 

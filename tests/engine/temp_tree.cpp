@@ -85,8 +85,9 @@ void TempTree::Link(const std::string& relative, const std::string& target) {
 }
 
 void TempTree::MakeReadOnly(const std::string& relative) {
-  fs::permissions(NativePath(Path(relative)), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                 fs::perm_options::remove);
+  fs::permissions(NativePath(Path(relative)),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
 }
 
 std::string ReadWholeFile(const std::string& path) {

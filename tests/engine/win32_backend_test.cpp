@@ -1,8 +1,7 @@
 // What only the Windows backend has: attribute bits, short (8.3) aliases, named mutexes of the
 // session, the system folder and the ANSI code page.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -54,8 +53,8 @@ TEST(Win32Backend, HiddenAndSystemFilesReachTheEvaluationWithTheirBits) {
     bool skipHidden, skipSystem;
     std::size_t found;
   };
-  for (const Case c : {Case{false, false, 3}, Case{true, false, 2}, Case{false, true, 2},
-                       Case{true, true, 1}}) {
+  for (const Case c :
+       {Case{false, false, 3}, Case{true, false, 2}, Case{false, true, 2}, Case{true, true, 1}}) {
     ScanFilters filters;
     filters.SkipHidden = c.skipHidden;
     filters.SkipSystem = c.skipSystem;
@@ -179,14 +178,16 @@ TEST(Win32Backend, WideTextKeepsLoneSurrogatesAndSupplementaryCharacters) {
       {L"plain", "plain"},
       {std::wstring{0xE9}, "\xC3\xA9"},
       {std::wstring{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},  // one character in two units
-      {std::wstring{0xD800, L'x'}, "\xED\xA0\x80x"},        // a lone high surrogate
-      {std::wstring{0xDC00}, "\xED\xB0\x80"},               // a lone low surrogate
+      {std::wstring{0xD800, L'x'}, "\xED\xA0\x80x"},       // a lone high surrogate
+      {std::wstring{0xDC00}, "\xED\xB0\x80"},              // a lone low surrogate
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::win32::FromWide(c.wide), c.text);
     EXPECT_EQ(platform::win32::ToWide(c.text), c.wide);
   }
-  EXPECT_EQ(platform::win32::ToWide("\xFF" "a"), (std::wstring{0xFFFD, L'a'}));
+  EXPECT_EQ(platform::win32::ToWide("\xFF"
+                                    "a"),
+            (std::wstring{0xFFFD, L'a'}));
 }
 
 TEST(Win32Backend, LogFileIsSharedForReadingOnly) {
