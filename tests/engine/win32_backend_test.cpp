@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "platform/folder_listing.h"
 #include "platform/log_file.h"
@@ -204,6 +205,28 @@ TEST(Win32Backend, LogFileIsSharedForReadingOnly) {
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
   EXPECT_TRUE(log->Close());
+}
+
+TEST(Win32Backend, FileActionsUseTheSystemsCopyDeleteAndAttributes) {
+  TempTree tree;
+  tree.File("src/a.bin", "alpha");
+  tree.File("dst/a.bin", "kept");
+  // Copying never overwrites, and a fresh name gets the whole file.
+  EXPECT_FALSE(platform::CopyFileKeepingExisting(tree.Path("src/a.bin"), tree.Path("dst/a.bin")));
+  EXPECT_EQ(testing::ReadWholeFile(tree.Path("dst/a.bin")), "kept");
+  EXPECT_TRUE(platform::CopyFileKeepingExisting(tree.Path("src/a.bin"), tree.Path("dst/b.bin")));
+  EXPECT_EQ(testing::ReadWholeFile(tree.Path("dst/b.bin")), "alpha");
+
+  SetAttributes(tree, "src/a.bin", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  platform::ClearFileAttributes(tree.Path("src/a.bin"));
+  EXPECT_EQ(GetFileAttributesW(ToWide(tree.Path("src/a.bin")).c_str()) &
+                (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            0u);
+  EXPECT_TRUE(platform::RemoveFile(tree.Path("src/a.bin")));
+  EXPECT_FALSE(platform::FileExists(tree.Path("src/a.bin")));
+  EXPECT_FALSE(platform::RemoveFile(tree.Path("src/a.bin")));
+  // A temporary file is nobody's protected system file.
+  EXPECT_FALSE(platform::IsProtectedSystemFile(tree.Path("dst/b.bin")));
 }
 
 }  // namespace
