@@ -1,0 +1,49 @@
+// Version information on Windows, through the system's own version services: the block is
+// read into a buffer from VirtualAlloc, kept as our own copy, and looked up with
+// VerQueryValueW.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/version_info.h"
+#include "platform/win32/wide_text.h"
+
+namespace tessaly::platform {
+
+VersionInfoBlock LoadVersionInfoBlock(const std::string& path) {
+  if (path.empty()) return {};
+  const std::wstring widePath = win32::ToWide(path);
+  DWORD handleValue = 0;
+  const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), &handleValue);
+  if (size == 0) return {};
+  void* buffer = VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  if (buffer == nullptr) return {};
+  VersionInfoBlock block;
+  if (GetFileVersionInfoW(widePath.c_str(), handleValue, size, buffer)) {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    block.assign(bytes, bytes + size);
+  }
+  VirtualFree(buffer, 0, MEM_RELEASE);
+  return block;
+}
+
+std::optional<VersionValue> QueryVersionValue(const VersionInfoBlock& block,
+                                              std::u16string_view subBlock) {
+  if (block.empty()) return std::nullopt;
+  const std::wstring path(subBlock.begin(), subBlock.end());
+  void* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || value == nullptr) {
+    return std::nullopt;
+  }
+  const auto* data = static_cast<const std::uint8_t*>(value);
+  const auto* end = block.data() + block.size();
+  if (data < block.data() || data >= end) return std::nullopt;
+  VersionValue result;
+  result.data = data;
+  result.length = length;
+  result.readable = static_cast<std::size_t>(end - data);
+  return result;
+}
+
+}  // namespace tessaly::platform
