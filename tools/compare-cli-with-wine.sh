@@ -19,8 +19,11 @@ printf 'not entered' > "$tree/.hidden-folder/inside.exe"
 printf 'dot file' > "$tree/.dotted.exe"
 # More than one 1 MiB piece, so the digests cross a piece boundary.
 head -c 1572865 /dev/zero | tr '\0' 'q' > "$tree/sub/deeper/large.exe"
-# A real program file with version information: the Windows build itself.
+# Real program files with version information: the Windows build itself, and the fixture
+# programs (odd key case, blank and padded values, a second language, a cut-off image).
 cp "$windows_cli" "$tree/sub/program.exe"
+mkdir -p "$tree/fixtures"
+cp "$(dirname "$0")"/../tests/fixtures/version/*.exe "$tree/fixtures/"
 
 windows_root="Z:$(printf '%s' "$tree" | tr '/' '\\')"
 

@@ -1,8 +1,6 @@
 // A file larger than 4 GiB read to its end. It takes seconds, so it has a label of its own
 // ("large") and can be left out with ctest -LE large.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -22,15 +20,10 @@ TEST(FileHashesLarge, AFileOverFourGibIsReadToItsEnd) {
   TempTree tree;
   const std::int64_t size = (std::int64_t{4} << 30) + kPiece + 3;
   tree.SizedFile("big", size);
-  const int fd = open(tree.Path("big").c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
   std::string start(1024, '\0');
   for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<char>(i & 0xFF);
-  const std::string past = "past four GiB";
-  ASSERT_EQ(pwrite(fd, start.data(), start.size(), 0), 1024);
-  ASSERT_EQ(pwrite(fd, past.data(), past.size(), std::int64_t{4} << 30),
-            static_cast<ssize_t>(past.size()));
-  close(fd);
+  tree.WriteAt("big", 0, start);
+  tree.WriteAt("big", std::int64_t{4} << 30, "past four GiB");
   // Computed by an independent implementation over the same bytes.
   EXPECT_EQ(GetFileHashes(tree.Path("big"), false), "83E7767648FB04BBB3A503C03D5A2DEF");
   EXPECT_EQ(GetSearchDigestText(tree.Path("big"), true),

@@ -74,6 +74,15 @@ void TempTree::SizedFile(const std::string& relative, std::int64_t size) {
   fs::resize_file(NativePath(Path(relative)), static_cast<std::uintmax_t>(size));
 }
 
+void TempTree::WriteAt(const std::string& relative, std::int64_t offset,
+                       const std::string& content) {
+  std::fstream file(NativePath(Path(relative)), std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  file.flush();
+  if (!file) throw std::runtime_error("could not write inside " + relative);
+}
+
 void TempTree::Folder(const std::string& relative) {
   fs::create_directories(NativePath(Path(relative)));
 }

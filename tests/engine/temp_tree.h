@@ -23,6 +23,8 @@ class TempTree {
   void File(const std::string& relative, const std::string& content = "");
   // Makes a file of `size` bytes without writing them (a sparse file).
   void SizedFile(const std::string& relative, std::int64_t size);
+  // Overwrites the bytes at `offset` of an existing file; offsets may pass 4 GiB.
+  void WriteAt(const std::string& relative, std::int64_t offset, const std::string& content);
   void Folder(const std::string& relative);
   void Link(const std::string& relative, const std::string& target);
   // Takes every write permission away (on Windows: the read-only attribute).
