@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/folder_listing.h"
+#include "platform/utf8_codec.h"
 
 namespace tessaly::platform {
 
@@ -25,22 +26,9 @@ std::u32string DecodeForMask(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xDC80 + c);
-      ++i;
-    } else {
-      out.push_back(cp);
-      i += static_cast<std::size_t>(extra) + 1;
-    }
+    const DecodedCodePoint decoded = DecodeUtf8At(s, i);
+    out.push_back(decoded.valid ? decoded.value : 0xDC80 + static_cast<unsigned char>(s[i]));
+    i += decoded.length;
   }
   return out;
 }
