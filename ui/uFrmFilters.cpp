@@ -58,7 +58,7 @@ TFrmFilters::TFrmFilters(QWidget* parent)
   setTabOrder(cbSkipHidden, cbSkipSystem);
   lastFocus_ = cbRecursive;
 
-  connect(qApp, &QApplication::focusChanged, this, &TFrmFilters::OnFocusChanged);
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &TFrmFilters::OnFocusChanged);
 }
 
 ScanFilters TFrmFilters::CurrentFilters() const {
@@ -70,6 +70,10 @@ ScanFilters TFrmFilters::CurrentFilters() const {
   filters.MaxSizeMB = SpinEdit1->Value();
   return filters;
 }
+
+// The base class hides the dialog while it is destroyed, which moves the focus; by then this
+// class's part is gone, so it must hear of that no more.
+TFrmFilters::~TFrmFilters() { disconnect(focusWatch_); }
 
 void TFrmFilters::ShowCentredOver(QWidget* owner) {
   if (owner) {

@@ -17,6 +17,7 @@ class TFrmFilters : public CloseBoxDialog {
   Q_OBJECT
  public:
   explicit TFrmFilters(QWidget* parent = nullptr);
+  ~TFrmFilters() override;
 
   // The five settings as a search takes them.
   ScanFilters CurrentFilters() const;
@@ -38,6 +39,8 @@ class TFrmFilters : public CloseBoxDialog {
 
  private:
   void OnFocusChanged(QWidget* old, QWidget* now);
+
+  QMetaObject::Connection focusWatch_;
 
   QPointer<QWidget> lastFocus_;
 };
