@@ -19,7 +19,7 @@ using ui::MessageAnswer;
 using ui::MessageButtons;
 using ui::MessageIcon;
 
-class FakeMessages final : public ui::MessageBoxes {
+class FakeMessages : public ui::MessageBoxes {
  public:
   struct Shown {
     QString text;
@@ -48,7 +48,7 @@ class FakeMessages final : public ui::MessageBoxes {
   std::function<void()> onShow;       // runs while a box is "open"
 };
 
-class FakeShell final : public ui::DesktopShell {
+class FakeShell : public ui::DesktopShell {
  public:
   void OpenDocument(const QString& target) override { opened << target; }
   std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override {
@@ -75,6 +75,20 @@ class FakeShell final : public ui::DesktopShell {
   std::vector<std::string> properties;
   std::vector<std::string> shownInFolder;
   QStringList clipboard;
+};
+
+// The fakes put in place of the program's own seams for as long as they live, for tests that
+// drive the real windows.
+class ScriptedMessages final : public FakeMessages {
+ public:
+  ScriptedMessages() { ui::SetMessages(this); }
+  ~ScriptedMessages() override { ui::SetMessages(nullptr); }
+};
+
+class ScriptedShell final : public FakeShell {
+ public:
+  ScriptedShell() { ui::SetShell(this); }
+  ~ScriptedShell() override { ui::SetShell(nullptr); }
 };
 
 }  // namespace tessaly::testing

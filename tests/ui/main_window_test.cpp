@@ -18,20 +18,6 @@ using tessaly::testing::Windows;
 
 namespace {
 
-// Notes what would have gone to the desktop; the folder picker answers `folderAnswer`.
-class RecordingShell final : public tessaly::ui::DesktopShell {
- public:
-  RecordingShell() { tessaly::ui::SetShell(this); }
-  ~RecordingShell() override { tessaly::ui::SetShell(nullptr); }
-  void OpenDocument(const QString& target) override { opened << target; }
-  std::optional<QString> BrowseForFolder(const QString&, QWidget*) override { return folderAnswer; }
-  bool ShowFileProperties(const std::string&) override { return false; }
-  void ShowFileInFolder(const std::string&) override {}
-  void SetClipboardText(const QString&) override {}
-  QStringList opened;
-  std::optional<QString> folderAnswer;
-};
-
 QStringList CaptionsOf(const QList<QAction*>& actions) {
   QStringList captions;
   for (const QAction* action : actions)
@@ -212,19 +198,19 @@ class MainWindowTest : public QObject {
   }
 
   void theFolderPickerFillsThePathField() {
-    RecordingShell shell;
+    tessaly::testing::ScriptedShell shell;
     Windows windows;
     auto& form = *windows.form;
     form.edPath->setText(QStringLiteral("/typed"));
     form.btnBrowse->click();  // cancelled
     QCOMPARE(form.edPath->text(), QStringLiteral("/typed"));
-    shell.folderAnswer = QStringLiteral(" /chosen/folder\n");
+    shell.pickerAnswer = QStringLiteral(" /chosen/folder\n");
     form.btnBrowse->click();
     QCOMPARE(form.edPath->text(), QStringLiteral("/chosen/folder"));
   }
 
   void documentsBesideTheProgramOpenOnlyWhenTheyExist() {
-    RecordingShell shell;
+    tessaly::testing::ScriptedShell shell;
     Windows windows;
     const QString changelog = tessaly::ui::ProgramFolder() + "Changelog.txt";
     const QString eula = tessaly::ui::ProgramFolder() + "EULA.txt";
@@ -244,7 +230,7 @@ class MainWindowTest : public QObject {
   }
 
   void makerLinksOfTheWindowAndTheAboutDialogShareTheirAddresses() {
-    RecordingShell shell;
+    tessaly::testing::ScriptedShell shell;
     Windows windows;
     windows.form->Homepage1->trigger();
     QTest::mouseClick(windows.form->imgFacebookLike, Qt::LeftButton);

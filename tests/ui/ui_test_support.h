@@ -1,4 +1,4 @@
-// What the window tests share: message boxes answered by the test, the window with its
+// What the window tests share: the scripted seams (fake_seams.h), the window with its
 // filters dialog, and waiting for a run to end.
 #pragma once
 
@@ -7,31 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "fake_seams.h"
 #include "ui/Unit1.h"
 #include "ui/message_boxes.h"
 #include "ui/uFrmAbout.h"
 #include "ui/uFrmFilters.h"
 
 namespace tessaly::testing {
-
-struct ShownMessage {
-  QString text;
-  ui::MessageIcon icon;
-  ui::MessageButtons buttons;
-};
-
-// Takes the place of the real message boxes for as long as it lives and answers OK.
-class ScriptedMessages final : public ui::MessageBoxes {
- public:
-  ScriptedMessages() { ui::SetMessages(this); }
-  ~ScriptedMessages() override { ui::SetMessages(nullptr); }
-  ui::MessageAnswer Show(const QString& text, ui::MessageIcon icon,
-                         ui::MessageButtons buttons) override {
-    shown.push_back({text, icon, buttons});
-    return ui::MessageAnswer::Ok;
-  }
-  std::vector<ShownMessage> shown;
-};
 
 // The main window and its filters dialog as the program makes them, shown.
 struct Windows {
