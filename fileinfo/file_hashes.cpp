@@ -14,7 +14,12 @@ namespace tessaly {
 
 namespace {
 
-bool AnySignalStands() { return IsStopRequested() || IsCloseRequested(); }
+// A worker of a run need not ask the system before every file: the run's walker looks at
+// the signals every few milliseconds and abandons the run's readings when it finds one.
+bool AnySignalStands() {
+  if (IsReadingForRun()) return IsReadingAbandoned();
+  return IsStopRequested() || IsCloseRequested();
+}
 
 std::string JoinedText(const std::optional<FileDigestTexts>& digests, bool wantSha1) {
   if (!digests) return "";
@@ -58,7 +63,10 @@ std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, Diges
   if (wantMd5) md5.emplace();
   if (wantSha1) sha1.emplace();
 
-  file->ExpectSequentialReading();
+  // Read-ahead advice pays only where the file takes more than one piece.
+  if (file->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
+    file->ExpectSequentialReading();
+  }
   std::int64_t remaining = file->Size();
   std::int64_t offset = 0;
   while (remaining > 0) {

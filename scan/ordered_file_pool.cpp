@@ -47,7 +47,9 @@ void OrderedFilePool::WorkerLoop() {
   const ReadingAbandonScope abandonable(&abandoned_);
   std::unique_lock lock(mutex_);
   for (;;) {
+    ++idleWorkers_;
     workAvailable_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+    --idleWorkers_;
     if (closing_) return;
     Item* item = waiting_.front();
     waiting_.pop_front();
@@ -69,7 +71,9 @@ void OrderedFilePool::WorkerLoop() {
     item->candidate = std::move(candidate);
     item->failure = failure;
     item->done = true;
-    itemDone_.notify_all();
+    // Only the front is ever waited for; waking the walker for any other item costs a
+    // system call per small file.
+    if (item == &items_.front()) itemDone_.notify_one();
   }
 }
 
@@ -109,13 +113,16 @@ bool OrderedFilePool::AddFile(const std::string& folderPath, const TSearchRec& e
 
 bool OrderedFilePool::Push(Item item) {
   if (stopped_) return false;
-  const bool needsWork = item.needsWork;
+  bool wakeWorker = false;
   {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
-    if (needsWork) waiting_.push_back(&items_.back());
+    if (items_.back().needsWork) {
+      waiting_.push_back(&items_.back());
+      wakeWorker = idleWorkers_ > 0;
+    }
   }
-  if (needsWork) workAvailable_.notify_one();
+  if (wakeWorker) workAvailable_.notify_one();
   return Release(kMaxPending - 1);
 }
 

@@ -80,6 +80,7 @@ class OrderedFilePool {
   std::condition_variable itemDone_;
   std::deque<Item> items_;     // walk order; elements keep their place while others come and go
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
+  int idleWorkers_ = 0;             // workers waiting for an item
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

@@ -14,6 +14,8 @@ ReadingAbandonScope::ReadingAbandonScope(const std::atomic<bool>* abandon)
 
 ReadingAbandonScope::~ReadingAbandonScope() { readingAbandon = previous_; }
 
+bool IsReadingForRun() { return readingAbandon != nullptr; }
+
 bool IsReadingAbandoned() {
   return readingAbandon != nullptr && readingAbandon->load(std::memory_order_relaxed);
 }

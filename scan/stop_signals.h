@@ -50,6 +50,10 @@ class ReadingAbandonScope {
 // True when the calling thread reads for a run that has been abandoned.
 bool IsReadingAbandoned();
 
+// True when the calling thread reads under a run's abandon flag. Such a run's walker looks at
+// the signals itself and raises the flag when it finds one.
+bool IsReadingForRun();
+
 // Answers "should the walk end now?" cheaply enough to ask before every file: the run's own
 // flag every time, the named signals at most every kRecheckInterval. The first question
 // always asks the system.
