@@ -26,6 +26,7 @@
 #include "ui/about_dialog.h"
 #include "ui/app_font.h"
 #include "ui/filters_dialog.h"
+#include "ui/header_pictures.h"
 #include "ui/main_window.h"
 #include "ui/named_widget.h"
 #include "ui/result_list_view.h"
@@ -44,7 +45,7 @@ long ResidentKiB() {
 int Usage() {
   std::fputs(
       "usage: tessaly-ui-driver scan FOLDER | memory COUNT | show-filters | show-about |"
-      " show-menu FOLDER\n",
+      " show-results FOLDER | show-message | show-menu FOLDER\n",
       stderr);
   return 2;
 }
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (argc < 2) return Usage();
   tessaly::ui::InstallWindowFont();
+  QApplication::setWindowIcon(tessaly::ui::ApplicationIcon());
   tessaly::InstallFileInfoProviders();
   tessaly::ui::ShellInForce shell;
   tessaly::ui::FiltersDialog filters;
@@ -109,6 +111,20 @@ int main(int argc, char** argv) {
 
   if (mode == "show-about") {
     QTimer::singleShot(300, &form, [&] { Named<QAction>(form, "About1")->trigger(); });
+    return app.exec();
+  }
+
+  if (mode == "show-results" && argc == 3) {
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
+    return app.exec();
+  }
+
+  if (mode == "show-message") {
+    // A folder that does not exist: Search answers with its error box.
+    Named<QLineEdit>(form, "edPath")->setText(QStringLiteral("/no/such/folder"));
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
     return app.exec();
   }
 

@@ -12,6 +12,7 @@
 #include "results/web_settings.h"
 #include "ui/click_label.h"
 #include "ui/desktop_shell.h"
+#include "ui/window_placement.h"
 
 // Resources of a static library have to be registered by name, outside any namespace.
 static void RegisterAboutResources() { Q_INIT_RESOURCE(about); }
@@ -135,25 +136,7 @@ AboutDialog::AboutDialog(DesktopShell& shell, QWidget* parent, const QString& pr
 
 void AboutDialog::ShowModalOver(QWidget* mainWindow) {
   if (isVisible()) return;
-  if (mainWindow != nullptr) {
-    const QRect owner = mainWindow->frameGeometry();
-    QRect own = frameGeometry();
-    // Before its first showing the dialog's frame is not known yet; the main window's frame,
-    // drawn by the same window manager, is the best estimate of it.
-    if (own == geometry()) {
-      const QRect inner = mainWindow->geometry();
-      own = own.marginsAdded(QMargins(inner.left() - owner.left(), inner.top() - owner.top(),
-                                      owner.right() - inner.right(),
-                                      owner.bottom() - inner.bottom()));
-    }
-    QPoint topLeft(owner.x() + (owner.width() - own.width()) / 2,
-                   owner.y() + (owner.height() - own.height()) / 2);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QPoint desktop = screen->virtualGeometry().topLeft();
-      topLeft = QPoint(std::max(topLeft.x(), desktop.x()), std::max(topLeft.y(), desktop.y()));
-    }
-    move(topLeft);
-  }
+  if (mainWindow != nullptr) CentreFrameOver(*this, mainWindow->frameGeometry(), mainWindow);
   setWindowModality(Qt::ApplicationModal);
   exec();
 }

@@ -10,9 +10,11 @@ namespace tessaly::ui {
 
 namespace {
 
-// Where Debian's fonts-wine puts its free Tahoma.
+// Where Debian's fonts-wine puts its free Tahoma. Its bold file is left out on purpose: the
+// font database reads no character map from it (an empty character set), so a bold Tahoma
+// taken from that file draws every glyph from a fallback family. From the regular file alone
+// Qt draws a proper emboldened Tahoma.
 constexpr char kTahomaFile[] = "/usr/share/wine/fonts/tahoma.ttf";
-constexpr char kTahomaBoldFile[] = "/usr/share/wine/fonts/tahomabd.ttf";
 
 QString& Family() {
   static QString family;
@@ -27,8 +29,6 @@ QString InstallWindowFont() {
     const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kTahomaFile));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty()) family = families.first();
-    if (QFile::exists(QString::fromLatin1(kTahomaBoldFile)))
-      QFontDatabase::addApplicationFont(QString::fromLatin1(kTahomaBoldFile));
   }
   if (family.isEmpty()) family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   QFont font(family);

@@ -26,8 +26,8 @@ class RealDesktopShell final : public DesktopShell {
   }
 
   std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        parent, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString chosen =
+        QFileDialog::getExistingDirectory(parent, title, QString(), FolderPickerOptions());
     if (chosen.isEmpty()) return std::nullopt;
     return chosen;
   }
@@ -47,6 +47,12 @@ RealDesktopShell realShell;
 DesktopShell* current = nullptr;
 
 }  // namespace
+
+// Folders only, and no way to create one: the picker chooses, it does not make. A read-only
+// picker offers no New Folder button.
+QFileDialog::Options FolderPickerOptions() {
+  return QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks | QFileDialog::ReadOnly;
+}
 
 DesktopShell& Shell() { return current ? *current : realShell; }
 

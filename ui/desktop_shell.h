@@ -3,11 +3,10 @@
 // tests can see what would have been opened instead of opening it.
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 #include <optional>
 #include <string>
-
-class QWidget;
 
 namespace tessaly::ui {
 
@@ -25,6 +24,9 @@ class DesktopShell {
   virtual void ShowFileInFolder(const std::string& path) = 0;
   virtual void SetClipboardText(const QString& text) = 0;
 };
+
+// The options of the real folder picker.
+QFileDialog::Options FolderPickerOptions();
 
 DesktopShell& Shell();
 void SetShell(DesktopShell* shell);  // nullptr: the real desktop again

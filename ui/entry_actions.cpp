@@ -1,6 +1,7 @@
 #include "ui/entry_actions.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -12,8 +13,10 @@
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "results/web_addresses.h"
+#include "scan/stop_signals.h"
 #include "ui/desktop_shell.h"
 #include "ui/message_boxes.h"
+#include "ui/worker_call.h"
 
 namespace tessaly::ui {
 namespace {
@@ -32,7 +35,8 @@ std::string PathBytes(const QString& text) { return QFile::encodeName(text).toSt
 }  // namespace
 
 EntryEngine DefaultEntryEngine() {
-  return EntryEngine{Md5OutsideRun, platform::IsProtectedSystemFile};
+  return EntryEngine{Md5OutsideRun, platform::IsProtectedSystemFile,
+                     platform::CopyFileKeepingExisting};
 }
 
 EntryMenuItems AddEntryMenuItems(QMenu& menu) {
@@ -60,9 +64,12 @@ EntryActions::EntryActions(ResultListAccess list, MessageBoxes& messages, Deskto
       list_(std::move(list)),
       messages_(messages),
       shell_(shell),
-      engine_(std::move(engine)) {}
+      engine_(std::move(engine)) {
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [quitting = quitting_] { *quitting = true; });
+}
 
 EntryActions::~EntryActions() {
+  *quitting_ = true;
   // A look-up still running when the window goes must not leave the busy cursor behind.
   for (; lookupsRunning_ > 0; --lookupsRunning_) QGuiApplication::restoreOverrideCursor();
 }
@@ -127,7 +134,14 @@ void EntryActions::deleteFile() {
   if (!path) return;
   if (!Ask("Are you sure you want to delete the file ?")) return;
   if (!platform::FileExists(*path)) return Warn("The file does not exist.");
-  if (engine_.isProtectedSystemFile(*path) &&
+  const bool isProtected = CallOnWorker([check = engine_.isProtectedSystemFile, file = *path] {
+    try {
+      return check && check(file);
+    } catch (...) {
+      return false;
+    }
+  });
+  if (isProtected &&
       !Ask("The file you want to delete is a system file. Do you want to continue ?")) {
     return;
   }
@@ -165,17 +179,20 @@ void EntryActions::lookUpReputation() {
   connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher] {
     --lookupsRunning_;
     QGuiApplication::restoreOverrideCursor();
-    shell_.OpenDocument(QString::fromStdString(ReputationAddress(watcher->result())));
+    if (!*quitting_)
+      shell_.OpenDocument(QString::fromStdString(ReputationAddress(watcher->result())));
     watcher->deleteLater();
     emit lookupFinished();
   });
-  watcher->setFuture(QtConcurrent::run([md5Text = engine_.md5Text, path = *path] {
-    try {
-      return md5Text ? md5Text(path) : std::string();
-    } catch (...) {
-      return std::string();
-    }
-  }));
+  watcher->setFuture(
+      QtConcurrent::run([md5Text = engine_.md5Text, path = *path, quitting = quitting_] {
+        const ReadingAbandonScope abandonOnQuit(quitting.get());
+        try {
+          return md5Text ? md5Text(path) : std::string();
+        } catch (...) {
+          return std::string();
+        }
+      }));
 }
 
 void EntryActions::copyPathToClipboard() {
@@ -193,7 +210,14 @@ void EntryActions::copyFileToFolder() {
   if (!folder || folder->trimmed().isEmpty()) return;
   const std::string destination =
       platform::WithTrailingSeparator(PathBytes(*folder)) + platform::FileNamePart(*path);
-  if (platform::CopyFileKeepingExisting(*path, destination)) {
+  const bool copied = CallOnWorker([copy = engine_.copyFile, from = *path, to = destination] {
+    try {
+      return copy && copy(from, to);
+    } catch (...) {
+      return false;
+    }
+  });
+  if (copied) {
     Inform("File copied successfully.");
   } else {
     Warn("Failed to copy the file.");

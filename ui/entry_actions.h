@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,14 +41,19 @@ struct ResultListAccess {
   std::function<void()> removeSelectedEntry;
 };
 
-// The engine operations that a test may point at a database or digest of its own.
+// The engine operations that a test may point at a database, digest or copy of its own. Each
+// runs on a worker, since each may take long (a large file, a large package database).
 struct EntryEngine {
-  // The MD5 text of a file (32 upper-case hexadecimal digits), or empty. Runs on a worker.
+  // The MD5 text of a file (32 upper-case hexadecimal digits), or empty. It gives up, with
+  // empty text, between two pieces of the file once IsReadingAbandoned() holds.
   std::function<std::string(const std::string& path)> md5Text;
   std::function<bool(const std::string& path)> isProtectedSystemFile;
+  // Copies a file to a path that must not exist yet; true when done.
+  std::function<bool(const std::string& from, const std::string& to)> copyFile;
 };
 
-// The MD5 text as a look-up outside a run computes it, and the platform's protection check.
+// The MD5 text as a look-up outside a run computes it, the platform's protection check and
+// its copy that keeps an existing file.
 EntryEngine DefaultEntryEngine();
 
 class EntryActions : public QObject {
@@ -87,6 +94,9 @@ class EntryActions : public QObject {
   DesktopShell& shell_;
   EntryEngine engine_;
   int lookupsRunning_ = 0;
+  // Raised when the actions go (the window closes, the program quits): a look-up still
+  // reading its file stops at the next piece instead of holding the process open.
+  std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace tessaly::ui

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "ui/app_font.h"
+#include "ui/window_placement.h"
 
 namespace tessaly::ui {
 
@@ -76,17 +77,7 @@ ScanFilters FiltersDialog::CurrentFilters() const {
 FiltersDialog::~FiltersDialog() { disconnect(focusWatch_); }
 
 void FiltersDialog::ShowCentredOver(QWidget* owner) {
-  if (owner) {
-    const QRect frame = owner->frameGeometry();
-    const QSize size =
-        frameGeometry().size().isValid() && isVisible() ? frameGeometry().size() : this->size();
-    QPoint topLeft(frame.left() + (frame.width() - size.width()) / 2,
-                   frame.top() + (frame.height() - size.height()) / 2);
-    const QRect desktop = owner->screen() ? owner->screen()->virtualGeometry() : QRect();
-    topLeft.setX(std::max(topLeft.x(), desktop.left()));
-    topLeft.setY(std::max(topLeft.y(), desktop.top()));
-    move(topLeft);
-  }
+  if (owner) CentreFrameOver(*this, owner->frameGeometry(), owner);
   exec();
 }
 

@@ -21,4 +21,11 @@ QPixmap HeaderPicture(const QString& name, int width, int height, qreal devicePi
   return picture;
 }
 
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256})
+    icon.addPixmap(HeaderPicture(QStringLiteral("magnifier-page"), side, side, 1.0));
+  return icon;
+}
+
 }  // namespace tessaly::ui

@@ -8,6 +8,7 @@
 #include "ui/about_dialog.h"
 #include "ui/app_font.h"
 #include "ui/filters_dialog.h"
+#include "ui/header_pictures.h"
 #include "ui/main_window.h"
 #include "ui/seam_forwarding.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   QApplication::setApplicationName(QStringLiteral("Quillmoor Tessaly"));
   tessaly::ui::InstallWindowFont();
+  QApplication::setWindowIcon(tessaly::ui::ApplicationIcon());
   tessaly::InstallFileInfoProviders();
   // Closing the main window ends the main loop; a walk still under way reads the flag.
   QObject::connect(&app, &QCoreApplication::aboutToQuit,

@@ -35,6 +35,8 @@
 #include "ui/message_boxes.h"
 #include "ui/program_folder.h"
 #include "ui/result_list_view.h"
+#include "ui/window_placement.h"
+#include "ui/worker_call.h"
 
 namespace tessaly::ui {
 
@@ -86,13 +88,30 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, QWidget* pare
   folderEdit_->setText(Native(platform::SystemRootFolder()));
   searchButton_->setFocus(Qt::OtherFocusReason);
 
-  // Centred on the desktop, never above or left of its top-left corner.
   adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->virtualGeometry();
-    move(std::max(desktop.left(), desktop.left() + (desktop.width() - width()) / 2),
-         std::max(desktop.top(), desktop.top() + (desktop.height() - height()) / 2));
-  }
+  centreOnDesktop();
+}
+
+// Centred on the desktop by its frame. Until the window manager has framed the window its
+// frame is not known, so the window is placed again once it is, unless it was moved by then.
+void MainWindow::centreOnDesktop() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    CentreFrameOver(*this, screen->virtualGeometry());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (framePlaced_) return;
+  framePlaced_ = true;
+  const QPoint placed = pos();
+  auto* waitForFrame = new QTimer(this);
+  waitForFrame->setInterval(20);
+  connect(waitForFrame, &QTimer::timeout, this, [this, waitForFrame, placed, tries = 0]() mutable {
+    const bool framed = frameGeometry() != geometry();
+    if (framed && pos() == placed) centreOnDesktop();
+    if (framed || ++tries >= 50) waitForFrame->deleteLater();
+  });
+  waitForFrame->start();
 }
 
 MainWindow::~MainWindow() {
@@ -341,8 +360,12 @@ void MainWindow::onSearchClicked() {
 }
 
 void MainWindow::setRunningControls() {
-  searchButton_->setEnabled(false);
+  // Stop takes the focus before the inputs are disabled; otherwise the focus would pass to
+  // the next enabled control in the Tab order (Exit, from the folder field), and a second
+  // Enter pressed during the run would close the window.
   stopButton_->setEnabled(true);
+  stopButton_->setFocus(Qt::OtherFocusReason);
+  searchButton_->setEnabled(false);
   clearListButton_->setEnabled(false);
   exportButton_->setEnabled(false);
   filtersButton_->setEnabled(false);
@@ -364,6 +387,7 @@ void MainWindow::setEndedControls() {
   folderEdit_->setEnabled(true);
   searchTypeCombo_->setEnabled(true);
   searchButton_->setEnabled(true);
+  if (focusWidget() == stopButton_) searchButton_->setFocus(Qt::OtherFocusReason);
   stopButton_->setEnabled(false);
 }
 
@@ -395,6 +419,9 @@ void MainWindow::finishRun() {
     ScanSink::Taken taken = sink_->Take();
     if (!taken.matches.empty()) model_.Append(std::move(taken.matches));
   }
+  // A failure that ended the worker is read before the run is let go.
+  const std::string workerError =
+      run_ && !run_->IsWorkerActive() ? run_->WorkerError() : std::string();
   // The worker may still be inside one file; it is told to end and let go, and whatever it
   // reports from now on stays in a sink that nobody reads.
   run_.reset();
@@ -402,6 +429,10 @@ void MainWindow::finishRun() {
   setStatus(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));
   setEndedControls();
   emit runEnded();
+  if (!workerError.empty()) {
+    Messages().Show(QStringLiteral("The search ended early: %1").arg(Native(workerError)),
+                    MessageIcon::Error, MessageButtons::Ok);
+  }
 }
 
 void MainWindow::onStopClicked() {
@@ -472,7 +503,12 @@ void MainWindow::onExportClicked() {
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   const QString path = WithLogSuffix(dialog->selectedFiles().first());
   dialog.reset();
-  if (!ExportListToFile(model_.Entries(), NativeBytes(path))) {
+  // A long list takes a while to write; the worker writes a copy of it, so the list may
+  // change meanwhile.
+  const bool written = CallOnWorker([entries = model_.Entries(), file = NativeBytes(path)] {
+    return ExportListToFile(entries, file);
+  });
+  if (!written) {
     Messages().Show(QString::fromLatin1(kExportFailedMessage), MessageIcon::Warning,
                     MessageButtons::Ok);
   }

@@ -63,8 +63,10 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void centreOnDesktop();
   void buildLayout(QWidget* client);
   void buildMenus();
   void applyTabOrder();
@@ -119,6 +121,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<platform::NamedSignalHandle> stopMutexHandle_;
   std::unique_ptr<platform::NamedSignalHandle> closeMutexHandle_;
   bool exitRequested_ = false;
+  bool framePlaced_ = false;
 };
 
 }  // namespace tessaly::ui

@@ -3,6 +3,7 @@
 // open. Tests put a scripted implementation in its place and answer the questions.
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
 
 namespace tessaly::ui {
@@ -17,6 +18,9 @@ class MessageBoxes {
   // Shows the message and waits for the answer (the event loop keeps running meanwhile).
   virtual MessageAnswer Show(const QString& text, MessageIcon icon, MessageButtons buttons) = 0;
 };
+
+// How wide a message box must be for its title bar to show `caption` whole.
+int MessageBoxWidthForCaption(const QString& caption, const QFontMetrics& titleFont, int dpi);
 
 // The seam in force: the real message boxes unless a test has put its own in place.
 MessageBoxes& Messages();

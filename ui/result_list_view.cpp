@@ -2,14 +2,35 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "ui/app_font.h"
 
 namespace tessaly::ui {
+
+namespace {
+
+// Every row the same height, grown with the screen's dpi as the rest of the layout.
+class FixedHeightRows final : public QStyledItemDelegate {
+ public:
+  FixedHeightRows(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
+
+}  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
   setRootIsDecorated(false);
   setItemsExpandable(false);
-  // Every row has the font's height; the view then never measures a million rows.
+  // Every row has the same height; the view then never measures a million rows.
   setUniformRowHeights(true);
+  setItemDelegate(new FixedHeightRows(Scaled(this, kRowHeight), this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -17,14 +18,18 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 
 #include "../engine/temp_tree.h"
 #include "fake_seams.h"
+#include "platform/file_operations.h"
 #include "platform/file_system.h"
 #include "platform/package_database.h"
 #include "platform/path_rules.h"
 #include "results/web_settings.h"
+#include "scan/stop_signals.h"
 #include "ui_test_main.h"
 
 using tessaly::testing::FakeMessages;
@@ -125,9 +130,11 @@ class EntryActionsTest : public QObject {
     return entries;
   }
   EntryEngine Engine() {
-    return EntryEngine{TestMd5, [this](const std::string& path) {
+    return EntryEngine{TestMd5,
+                       [this](const std::string& path) {
                          return tessaly::platform::IsOwnedByInstalledPackage(path, protectedDb);
-                       }};
+                       },
+                       tessaly::platform::CopyFileKeepingExisting};
   }
   void MakeActions(EntryEngine engine) {
     tessaly::ui::ResultListAccess access{
@@ -395,7 +402,7 @@ class EntryActionsTest : public QObject {
                               release.acquire();
                               return TestMd5(path);
                             },
-                            [](const std::string&) { return false; }});
+                            [](const std::string&) { return false; }, nullptr});
     QSignalSpy finished(actions.get(), &EntryActions::lookupFinished);
     actions->lookUpReputation();
     QTRY_VERIFY(digestThread.load() != nullptr);
@@ -410,12 +417,101 @@ class EntryActionsTest : public QObject {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
+  void aLookupStillReadingStopsWhenTheActionsGo() {
+    tree->File("large.bin", "stands for a file of many pieces");
+    AddEntry(tree->Path("large.bin"));
+    Select(0);
+    // The digest reads "piece after piece" until the reading is abandoned, or gives up after
+    // a while that no test should reach.
+    std::atomic<bool> reading{false}, abandoned{false};
+    MakeActions(EntryEngine{[&](const std::string&) {
+                              reading = true;
+                              QDeadlineTimer giveUp(10000);
+                              while (!giveUp.hasExpired()) {
+                                if (tessaly::IsReadingAbandoned()) {
+                                  abandoned = true;
+                                  return std::string();
+                                }
+                                QThread::msleep(1);
+                              }
+                              return std::string("NEVER ABANDONED");
+                            },
+                            [](const std::string&) { return false; }, nullptr});
+    actions->lookUpReputation();
+    QTRY_VERIFY(reading.load());
+    actions.reset();  // the window closes
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY(abandoned.load());
+    QVERIFY(shell.opened.isEmpty());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  // The protection check and the copy run on a worker under the busy cursor; the window's
+  // event loop goes on meanwhile. Each seam blocks until a timer of the window's thread lets
+  // it go, which only happens while that thread keeps handling events.
+  void slowActionsLeaveTheEventLoopRunning_data() {
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("protection check of Delete File") << false;
+    QTest::newRow("Copy File to") << true;
+  }
+  void slowActionsLeaveTheEventLoopRunning() {
+    QFETCH(bool, copy);
+    tree->File("slow.bin", "x");
+    tree->Folder("target");
+    AddEntry(tree->Path("slow.bin"));
+    Select(0);
+    std::atomic<bool> released{false}, timedOut{false};
+    std::atomic<QThread*> seamThread{nullptr};
+    const auto block = [&] {
+      seamThread = QThread::currentThread();
+      QDeadlineTimer giveUp(10000);
+      while (!released && !giveUp.hasExpired()) QThread::msleep(1);
+      timedOut = !released.load();
+    };
+    EntryEngine engine = Engine();
+    if (copy) {
+      engine.copyFile = [&](const std::string& from, const std::string& to) {
+        block();
+        return tessaly::platform::CopyFileKeepingExisting(from, to);
+      };
+      shell.pickerAnswer = QString::fromStdString(tree->Path("target"));
+    } else {
+      engine.isProtectedSystemFile = [&](const std::string&) {
+        block();
+        return false;
+      };
+      messages.answers = {MessageAnswer::Yes};
+    }
+    MakeActions(std::move(engine));
+    Qt::CursorShape cursorMeanwhile = Qt::ArrowCursor;
+    QTimer::singleShot(50, [&] {
+      if (const QCursor* cursor = QGuiApplication::overrideCursor())
+        cursorMeanwhile = cursor->shape();
+      released = true;
+    });
+    if (copy) {
+      actions->copyFileToFolder();
+    } else {
+      actions->deleteFile();
+    }
+    QVERIFY(!timedOut.load());
+    QVERIFY(seamThread.load() != QThread::currentThread());
+    QCOMPARE(cursorMeanwhile, Qt::BusyCursor);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    if (copy) {
+      QVERIFY(QFile::exists(QString::fromStdString(tree->Path("target/slow.bin"))));
+      QCOMPARE(messages.Texts(), QStringList{QStringLiteral("File copied successfully.")});
+    } else {
+      QVERIFY(!QFile::exists(QString::fromStdString(tree->Path("slow.bin"))));
+    }
+  }
+
   void lookupWithoutADigestStillOpensTheAddress() {
     tree->File("empty.bin", "");
     AddEntry(tree->Path("empty.bin"));
     Select(0);
     MakeActions(EntryEngine{[](const std::string&) { return std::string(); },
-                            [](const std::string&) { return false; }});
+                            [](const std::string&) { return false; }, nullptr});
     QSignalSpy finished(actions.get(), &EntryActions::lookupFinished);
     actions->lookUpReputation();
     QVERIFY(finished.wait(5000));

@@ -254,17 +254,20 @@ class FiltersDialogTest : public QObject {
     auto& form = *windows.form;
     form.move(100, 80);
     QPoint shownAt;
+    QSize shownFrame;
     bool modal = false;
     QTimer::singleShot(100, &windows.filters, [&] {
       shownAt = windows.filters.pos();
+      shownFrame = windows.filters.frameGeometry().size();
       modal = QApplication::activeModalWidget() == &windows.filters;
       windows.filters.close();
     });
     Named<QPushButton>(form, "btnFilters")->click();
     QVERIFY(modal);
     const QRect frame = form.frameGeometry();
-    QCOMPARE(shownAt, QPoint(frame.left() + (frame.width() - windows.filters.width()) / 2,
-                             frame.top() + (frame.height() - windows.filters.height()) / 2));
+    // Centred by the frames, title bars and borders included.
+    QCOMPARE(shownAt, QPoint(frame.left() + (frame.width() - shownFrame.width()) / 2,
+                             frame.top() + (frame.height() - shownFrame.height()) / 2));
   }
 };
 

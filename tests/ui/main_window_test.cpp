@@ -11,6 +11,7 @@
 #include "tests/engine/temp_tree.h"
 #include "ui/access_keys.h"
 #include "ui/desktop_shell.h"
+#include "ui/header_pictures.h"
 #include "ui/program_folder.h"
 #include "ui_test_support.h"
 
@@ -224,6 +225,25 @@ class MainWindowTest : public QObject {
     shell.pickerAnswer = QStringLiteral(" /chosen/folder\n");
     Named<QPushButton>(form, "btnBrowse")->click();
     QCOMPARE(Named<QLineEdit>(form, "edPath")->text(), QStringLiteral("/chosen/folder"));
+  }
+
+  void everyWindowCarriesTheProgramIcon() {
+    const QIcon icon = tessaly::ui::ApplicationIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    Windows windows;
+    for (const QWidget* window :
+         {static_cast<QWidget*>(windows.form.get()), static_cast<QWidget*>(&windows.filters),
+          static_cast<QWidget*>(&windows.about)}) {
+      QCOMPARE(window->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+      QVERIFY(!window->windowIcon().isNull());
+    }
+  }
+
+  void theFolderPickerShowsFoldersOnlyAndCannotCreateOne() {
+    const QFileDialog::Options options = tessaly::ui::FolderPickerOptions();
+    QVERIFY(options.testFlag(QFileDialog::ShowDirsOnly));
+    QVERIFY(options.testFlag(QFileDialog::ReadOnly));
   }
 
   void documentsBesideTheProgramOpenOnlyWhenTheyExist() {

@@ -1,8 +1,12 @@
 // The window side of a run: validation in order, the controls and status texts before,
 // during and after a run, Stop, Exit and the close command, and runs that never mix.
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
+#include <stdexcept>
 
+#include "fileinfo/file_info_providers.h"
+#include "scan/candidate_providers.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"
 #include "ui_test_support.h"
@@ -184,6 +188,54 @@ class RunControlTest : public QObject {
     QVERIFY(ended.wait(20000));
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     QCOMPARE(form.ResultList().Count(), std::size_t{3000});
+  }
+
+  // Enter in the folder field starts the run; a second Enter meets Stop, which has the
+  // focus, and not Exit, which follows the disabled inputs in the Tab order.
+  void aSecondEnterDuringARunPressesStopAndTheWindowStays() {
+    TempTree tree;
+    MakeWideTree(tree, 3000);
+    ScriptedMessages messages;
+    Windows windows;
+    auto& form = *windows.form;
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* path = Named<QLineEdit>(form, "edPath");
+    path->setText(Q(tree.Root()));
+    path->setFocus();
+    QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
+    QTest::keyClick(path, Qt::Key_Return);
+    QVERIFY(form.IsRunning());
+    QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(form, "btnStop"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(form.isVisible());
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan stopped..."));
+    QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(form, "btnSearch"));
+  }
+
+  // A failure inside the worker ends the run as usual and is then shown in an error box.
+  void aFailureInTheWorkerIsShownAfterTheRun() {
+    TempTree tree;
+    tree.File("a.exe", "a");
+    ScriptedMessages messages;
+    Windows windows;
+    auto& form = *windows.form;
+    tessaly::CandidateProviderTable failing = tessaly::CandidateProviders();
+    failing.digest = [](const std::string&, bool) -> std::string {
+      throw std::runtime_error("the disk went away");
+    };
+    tessaly::FillCandidateProviders(failing);
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
+    const bool ended = SearchAndWait(form);
+    tessaly::InstallFileInfoProviders();
+    QVERIFY(ended);
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
+    QVERIFY(StatesOf(form) == kIdle);
+    QCOMPARE(messages.shown.size(), std::size_t{1});
+    QVERIFY(messages.shown[0].icon == tessaly::ui::MessageIcon::Error);
+    QVERIFY(messages.shown[0].text.contains(QStringLiteral("the disk went away")));
   }
 
   void aStopSignalOfAnotherInstanceEndsTheRunAtOnce() {

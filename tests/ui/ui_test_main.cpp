@@ -13,12 +13,14 @@
 
 #include "fileinfo/file_info_providers.h"
 #include "ui/app_font.h"
+#include "ui/header_pictures.h"
 #include "ui_test_support.h"
 
 std::unique_ptr<QObject> NewMainWindowTest();
 std::unique_ptr<QObject> NewRunControlTest();
 std::unique_ptr<QObject> NewExportTest();
 std::unique_ptr<QObject> NewFiltersDialogTest();
+std::unique_ptr<QObject> NewResultRowsTest();
 
 namespace tessaly::testing {
 
@@ -40,13 +42,13 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_ALL, "");
   tessaly::ui::InstallWindowFont();
+  QApplication::setWindowIcon(tessaly::ui::ApplicationIcon());
   tessaly::InstallFileInfoProviders();
 
   const std::map<std::string, std::function<std::unique_ptr<QObject>()>> classes = {
-      {"main_window", NewMainWindowTest},
-      {"run_control", NewRunControlTest},
-      {"export", NewExportTest},
-      {"filters_dialog", NewFiltersDialogTest},
+      {"main_window", NewMainWindowTest}, {"run_control", NewRunControlTest},
+      {"export", NewExportTest},          {"filters_dialog", NewFiltersDialogTest},
+      {"result_rows", NewResultRowsTest},
   };
   int failed = 0;
   std::vector<char*> rest{argv[0]};
