@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "scan/stop_signals.h"
+
 namespace tessaly {
 
 // The digests a single reading of a file computes.
@@ -31,6 +33,8 @@ std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1);
 
 // What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
 // compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
-std::string GetSearchDigestText(const std::string& path, bool wantSha1);
+// A run that ignores the named signals gets its digest whatever signal stands.
+std::string GetSearchDigestText(const std::string& path, bool wantSha1,
+                                NamedSignals signals = NamedSignals::Obeyed);
 
 }  // namespace tessaly

@@ -15,8 +15,12 @@ TMask CompileSearchString(const std::string& searchString) {
   return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
 }
 
-MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
-    : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
+MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters,
+                               NamedSignals namedSignals)
+    : request_(request),
+      filters_(filters),
+      namedSignals_(namedSignals),
+      pattern_(CompileSearchString(request.SearchString)) {}
 
 bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   if (filters_.SkipHidden && (entry.Attr & platform::kAttrHidden)) return false;
@@ -36,10 +40,10 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false)) : u"";
+      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false, namedSignals_)) : u"";
     case SearchType::SHA1: {
       if (!providers.digest) return u"";
-      const std::string both = providers.digest(fullPath, true);
+      const std::string both = providers.digest(fullPath, true, namedSignals_);
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }

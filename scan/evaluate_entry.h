@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scan/scan_types.h"
+#include "scan/stop_signals.h"
 #include "scan/tmask.h"
 
 namespace tessaly {
@@ -13,7 +14,8 @@ namespace tessaly {
 // (throws EMaskException for an invalid one), and every file is tested against it.
 class MatchEvaluator {
  public:
-  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters);
+  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters,
+                 NamedSignals namedSignals = NamedSignals::Obeyed);
 
   // True when the file `folderPath` + `entry.Name` is a match; `candidate` receives the text
   // that was matched. The filters are tested first, so a file they turn away is never read.
@@ -29,6 +31,7 @@ class MatchEvaluator {
 
   ScanRequest request_;
   ScanFilters filters_;
+  NamedSignals namedSignals_;
   TMask pattern_;
 };
 

@@ -19,7 +19,7 @@ class FolderWalker {
       : request_(request),
         filters_(filters),
         reports_(reports),
-        evaluator_(request, filters),
+        evaluator_(request, filters, runStop ? runStop->namedSignals : NamedSignals::Obeyed),
         poller_(runStop),
         currentPath_(request.Folder) {}
 
@@ -51,6 +51,9 @@ class FolderWalker {
     options.wantFileSizes = evaluator_.NeedsFileSizes();
     platform::FolderListing listing =
         platform::ListFolder(currentPath_, request_.FileMask, options);
+    if (!listing.readError.empty() && reports_.reportFolderError) {
+      reports_.reportFolderError(currentPath_, listing.readError);
+    }
     // A link that leads back to a folder the walk is already inside yields nothing, so a
     // tree of links that loops ends at once.
     if (IsAncestor(listing.identity)) listing = {};
