@@ -19,17 +19,16 @@ struct CliOptions {
   std::string exportFile;  // empty: no export
   bool nullTerminated = false;
   bool quiet = false;
-  bool showHelp = false;
-  bool showVersion = false;
 };
 
 struct ParseResult {
   CliOptions options;
-  std::string error;  // empty when the command line is sound
+  // Set when the command line is not sound: what is wrong, without the program's name.
+  std::string error;
+  // Set when --help or --version was asked for: the text to print instead of searching.
+  std::string answer;
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
-
-std::string UsageText();
 
 }  // namespace tessaly::cli

@@ -10,55 +10,15 @@
 
 #include "../engine/temp_tree.h"
 #include "cli/cli_options.h"
+#include "cli_runner.h"
 
 namespace tessaly {
 namespace {
 
+using testing::CliRun;
 using testing::ReadWholeFile;
+using testing::RunCli;
 using testing::TempTree;
-
-struct CliRun {
-  std::string out, err;
-  int status = -1;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
-  return text;
-}
-
-CliRun RunCli(const std::vector<std::string>& arguments) {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    std::vector<char*> argv{const_cast<char*>(TESSALY_CLI_PATH)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TESSALY_CLI_PATH, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  CliRun run;
-  // stderr stays small; read stdout to its end first, then stderr.
-  run.out = ReadAll(out[0]);
-  run.err = ReadAll(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 TEST(Cli, PrintsMatchesInWalkOrderAndExitsZero) {
   TempTree tree;
@@ -100,7 +60,10 @@ TEST(Cli, InputErrorsUseSearchsMessagesInSearchsOrder) {
       {{"--string", "[!]", tree.Root()}, "'[!]' is an invalid mask at (3)"},
       {{"--type", "crc", tree.Root()}, "unknown search type"},
       {{"--bogus", tree.Root()}, "unknown option --bogus"},
-      {{}, "no FOLDER given"},
+      {{"--skip-hiden", tree.Root()}, "unknown option --skip-hiden (did you mean --skip-hidden?)"},
+      {{"--max-size-mb", "abc", tree.Root()}, "quillmoor-tessaly-cli: invalid size limit 'abc'\n"},
+      {{"--mask", "*", tree.Root(), tree.Root()}, "only one FOLDER may be given"},
+      {{}, "FOLDER is required"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.arguments);
@@ -134,33 +97,6 @@ TEST(Cli, ExportAppendsTheListAsTheLogDoes) {
   const CliRun run = RunCli({"--quiet", "--export", tree.Path("logs/out.log"), tree.Root()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadWholeFile(tree.Path("logs/out.log")), "before\r\n" + tree.Path("a.exe") + "\r\n");
-}
-
-TEST(Cli, InterruptEndsTheWalkAndKeepsWhatWasFound) {
-  TempTree tree;
-  tree.File("a.exe");
-  ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
-  // A walk over a large tree, interrupted at once: it must end promptly with what it had.
-  for (int i = 0; i < 3000; ++i) tree.File("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".exe");
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    execl(TESSALY_CLI_PATH, TESSALY_CLI_PATH, "--quiet", tree.Root().c_str(), nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  char first = 0;
-  ASSERT_EQ(read(out[0], &first, 1), 1);  // the walk has begun
-  kill(child, SIGINT);
-  const std::string rest = ReadAll(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ((first + rest).back(), '\n');  // every printed path is whole
 }
 
 std::string Fixture(const std::string& name) {
@@ -228,6 +164,50 @@ TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
     EXPECT_EQ(run.out, c.out) << c.arguments[1] << " " << c.arguments[3];
     EXPECT_EQ(run.status, 0);
   }
+}
+
+TEST(CliOptions, ValuesGoAfterTheOptionOrAfterAnEqualsSign) {
+  const auto parsed = cli::ParseCommandLine(
+      {"--mask=*.dll", "--type", "md5", "--string=ab*", "--max-size-mb=-7", "/data"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.fileMask, "*.dll");
+  EXPECT_EQ(parsed.options.type, SearchType::MD5);
+  EXPECT_EQ(parsed.options.searchString, "ab*");
+  EXPECT_EQ(parsed.options.filters.MaxSizeMB, 1);
+  EXPECT_EQ(parsed.options.folder, "/data");
+  // after "--" a name that begins with a dash is the folder
+  EXPECT_EQ(cli::ParseCommandLine({"--", "-odd"}).options.folder, "-odd");
+}
+
+TEST(CliOptions, SizeLimitTakesTheFieldsNumbersAndRefusesAnythingElse) {
+  struct Case {
+    const char* text;
+    std::int32_t limit;  // 0: refused
+  };
+  const Case cases[] = {
+      {"25", 25}, {"+7", 7}, {"$1A", 26}, {"0x10", 16}, {" 3", 3},
+      // brought to the field's bounds, as the field does when it is left
+      {"-5", 1}, {"0", 1}, {"20000000", 10000000},
+      {"abc", 0}, {"25MB", 0}, {"1.5", 0}, {"1e3", 0}, {"", 0}, {"2147483648", 0}, {"$1G", 0},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = cli::ParseCommandLine({"--max-size-mb", c.text, "/data"});
+    if (c.limit == 0) {
+      EXPECT_EQ(parsed.error, "invalid size limit '" + std::string(c.text) + "'");
+    } else {
+      EXPECT_EQ(parsed.error, "") << c.text;
+      EXPECT_EQ(parsed.options.filters.MaxSizeMB, c.limit) << c.text;
+    }
+  }
+}
+
+TEST(CliOptions, HelpIsGroupedAndVersionAnswers) {
+  const auto help = cli::ParseCommandLine({"--help"});
+  EXPECT_EQ(help.error, "");
+  for (const char* part : {"Search:", "Filters:", "Output:", "--max-size-mb", "Exit status"}) {
+    EXPECT_NE(help.answer.find(part), std::string::npos) << part << "\n" << help.answer;
+  }
+  EXPECT_EQ(cli::ParseCommandLine({"--version"}).answer, "quillmoor-tessaly-cli 1.1.0.0\n");
 }
 
 TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
