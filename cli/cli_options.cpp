@@ -17,6 +17,7 @@ constexpr char kVersionText[] = "quillmoor-tessaly-cli 1.1.0.0";
 constexpr char kSearchGroup[] = "Search";
 constexpr char kFilterGroup[] = "Filters";
 constexpr char kOutputGroup[] = "Output";
+constexpr char kPerformanceGroup[] = "Performance";
 
 const std::pair<const char*, SearchType> kSearchTypeNames[] = {
     {"filename", SearchType::Filename},
@@ -84,6 +85,26 @@ void DefineFilterOptions(CLI::App& app, CliOptions& options) {
          "skip files bigger than N MiB, 1 to 10000000 (default 25)")
       ->type_name("N")
       ->group(kFilterGroup);
+}
+
+// A whole number from 0 to 999, digits only.
+int ReadThreadCount(const std::string& text) {
+  const bool digitsOnly =
+      !text.empty() && text.size() <= 3 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digitsOnly)
+    throw CLI::ValidationError("option --threads needs a whole number (0 for one per core)");
+  return std::stoi(text);
+}
+
+void DefinePerformanceOptions(CLI::App& app, CliOptions& options) {
+  app.add_option_function<std::string>(
+         "--threads",
+         [&options](const std::string& text) { options.threads = ReadThreadCount(text); },
+         "workers that read files for digest and version searches: 0 one per core (default, "
+         "at most 8), 1 none; the results and their order stay the same")
+      ->type_name("N")
+      ->group(kPerformanceGroup);
 }
 
 void DefineOutputOptions(CLI::App& app, CliOptions& options) {
@@ -177,6 +198,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   DefineSearchOptions(app, options);
   DefineFilterOptions(app, options);
   DefineOutputOptions(app, options);
+  DefinePerformanceOptions(app, options);
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

@@ -3,7 +3,7 @@ _quillmoor_tessaly_cli() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD-1]}
   local options="--mask --type --string --no-recursive --skip-hidden --skip-system
-    --no-size-limit --max-size-mb --candidate -0 --null --export --quiet -h --help --version"
+    --no-size-limit --max-size-mb --threads --candidate -0 --null --export --quiet -h --help --version"
 
   # --option=value: complete the value
   if [[ $current == --*=* ]]; then
@@ -17,7 +17,7 @@ _quillmoor_tessaly_cli() {
     --export)
       mapfile -t COMPREPLY < <(compgen -f -- "$current")
       return ;;
-    --mask | --string | --max-size-mb)
+    --mask | --string | --max-size-mb | --threads)
       COMPREPLY=()
       return ;;
   esac
