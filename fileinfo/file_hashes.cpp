@@ -100,8 +100,9 @@ std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1) {
                     wantSha1);
 }
 
-std::string GetSearchDigestText(const std::string& path, bool wantSha1, NamedSignals signals) {
-  if (signals == NamedSignals::Obeyed && AnySignalStands()) return "";
+std::string GetSearchDigestText(const std::string& path, bool wantSha1,
+                                NamedSignals namedSignals) {
+  if (namedSignals == NamedSignals::Obeyed && AnySignalStands()) return "";
   if (!wantSha1) return GetFileHashesOutsideRun(path, false);
   const std::optional<FileDigestTexts> digests = ComputeFileDigests(path, DigestSet::Sha1);
   return digests ? "*" + digests->sha1 : "";

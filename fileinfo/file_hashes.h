@@ -42,6 +42,6 @@ std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1);
 // compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
 // A run that ignores the named signals gets its digest whatever signal stands.
 std::string GetSearchDigestText(const std::string& path, bool wantSha1,
-                                NamedSignals signals = NamedSignals::Obeyed);
+                                NamedSignals namedSignals = NamedSignals::Obeyed);
 
 }  // namespace tessaly
