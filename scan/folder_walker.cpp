@@ -61,8 +61,11 @@ class FolderWalker {
   bool FileReached(const TSearchRec& entry, std::u16string& candidate) {
     if (pool_) return pool_->AddFile(currentPath_, entry, ScanningText(entry.Name));
     ReportScanning(entry.Name);
-    if (evaluator_.EvaluateEntry(currentPath_, entry, &candidate) && reports_.reportMatch) {
-      reports_.reportMatch(currentPath_ + entry.Name, candidate);
+    if (evaluator_.EvaluateEntry(currentPath_, entry,
+                                 reports_.wantsCandidate ? &candidate : nullptr) &&
+        reports_.reportMatch) {
+      matchPath_.assign(currentPath_).append(entry.Name);
+      reports_.reportMatch(matchPath_, candidate);
     }
     return true;
   }
@@ -132,6 +135,7 @@ class FolderWalker {
   SignalPoller poller_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
+  std::string matchPath_;  // reused, so a match costs no allocation of its own
   std::vector<platform::FolderIdentity> ancestors_;
   std::unique_ptr<OrderedFilePool> pool_;  // only when workers read the files
 };

@@ -19,7 +19,11 @@ bool IsAscii(std::string_view text) {
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   // Most names are ASCII, whose bytes are their code units.
-  if (IsAscii(text)) return out.assign(text.begin(), text.end());
+  if (IsAscii(text)) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char16_t>(text[i]);
+    return out;
+  }
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const platform::DecodedCodePoint decoded = platform::DecodeUtf8At(text, i);
