@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
     status.Show(text);
   };
+  reports.wantsCandidate = options.printCandidate;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
     ++matchCount;
     if (!options.exportFile.empty()) exported.push_back(path);

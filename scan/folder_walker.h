@@ -22,6 +22,9 @@ struct ScanReports {
   // A folder (ending with the separator) that could not be read, and why in the system's
   // words. The walk goes on with what could be listed of it, and with the other folders.
   std::function<void(const std::string& folderPath, const std::string& reason)> reportFolderError;
+  // False when the receiver never reads the candidate: a name search then spares itself
+  // making one for every match, and hands over the empty text.
+  bool wantsCandidate = true;
 };
 
 // Walks `request.Folder` (ending with the separator). Answers false when a stop or close

@@ -60,7 +60,8 @@ void OrderedFilePool::WorkerLoop() {
     std::exception_ptr failure;
     if (!abandoned_.load(std::memory_order_relaxed)) {
       try {
-        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry, &candidate);
+        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
+                                           reports_.wantsCandidate ? &candidate : nullptr);
       } catch (...) {
         failure = std::current_exception();
       }
