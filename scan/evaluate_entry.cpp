@@ -43,6 +43,11 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
+    case SearchType::SHA256:
+      return providers.sha256 ? Utf8ToUtf16(providers.sha256(fullPath)) : u"";
+    case SearchType::DigestList:
+      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(fullPath))
+                                    : u"";
     case SearchType::FilePublisher: return providers.publisher ? providers.publisher(fullPath) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(fullPath) : u"";
@@ -54,7 +59,11 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
                                    std::u16string* candidate) const {
   if (!PassesFilters(entry)) return false;
   std::u16string text = CandidateText(folderPath, entry);
-  const bool matches = pattern_.Matches(FoldedForMatching(text));
+  // A digest list matches by the list alone: a file is a match when one of its digests is on
+  // it, and a file that cannot be read has none.
+  const bool matches = request_.Type == SearchType::DigestList
+                           ? !text.empty()
+                           : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
   return matches;
 }
