@@ -9,8 +9,8 @@ namespace {
 bool ReadSearchType(const std::string& name, SearchType& type) {
   static const std::pair<const char*, SearchType> kNames[] = {
       {"filename", SearchType::Filename},     {"md5", SearchType::MD5},
-      {"sha1", SearchType::SHA1},             {"publisher", SearchType::FilePublisher},
-      {"description", SearchType::FileDescription},
+      {"sha1", SearchType::SHA1},             {"sha256", SearchType::SHA256},
+      {"publisher", SearchType::FilePublisher}, {"description", SearchType::FileDescription},
   };
   for (const auto& [text, value] : kNames) {
     if (name == text) {
@@ -28,15 +28,21 @@ std::string UsageText() {
          "Lists the files under FOLDER whose name, digest or version information matches.\n"
          "\n"
          "  --mask MASK          file mask (default \"*.exe\")\n"
-         "  --type TYPE          filename | md5 | sha1 | publisher | description\n"
+         "  --type TYPE          filename | md5 | sha1 | sha256 | publisher | description\n"
          "                       (default filename)\n"
          "  --string PATTERN     search string with wildcards (default \"*\")\n"
+         "  --digest-list FILE   the files whose MD5, SHA-1 or SHA-256 is in FILE, one digest\n"
+         "                       a line (checksum tools' output as it is); not with --type\n"
+         "                       or --string\n"
          "  --no-recursive       only the folder's own files\n"
          "  --skip-hidden        skip files marked as hidden\n"
          "  --skip-system        skip files marked as system files\n"
          "  --no-size-limit      turn the size filter off\n"
          "  --max-size-mb N      skip files bigger than N MBs (default 25)\n"
-         "  --candidate          print \"CANDIDATE<TAB>PATH\" instead of the path\n"
+         "  --candidate          print \"CANDIDATE<TAB>PATH\" instead of the path (for a\n"
+         "                       digest list, the digest found on it)\n"
+         "  --format FORMAT      text (default) | json: one JSON object a line with path,\n"
+         "                       size, modified and the candidate\n"
          "  --export FILE        afterwards append the list to FILE as a log\n"
          "  -0, --null           end each printed path with NUL instead of a newline\n"
          "  --quiet              no live status line\n"
@@ -50,6 +56,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   CliOptions& options = result.options;
   bool folderSeen = false;
   bool optionsEnded = false;
+  bool typeOrStringSeen = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto value = [&](std::string& out) {
@@ -67,14 +74,32 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       } else if (argument == "--mask") {
         if (!value(options.fileMask)) return result;
       } else if (argument == "--type") {
+        typeOrStringSeen = true;
         if (!value(text)) return result;
         if (!ReadSearchType(text, options.type)) {
           result.error = "unknown search type '" + text +
-                         "' (filename, md5, sha1, publisher or description)";
+                         "' (filename, md5, sha1, sha256, publisher or description)";
           return result;
         }
       } else if (argument == "--string") {
+        typeOrStringSeen = true;
         if (!value(options.searchString)) return result;
+      } else if (argument == "--digest-list") {
+        if (!value(options.digestListFile)) return result;
+        if (options.digestListFile.empty()) {
+          result.error = "option --digest-list needs a file name";
+          return result;
+        }
+      } else if (argument == "--format") {
+        if (!value(text)) return result;
+        if (text == "text") {
+          options.format = OutputFormat::Text;
+        } else if (text == "json") {
+          options.format = OutputFormat::Json;
+        } else {
+          result.error = "unknown output format '" + text + "' (text or json)";
+          return result;
+        }
       } else if (argument == "--no-recursive") {
         options.filters.Recursive = false;
       } else if (argument == "--skip-hidden") {
@@ -117,7 +142,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (!folderSeen && !options.showHelp && !options.showVersion) {
     result.error = "no FOLDER given";
+  } else if (!options.digestListFile.empty() && typeOrStringSeen) {
+    // The list is the search: a type or search string beside it would be silently ignored.
+    result.error = "--digest-list does not go with --type or --string";
+  } else if (options.format == OutputFormat::Json && options.nullTerminated) {
+    result.error = "--null does not go with --format json, whose records end with a newline";
   }
+  if (!options.digestListFile.empty()) options.type = SearchType::DigestList;
   return result;
 }
 

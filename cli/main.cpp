@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/json_match.h"
 #include "cli/terminal_status.h"
+#include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/console.h"
 #include "results/export_log.h"
@@ -89,8 +91,14 @@ int main(int argc, char** argv) {
       tessaly::CheckSearchInputs(options.folder, options.fileMask, options.searchString);
   if (check.error != tessaly::SearchInputError::None) return Fail(check.message);
 
-  const tessaly::ScanRequest request = tessaly::CaptureScanRequest(
+  tessaly::ScanRequest request = tessaly::CaptureScanRequest(
       options.folder, options.fileMask, options.type, options.searchString);
+  if (!options.digestListFile.empty()) {
+    // The whole list is read and checked before the walk begins.
+    const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
+    if (!list.matcher) return Fail(list.error);
+    request.DigestMatcher = list.matcher;
+  }
 
   using tessaly::platform::ConsoleStream;
   tessaly::cli::TerminalStatus status(!options.quiet &&
@@ -105,7 +113,11 @@ int main(int argc, char** argv) {
     printer.FlushIfDue();
   };
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
-    printer.Print(options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path);
+    if (options.format == tessaly::cli::OutputFormat::Json) {
+      printer.Print(tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate)));
+    } else {
+      printer.Print(options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path);
+    }
     ++matchCount;
     if (!options.exportFile.empty()) exported.push_back(path);
   };
