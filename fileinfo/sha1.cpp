@@ -109,21 +109,15 @@ __attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t* s
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e0, 3));
 }
 
-#endif
-
-Sha1::BlockFunction ChosenBlocks(ShaEngine engine) {
-#ifdef TESSALY_SHA1_X86
-  if (UsesShaInstructions(engine)) return ShaInstructionBlocks;
+constexpr Sha1::BlockFunction kShaInstructionBlocks = ShaInstructionBlocks;
 #else
-  (void)engine;
+constexpr Sha1::BlockFunction kShaInstructionBlocks = nullptr;
 #endif
-  return PortableBlocks;
-}
 
 }  // namespace
 
 Sha1::Sha1(Engine engine)
-    : BlockDigest(ChosenBlocks(engine),
+    : BlockDigest(ChooseBlockFunction(engine, PortableBlocks, kShaInstructionBlocks),
                   {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0}) {}
 
 }  // namespace tessaly

@@ -112,21 +112,16 @@ __attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t* s
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
-#endif
-
-Sha256::BlockFunction ChosenBlocks(ShaEngine engine) {
-#ifdef TESSALY_SHA256_X86
-  if (UsesShaInstructions(engine)) return ShaInstructionBlocks;
+constexpr Sha256::BlockFunction kShaInstructionBlocks = ShaInstructionBlocks;
 #else
-  (void)engine;
+constexpr Sha256::BlockFunction kShaInstructionBlocks = nullptr;
 #endif
-  return PortableBlocks;
-}
 
 }  // namespace
 
 Sha256::Sha256(Engine engine)
-    : BlockDigest(ChosenBlocks(engine), {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f,
-                                         0x9b05688c, 0x1f83d9ab, 0x5be0cd19}) {}
+    : BlockDigest(ChooseBlockFunction(engine, PortableBlocks, kShaInstructionBlocks),
+                  {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c,
+                   0x1f83d9ab, 0x5be0cd19}) {}
 
 }  // namespace tessaly

@@ -11,9 +11,15 @@ enum class ShaEngine { Automatic, Portable, ShaInstructions };
 // True when this processor can run the SHA-instruction block functions.
 bool ShaInstructionsAvailable();
 
-// True when `engine` asks for the SHA instructions and this processor has them.
-inline bool UsesShaInstructions(ShaEngine engine) {
-  return engine != ShaEngine::Portable && ShaInstructionsAvailable();
+// The block function `engine` asks for: the one with the SHA instructions when it is asked
+// for (or Automatic) and this processor has them, else the portable one. `withInstructions`
+// is null where the build has none.
+template <typename BlockFunction>
+BlockFunction ChooseBlockFunction(ShaEngine engine, BlockFunction portable,
+                                  BlockFunction withInstructions) {
+  const bool use =
+      withInstructions != nullptr && engine != ShaEngine::Portable && ShaInstructionsAvailable();
+  return use ? withInstructions : portable;
 }
 
 }  // namespace tessaly

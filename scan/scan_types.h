@@ -49,7 +49,7 @@ struct ScanRequest {
   SearchType Type = SearchType::Filename;
   std::string SearchString;
   // Only for a DigestList search, which matches by it instead of the search string.
-  std::shared_ptr<const FileDigestMatcher> DigestMatcher;
+  std::shared_ptr<const FileDigestMatcher> DigestMatcher = nullptr;
 };
 
 using platform::TSearchRec;
