@@ -117,7 +117,7 @@ inline std::uint32_t LoadLittleEndian32(const std::uint8_t* p) {
   return v;
 }
 
-inline std::uint32_t RotateLeft32(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-inline std::uint32_t RotateRight32(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline std::uint32_t RotateBitsLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t RotateBitsRight(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 }  // namespace tessaly

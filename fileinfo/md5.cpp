@@ -12,13 +12,13 @@ namespace {
 #define TESSALY_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
 #define TESSALY_MD5_STEP_F(a, b, c, d, k, s, t) \
-  a = b + RotateLeft32(a + TESSALY_MD5_F(b, c, d) + w[k] + (t), s)
+  a = b + RotateBitsLeft(a + TESSALY_MD5_F(b, c, d) + w[k] + (t), s)
 #define TESSALY_MD5_STEP_G(a, b, c, d, k, s, t) \
-  a = b + RotateLeft32(a + w[k] + (t) + (~(d) & (c)) + ((d) & (b)), s)
+  a = b + RotateBitsLeft(a + w[k] + (t) + (~(d) & (c)) + ((d) & (b)), s)
 #define TESSALY_MD5_STEP_H(a, b, c, d, k, s, t) \
-  a = b + RotateLeft32(a + TESSALY_MD5_H(b, c, d) + w[k] + (t), s)
+  a = b + RotateBitsLeft(a + TESSALY_MD5_H(b, c, d) + w[k] + (t), s)
 #define TESSALY_MD5_STEP_I(a, b, c, d, k, s, t) \
-  a = b + RotateLeft32(a + TESSALY_MD5_I(b, c, d) + w[k] + (t), s)
+  a = b + RotateBitsLeft(a + TESSALY_MD5_I(b, c, d) + w[k] + (t), s)
 
 void Md5Blocks(std::uint32_t* state, const std::uint8_t* data, std::size_t blockCount) {
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];

@@ -20,7 +20,7 @@ void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t 
       if (t < 16) {
         word = w[t];
       } else {
-        word = RotateLeft32(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+        word = RotateBitsLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
         w[t & 15] = word;
       }
       std::uint32_t f, k;
@@ -37,10 +37,10 @@ void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t 
         f = b ^ c ^ d;
         k = 0xca62c1d6;
       }
-      const std::uint32_t next = RotateLeft32(a, 5) + f + e + k + word;
+      const std::uint32_t next = RotateBitsLeft(a, 5) + f + e + k + word;
       e = d;
       d = c;
-      c = RotateLeft32(b, 30);
+      c = RotateBitsLeft(b, 30);
       b = a;
       a = next;
     }

@@ -34,15 +34,18 @@ void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t 
       } else {
         const std::uint32_t w15 = w[(t + 1) & 15];
         const std::uint32_t w2 = w[(t + 14) & 15];
-        const std::uint32_t sigma0 = RotateRight32(w15, 7) ^ RotateRight32(w15, 18) ^ (w15 >> 3);
-        const std::uint32_t sigma1 = RotateRight32(w2, 17) ^ RotateRight32(w2, 19) ^ (w2 >> 10);
+        const std::uint32_t sigma0 =
+            RotateBitsRight(w15, 7) ^ RotateBitsRight(w15, 18) ^ (w15 >> 3);
+        const std::uint32_t sigma1 = RotateBitsRight(w2, 17) ^ RotateBitsRight(w2, 19) ^ (w2 >> 10);
         word = w[t & 15] + sigma0 + w[(t + 9) & 15] + sigma1;
         w[t & 15] = word;
       }
-      const std::uint32_t sum1 = RotateRight32(e, 6) ^ RotateRight32(e, 11) ^ RotateRight32(e, 25);
+      const std::uint32_t sum1 =
+          RotateBitsRight(e, 6) ^ RotateBitsRight(e, 11) ^ RotateBitsRight(e, 25);
       const std::uint32_t choice = g ^ (e & (f ^ g));
       const std::uint32_t t1 = h + sum1 + choice + kRoundConstants[t] + word;
-      const std::uint32_t sum0 = RotateRight32(a, 2) ^ RotateRight32(a, 13) ^ RotateRight32(a, 22);
+      const std::uint32_t sum0 =
+          RotateBitsRight(a, 2) ^ RotateBitsRight(a, 13) ^ RotateBitsRight(a, 22);
       const std::uint32_t majority = (a & b) | (c & (a | b));
       h = g;
       g = f;
