@@ -20,6 +20,7 @@ struct CliOptions {
   ScanFilters filters;
   std::string digestListFile;  // empty: no digest list; else the search type is DigestList
   OutputFormat format = OutputFormat::Text;
+  int threads = 0;  // workers that read files: 0 one per core, 1 none
   bool printCandidate = false;
   std::string exportFile;  // empty: no export
   bool nullTerminated = false;

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     if (!list.matcher) return Fail(list.error);
     request.DigestMatcher = list.matcher;
   }
+  request.Threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
   tessaly::cli::TerminalStatus status(!options.quiet &&

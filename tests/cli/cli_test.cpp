@@ -271,6 +271,10 @@ TEST(Cli, ADigestListFromChecksumToolsFindsExactlyItsFilesInWalkOrder) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, tree.Path("top-true") + "\n" + tree.Path("a/env") + "\n" +
                          tree.Path("a/b/ls") + "\n" + tree.Path("a/b/c/true-again") + "\n");
+  // Read by the walker alone, the files are found in the same order.
+  EXPECT_EQ(RunCli({"--quiet", "--threads", "1", "--mask", "*", "--digest-list",
+                    tree.Path("list.txt"), tree.Root()}).out,
+            run.out);
   const CliRun candidates = RunCli({"--quiet", "--candidate", "--mask", "*", "--digest-list",
                                     tree.Path("list.txt"), tree.Root()});
   EXPECT_EQ(candidates.out, trueMd5 + "\t" + tree.Path("top-true") + "\n" + envSha256 + "\t" +
@@ -399,6 +403,25 @@ TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
   EXPECT_TRUE(parsed.options.filters.Recursive);
   EXPECT_TRUE(parsed.options.filters.SkipBySize);
   EXPECT_EQ(parsed.options.filters.MaxSizeMB, 25);
+  EXPECT_EQ(parsed.options.threads, 0);
+}
+
+TEST(CliOptions, ThreadsTakesAWholeNumber) {
+  struct Case {
+    std::string value;
+    int threads;  // -1: refused
+  };
+  const Case cases[] = {{"0", 0},    {"1", 1}, {"4", 4},  {"-1", -1},
+                        {"two", -1}, {"", -1}, {"2x", -1}};
+  for (const Case& c : cases) {
+    const auto parsed = cli::ParseCommandLine({"--threads", c.value, "/data"});
+    if (c.threads < 0) {
+      EXPECT_NE(parsed.error, "") << c.value;
+    } else {
+      EXPECT_EQ(parsed.error, "") << c.value;
+      EXPECT_EQ(parsed.options.threads, c.threads) << c.value;
+    }
+  }
 }
 
 }  // namespace
