@@ -8,9 +8,12 @@ namespace {
 
 bool ReadSearchType(const std::string& name, SearchType& type) {
   static const std::pair<const char*, SearchType> kNames[] = {
-      {"filename", SearchType::Filename},     {"md5", SearchType::MD5},
-      {"sha1", SearchType::SHA1},             {"sha256", SearchType::SHA256},
-      {"publisher", SearchType::FilePublisher}, {"description", SearchType::FileDescription},
+      {"filename", SearchType::Filename},
+      {"md5", SearchType::MD5},
+      {"sha1", SearchType::SHA1},
+      {"sha256", SearchType::SHA256},
+      {"publisher", SearchType::FilePublisher},
+      {"description", SearchType::FileDescription},
   };
   for (const auto& [text, value] : kNames) {
     if (name == text) {

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
       tessaly::CheckSearchInputs(options.folder, options.fileMask, options.searchString);
   if (check.error != tessaly::SearchInputError::None) return Fail(check.message);
 
-  tessaly::ScanRequest request = tessaly::CaptureScanRequest(
-      options.folder, options.fileMask, options.type, options.searchString);
+  tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
+                                                             options.type, options.searchString);
   if (!options.digestListFile.empty()) {
     // The whole list is read and checked before the walk begins.
     const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
@@ -113,9 +113,12 @@ int main(int argc, char** argv) {
     status.Show(text);
     printer.FlushIfDue();
   };
+  reports.wantsCandidate =
+      options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
     if (options.format == tessaly::cli::OutputFormat::Json) {
-      printer.Print(tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate)));
+      printer.Print(
+          tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate)));
     } else {
       printer.Print(options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path);
     }

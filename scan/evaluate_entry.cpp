@@ -28,15 +28,21 @@ bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   return true;
 }
 
+// Lower-casing changes nothing that the pattern compares (a to z match A to Z either way),
+// so a name is only trimmed; an ASCII name is matched on its bytes, without converting it.
+bool MatchEvaluator::NameMatches(std::string_view name) const {
+  if (pattern_.MatchesEverything()) return true;
+  if (IsAscii(name)) return pattern_.MatchesAscii(Trimmed(name));
+  return pattern_.Matches(Trimmed(std::u16string_view(Utf8ToUtf16(name))));
+}
+
 bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
-  if (request_.Type != SearchType::Filename) return true;
-  return pattern_.Matches(FoldedForMatching(Utf8ToUtf16(name)));
+  return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
                                              const TSearchRec& entry) const {
   const CandidateProviderTable& providers = CandidateProviders();
-  if (request_.Type == SearchType::Filename) return Utf8ToUtf16(entry.Name);
   const std::string fullPath = folderPath + entry.Name;
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
@@ -63,6 +69,11 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                                    std::u16string* candidate) const {
   if (!PassesFilters(entry)) return false;
+  if (request_.Type == SearchType::Filename) {
+    const bool matches = NameMatches(entry.Name);
+    if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
+    return matches;
+  }
   std::u16string text = CandidateText(folderPath, entry);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
