@@ -23,6 +23,7 @@ const std::pair<const char*, SearchType> kSearchTypeNames[] = {
     {"filename", SearchType::Filename},
     {"md5", SearchType::MD5},
     {"sha1", SearchType::SHA1},
+    {"sha256", SearchType::SHA256},
     {"publisher", SearchType::FilePublisher},
     {"description", SearchType::FileDescription},
 };
@@ -59,6 +60,16 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
   app.add_option("--string", options.searchString, "search string, with the wildcards * ? [ ]")
       ->type_name("PATTERN")
       ->capture_default_str()
+      ->group(kSearchGroup);
+  app.add_option_function<std::string>(
+         "--digest-list",
+         [&options](const std::string& file) {
+           if (file.empty()) throw CLI::ValidationError("option --digest-list needs a file name");
+           options.digestListFile = file;
+         },
+         "the files whose MD5, SHA-1 or SHA-256 is in FILE, one digest a line (checksum tools' "
+         "output as it is); not with --type or --string")
+      ->type_name("FILE")
       ->group(kSearchGroup);
 }
 
@@ -109,10 +120,26 @@ void DefinePerformanceOptions(CLI::App& app, CliOptions& options) {
 
 void DefineOutputOptions(CLI::App& app, CliOptions& options) {
   app.add_flag("--candidate", options.printCandidate,
-               "print the compared text, a tab, then the path")
+               "print the compared text, a tab, then the path (for a digest list, the digest "
+               "found on it)")
       ->group(kOutputGroup);
   app.add_flag("-0,--null", options.nullTerminated,
                "end each path with a NUL byte instead of a newline")
+      ->group(kOutputGroup);
+  app.add_option_function<std::string>(
+         "--format",
+         [&options](const std::string& name) {
+           if (name == "text") {
+             options.format = OutputFormat::Text;
+           } else if (name == "json") {
+             options.format = OutputFormat::Json;
+           } else {
+             throw CLI::ValidationError("unknown output format '" + name + "' (text or json)");
+           }
+         },
+         "text (default) or json: one JSON object a line with path, size, modified and the "
+         "candidate")
+      ->type_name("FORMAT")
       ->group(kOutputGroup);
   app.add_option_function<std::string>(
          "--export",
@@ -218,7 +245,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (const auto extras = app.remaining(); !extras.empty()) {
     result.error = ExtraArgumentError(app, extras.front());
+  } else if (!options.digestListFile.empty() && (app.count("--type") + app.count("--string")) > 0) {
+    // The list is the search: a type or search string beside it would be silently ignored.
+    result.error = "--digest-list does not go with --type or --string";
+  } else if (options.format == OutputFormat::Json && options.nullTerminated) {
+    result.error = "--null does not go with --format json, whose records end with a newline";
   }
+  if (!options.digestListFile.empty()) options.type = SearchType::DigestList;
   return result;
 }
 

@@ -9,12 +9,17 @@
 
 namespace tessaly::cli {
 
+// How each match is printed: its path (or candidate and path) as a line, or a JSON record.
+enum class OutputFormat { Text, Json };
+
 struct CliOptions {
   std::string folder;
   std::string fileMask = "*.exe";
   SearchType type = SearchType::Filename;
   std::string searchString = "*";
   ScanFilters filters;
+  std::string digestListFile;  // empty: no digest list; else the search type is DigestList
+  OutputFormat format = OutputFormat::Text;
   int threads = 0;  // workers that read files: 0 one per core, 1 none
   bool printCandidate = false;
   std::string exportFile;  // empty: no export

@@ -8,8 +8,10 @@
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
+#include "cli/json_match.h"
 #include "cli/result_printer.h"
 #include "cli/terminal_status.h"
+#include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/console.h"
 #include "results/export_log.h"
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
 
   tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
                                                              options.type, options.searchString);
+  if (!options.digestListFile.empty()) {
+    // The whole list is read and checked before the walk begins.
+    const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
+    if (!list.matcher) return InputError(list.error);
+    request.DigestMatcher = list.matcher;
+  }
   request.Threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
@@ -92,12 +100,18 @@ int main(int argc, char** argv) {
     if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
     status.Show(text);
   };
-  reports.wantsCandidate = options.printCandidate;
+  reports.wantsCandidate =
+      options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
     ++matchCount;
     if (!options.exportFile.empty()) exported.push_back(path);
-    const bool printed = printer.Print(
-        options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path);
+    std::string line;
+    if (options.format == tessaly::cli::OutputFormat::Json) {
+      line = tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate));
+    } else {
+      line = options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path;
+    }
+    const bool printed = printer.Print(line);
     if (!printed) runStop.stopRequested.store(true);
   };
   reports.reportFolderError = [&](const std::string& folder, const std::string& reason) {

@@ -15,12 +15,8 @@ TMask CompileSearchString(const std::string& searchString) {
   return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
 }
 
-MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters,
-                               NamedSignals namedSignals)
-    : request_(request),
-      filters_(filters),
-      namedSignals_(namedSignals),
-      pattern_(CompileSearchString(request.SearchString)) {}
+MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
+    : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
 
 bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   if (filters_.SkipHidden && (entry.Attr & platform::kAttrHidden)) return false;
@@ -51,13 +47,18 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false, namedSignals_)) : u"";
+      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false)) : u"";
     case SearchType::SHA1: {
       if (!providers.digest) return u"";
-      const std::string both = providers.digest(fullPath, true, namedSignals_);
+      const std::string both = providers.digest(fullPath, true);
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
+    case SearchType::SHA256:
+      return providers.sha256 ? Utf8ToUtf16(providers.sha256(fullPath)) : u"";
+    case SearchType::DigestList:
+      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(fullPath))
+                                    : u"";
     case SearchType::FilePublisher: return providers.publisher ? providers.publisher(fullPath) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(fullPath) : u"";
@@ -74,7 +75,11 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
     return matches;
   }
   std::u16string text = CandidateText(folderPath, entry);
-  const bool matches = pattern_.Matches(FoldedForMatching(text));
+  // A digest list matches by the list alone: a file is a match when one of its digests is on
+  // it, and a file that cannot be read has none.
+  const bool matches = request_.Type == SearchType::DigestList
+                           ? !text.empty()
+                           : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
   return matches;
 }

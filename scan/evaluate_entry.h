@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "scan/scan_types.h"
-#include "scan/stop_signals.h"
 #include "scan/tmask.h"
 
 namespace tessaly {
@@ -15,8 +14,7 @@ namespace tessaly {
 // (throws EMaskException for an invalid one), and every file is tested against it.
 class MatchEvaluator {
  public:
-  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters,
-                 NamedSignals namedSignals = NamedSignals::Obeyed);
+  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters);
 
   // True when the file `folderPath` + `entry.Name` is a match; `candidate` receives the text
   // that was matched. The filters are tested first, so a file they turn away is never read.
@@ -43,7 +41,6 @@ class MatchEvaluator {
 
   ScanRequest request_;
   ScanFilters filters_;
-  NamedSignals namedSignals_;
   TMask pattern_;
 };
 

@@ -1,6 +1,7 @@
 #include "scan/folder_walker.h"
 
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -28,7 +29,7 @@ class FolderWalker {
       : request_(request),
         filters_(filters),
         reports_(reports),
-        evaluator_(request, filters, runStop ? runStop->namedSignals : NamedSignals::Obeyed),
+        evaluator_(request, filters),
         poller_(runStop),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
         currentPath_(request.Folder) {
@@ -189,6 +190,12 @@ class FolderWalker {
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
                 const ScanReports& reports, const RunStopState* runStop) {
   FolderWalker walker(request, filters, reports, runStop);
+  // A run that ignores the named signals reads files under its own stop alone, here as on its
+  // workers: the digest operations then ask that flag instead of the signals.
+  std::optional<ReadingAbandonScope> ownStopOnly;
+  if (runStop && runStop->namedSignals == NamedSignals::Ignored) {
+    ownStopOnly.emplace(&runStop->stopRequested);
+  }
   return walker.Walk();
 }
 

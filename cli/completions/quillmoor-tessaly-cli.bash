@@ -2,8 +2,8 @@
 _quillmoor_tessaly_cli() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD-1]}
-  local options="--mask --type --string --no-recursive --skip-hidden --skip-system
-    --no-size-limit --max-size-mb --threads --candidate -0 --null --export --quiet -h --help --version"
+  local options="--mask --type --string --digest-list --no-recursive --skip-hidden --skip-system
+    --no-size-limit --max-size-mb --threads --candidate --format -0 --null --export --quiet -h --help --version"
 
   # --option=value: complete the value
   if [[ $current == --*=* ]]; then
@@ -12,9 +12,12 @@ _quillmoor_tessaly_cli() {
   fi
   case $previous in
     --type)
-      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 publisher description" -- "$current")
+      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 sha256 publisher description" -- "$current")
       return ;;
-    --export)
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "text json" -- "$current")
+      return ;;
+    --export | --digest-list)
       mapfile -t COMPREPLY < <(compgen -f -- "$current")
       return ;;
     --mask | --string | --max-size-mb | --threads)

@@ -167,10 +167,13 @@ TEST(Cli, AWindowsStopOrCloseSignalChangesNothingTheCommandLineFinds) {
   const std::vector<std::vector<std::string>> searches = {
       {"--quiet", tree.Root()},
       {"--quiet", "--type", "md5", "--string", "900150983CD24FB0D6963F7D28E17F72", tree.Root()},
+      {"--quiet", "--type", "sha256", "--threads", "1", "--string",
+       "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD", tree.Root()},
   };
   std::vector<CliRun> unsignalled;
   for (const auto& search : searches) unsignalled.push_back(RunCli(search));
   ASSERT_EQ(unsignalled[1].out, tree.Path("abc.exe") + "\n");
+  ASSERT_EQ(unsignalled[2].out, tree.Path("abc.exe") + "\n");
 
   for (const bool stop : {true, false}) {
     const auto held = stop ? RaiseStopSignal() : RaiseCloseSignal();
