@@ -32,7 +32,7 @@ sleep 1
 capture() {
   local id=
   for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | awk -v title="\"$1\"" 'index($0, title) {print $1; exit}')
+    id=$(xwininfo -root -tree | awk -v title="\"$1\"" 'index($0, title) && !id {id = $1} END {print id}')
     [ -n "$id" ] && break
     sleep 0.1
   done

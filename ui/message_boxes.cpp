@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -12,21 +11,19 @@ inline constexpr char kApplicationTitle[] = "Quillmoor Tessaly";
 
 namespace {
 
-// Room that a title bar takes besides its caption: the window icon and the close box, with
-// their margins, at 96 dpi.
-constexpr int kTitleBarAllowance = 96;
+// Room that a title bar takes besides its caption: the window icon and up to three boxes
+// (minimise, maximise, close) with their margins, at 96 dpi.
+constexpr int kTitleBarAllowance = 128;
 
-// A message box is sized to its text and buttons; a short text would leave the caption cut.
-// The box's layout gets a spacer as wide as the caption needs.
+// A message box sizes itself to its text and buttons when it is shown, which leaves a long
+// caption cut; once shown it is widened to what the caption needs.
 void WidenForCaption(QMessageBox& box) {
-  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  // Window managers commonly draw captions in a bold face of the desktop's font.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics title(font);
   const int width = MessageBoxWidthForCaption(box.windowTitle(), title, box.logicalDpiX());
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-  } else {
-    box.setMinimumWidth(width);
-  }
+  if (box.width() < width) box.setFixedSize(width, box.height());
 }
 
 // A box with no owner window that stays on top. It is not modal: the main window keeps
@@ -44,12 +41,12 @@ class RealMessageBoxes final : public MessageBoxes {
     box->setStandardButtons(buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                                              : QMessageBox::Ok);
     box->setWindowModality(Qt::NonModal);
-    WidenForCaption(*box);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     QEventLoop waiting;
     QObject::connect(box, &QMessageBox::finished, &waiting, &QEventLoop::quit);
     box->show();
+    WidenForCaption(*box);
     box->raise();
     box->activateWindow();
     waiting.exec();
