@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,14 @@ TEST(Cli, DigestSearchesFindFilesByTheirMd5OrSha1) {
             abcMd5 + "\t" + tree.Path("abc.bin") + "\n");
 }
 
+// The printed lines as a set, where the order of sibling folders is the file system's own.
+std::multiset<std::string> LineSet(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
 TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
   TempTree tree;
   tree.File("a/normal.exe", Fixture("normal.exe"));
@@ -225,7 +235,8 @@ TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     arguments.push_back(tree.Root());
     const CliRun run = RunCli(arguments);
-    EXPECT_EQ(run.out, c.out) << c.arguments[1] << " " << c.arguments[3];
+    EXPECT_EQ(LineSet(run.out), LineSet(c.out)) << c.arguments[1] << " " << c.arguments[3];
+    EXPECT_TRUE(run.out.ends_with('\n'));
     EXPECT_EQ(run.status, 0);
   }
 }
