@@ -270,6 +270,42 @@ class RunControlTest : public QObject {
       QVERIFY2(!status.contains(Q(big.Root())), qPrintable(status));
     QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
   }
+
+  void aStaleWorkerStillDigestingNeverReportsIntoTheNextRun() {
+    // A digest is never cut short, so a worker stopped inside a large file goes on digesting
+    // while the next run walks; the next run digests a larger file, so it lasts past that.
+    TempTree first;
+    first.SizedFile("first.bin", std::int64_t{256} << 20);
+    TempTree second;
+    second.File("small.bin", "x");
+    second.SizedFile("larger.bin", std::int64_t{384} << 20);
+    Windows windows;
+    auto& form = *windows.form;
+    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+    form.edFileMask->setText(QStringLiteral("*"));
+    form.cb->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
+
+    form.edPath->setText(Q(first.Root()));
+    form.btnSearch->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form.StatusEdit->text().endsWith(QStringLiteral("first.bin")), 10000);
+    form.btnStop->click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+
+    QStringList statuses;
+    connect(form.StatusEdit, &QLineEdit::textChanged, this,
+            [&](const QString& text) { statuses << text; });
+    form.edPath->setText(Q(second.Root()));
+    form.btnSearch->click();
+    QVERIFY(ended.count() == 2 || ended.wait(60000));
+    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    std::vector<std::string> entries = Entries(form);
+    std::sort(entries.begin(), entries.end());
+    const std::vector<std::string> expected{second.Path("larger.bin"), second.Path("small.bin")};
+    QVERIFY(entries == expected);
+    for (const QString& status : statuses)
+      QVERIFY2(!status.contains(Q(first.Root())), qPrintable(status));
+  }
 };
 
 std::unique_ptr<QObject> NewRunControlTest() { return std::make_unique<RunControlTest>(); }
