@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages everything the build and the tests need.
+# Installs from Debian's packages what building and testing needs (tools/debian-packages.txt).
+# Root runs it as it is; a user needs sudo, which it calls itself.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-packages=$(grep -v '^#' "$here/debian-packages.txt" | tr '\n' ' ')
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-# shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $packages
+exec "$here/install-packages.sh" "$here/debian-packages.txt"
