@@ -28,6 +28,11 @@ bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   return true;
 }
 
+bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
+  if (request_.Type != SearchType::Filename) return true;
+  return pattern_.Matches(FoldedForMatching(Utf8ToUtf16(name)));
+}
+
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
                                              const TSearchRec& entry) const {
   const CandidateProviderTable& providers = CandidateProviders();

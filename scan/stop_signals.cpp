@@ -4,6 +4,20 @@ namespace tessaly {
 
 namespace {
 std::atomic<bool> applicationTerminated{false};
+thread_local const std::atomic<bool>* readingAbandon = nullptr;
+}  // namespace
+
+ReadingAbandonScope::ReadingAbandonScope(const std::atomic<bool>* abandon)
+    : previous_(readingAbandon) {
+  readingAbandon = abandon;
+}
+
+ReadingAbandonScope::~ReadingAbandonScope() { readingAbandon = previous_; }
+
+bool IsReadingForRun() { return readingAbandon != nullptr; }
+
+bool IsReadingAbandoned() {
+  return readingAbandon != nullptr && readingAbandon->load(std::memory_order_relaxed);
 }
 
 bool IsStopRequested() { return platform::IsNamedSignalRaised(kStopSignalName); }
