@@ -14,6 +14,8 @@ struct CandidateProviderTable {
   // The evaluation reads only what follows the first "*" when the SHA-1 is wanted, so the
   // operation may leave the MD5 text out there and spare the reading of it.
   std::string (*digest)(const std::string& path, bool wantSha1) = nullptr;
+  // The SHA-256 text; empty when it cannot be had.
+  std::string (*sha256)(const std::string& path) = nullptr;
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::u16string (*publisher)(const std::string& path) = nullptr;
   std::u16string (*description)(const std::string& path) = nullptr;

@@ -28,15 +28,21 @@ bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   return true;
 }
 
+// Lower-casing changes nothing that the pattern compares (a to z match A to Z either way),
+// so a name is only trimmed; an ASCII name is matched on its bytes, without converting it.
+bool MatchEvaluator::NameMatches(std::string_view name) const {
+  if (pattern_.MatchesEverything()) return true;
+  if (IsAscii(name)) return pattern_.MatchesAscii(Trimmed(name));
+  return pattern_.Matches(Trimmed(std::u16string_view(Utf8ToUtf16(name))));
+}
+
 bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
-  if (request_.Type != SearchType::Filename) return true;
-  return pattern_.Matches(FoldedForMatching(Utf8ToUtf16(name)));
+  return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
                                              const TSearchRec& entry) const {
   const CandidateProviderTable& providers = CandidateProviders();
-  if (request_.Type == SearchType::Filename) return Utf8ToUtf16(entry.Name);
   const std::string fullPath = folderPath + entry.Name;
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
@@ -48,6 +54,11 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
+    case SearchType::SHA256:
+      return providers.sha256 ? Utf8ToUtf16(providers.sha256(fullPath)) : u"";
+    case SearchType::DigestList:
+      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(fullPath))
+                                    : u"";
     case SearchType::FilePublisher: return providers.publisher ? providers.publisher(fullPath) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(fullPath) : u"";
@@ -58,8 +69,17 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                                    std::u16string* candidate) const {
   if (!PassesFilters(entry)) return false;
+  if (request_.Type == SearchType::Filename) {
+    const bool matches = NameMatches(entry.Name);
+    if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
+    return matches;
+  }
   std::u16string text = CandidateText(folderPath, entry);
-  const bool matches = pattern_.Matches(FoldedForMatching(text));
+  // A digest list matches by the list alone: a file is a match when one of its digests is on
+  // it, and a file that cannot be read has none.
+  const bool matches = request_.Type == SearchType::DigestList
+                           ? !text.empty()
+                           : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
   return matches;
 }

@@ -36,6 +36,7 @@ class MatchEvaluator {
   bool PassesFilters(const TSearchRec& entry) const;
 
  private:
+  bool NameMatches(std::string_view name) const;
   std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry) const;
 
   ScanRequest request_;

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/folder_listing.h"
 
 namespace tessaly::platform {
@@ -14,7 +17,10 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return listing;
+  if (fd < 0) {
+    listing.readError = std::strerror(errno);
+    return listing;
+  }
   struct stat folderStatus {};
   if (fstat(fd, &folderStatus) == 0) {
     listing.identity = {true, static_cast<std::uint64_t>(folderStatus.st_dev),
@@ -22,11 +28,19 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
   }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
+    listing.readError = std::strerror(errno);
     close(fd);
     return listing;
   }
   const bool everyName = fileMask == "*" || fileMask == "*.*";
-  while (const dirent* entry = readdir(dir)) {
+  for (;;) {
+    // readdir leaves errno alone at the end of the folder and sets it on a failure.
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) listing.readError = std::strerror(errno);
+      break;
+    }
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     const bool hidden = name.front() == '.';
