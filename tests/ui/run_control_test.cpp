@@ -285,14 +285,15 @@ class RunControlTest : public QObject {
     // one more piece where a pool reads it) falls within the next run, which digests a larger
     // file, and none of it may reach that run's list, status line or end.
     TempTree first;
-    first.SizedFile("first.bin", std::int64_t{256} << 20);
+    first.SizedFile("first.bin", std::int64_t{128} << 20);
     TempTree second;
     second.File("small.bin", "x");
-    second.SizedFile("larger.bin", std::int64_t{384} << 20);
+    second.SizedFile("larger.bin", std::int64_t{192} << 20);
     Windows windows;
     auto& form = *windows.form;
     auto* status = Named<QLineEdit>(form, "StatusEdit");
     QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
+    Named<QCheckBox>(windows.filters, "cbSkipByFileSize")->setChecked(false);  // over 25 MB
     Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
     Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
 
