@@ -22,9 +22,10 @@ std::string JoinedText(const std::optional<FileDigestTexts>& digests, bool wantS
 
 }  // namespace
 
-std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, DigestSet set) {
-  const std::unique_ptr<platform::FilePieces> file = platform::OpenFilePieces(path);
-  if (!file) return std::nullopt;
+std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& file,
+                                                  DigestSet set) {
+  const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
+  if (!pieces) return std::nullopt;
   const bool wantMd5 = set != DigestSet::Sha1;
   const bool wantSha1 = set != DigestSet::Md5;
   std::optional<Md5> md5;
@@ -32,14 +33,14 @@ std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, Diges
   if (wantMd5) md5.emplace();
   if (wantSha1) sha1.emplace();
 
-  file->ExpectSequentialReading();
-  std::int64_t remaining = file->Size();
+  pieces->ExpectSequentialReading();
+  std::int64_t remaining = pieces->Size();
   std::int64_t offset = 0;
   while (remaining > 0) {
     const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
                                   ? static_cast<std::size_t>(remaining)
                                   : platform::kPreferredPieceSize;
-    const std::uint8_t* piece = file->Piece(offset, count);
+    const std::uint8_t* piece = pieces->Piece(offset, count);
     if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
     // Each piece goes to both computations before the next is read, so the file is read once.
     if (md5) md5->Feed(piece, count);
@@ -54,20 +55,20 @@ std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, Diges
   return texts;
 }
 
-std::string GetFileHashes(const std::string& path, bool wantSha1) {
+std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1) {
   if (AnySignalStands()) return "";
-  return GetFileHashesOutsideRun(path, wantSha1);
+  return GetFileHashesOutsideRun(file, wantSha1);
 }
 
-std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1) {
-  return JoinedText(ComputeFileDigests(path, wantSha1 ? DigestSet::Md5AndSha1 : DigestSet::Md5),
+std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1) {
+  return JoinedText(ComputeFileDigests(file, wantSha1 ? DigestSet::Md5AndSha1 : DigestSet::Md5),
                     wantSha1);
 }
 
-std::string GetSearchDigestText(const std::string& path, bool wantSha1) {
-  if (!wantSha1) return GetFileHashes(path, false);
+std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1) {
+  if (!wantSha1) return GetFileHashes(file, false);
   if (AnySignalStands()) return "";
-  const std::optional<FileDigestTexts> digests = ComputeFileDigests(path, DigestSet::Sha1);
+  const std::optional<FileDigestTexts> digests = ComputeFileDigests(file, DigestSet::Sha1);
   return digests ? "*" + digests->sha1 : "";
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_location.h"
+
 namespace tessaly {
 
 // The digests a single reading of a file computes.
@@ -19,18 +21,19 @@ struct FileDigestTexts {
 // Reads the file once, in order, in pieces of at most 1 MiB, whatever signal stands. A file
 // of length zero has the digests of empty input. Nothing when the file cannot be opened or a
 // piece cannot be read.
-std::optional<FileDigestTexts> ComputeFileDigests(const std::string& path, DigestSet set);
+std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& file,
+                                                  DigestSet set);
 
 // The digest operation of a run: the empty text, without touching the file, when the stop or
 // the close signal stands as the call begins. A digest that has begun is carried to its end.
-std::string GetFileHashes(const std::string& path, bool wantSha1);
+std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1);
 
 // For a digest asked for outside a run, such as a look-up of one found file: computed
 // whatever signal stands.
-std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1);
+std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1);
 
 // What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
 // compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
-std::string GetSearchDigestText(const std::string& path, bool wantSha1);
+std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1);
 
 }  // namespace tessaly

@@ -28,32 +28,33 @@ bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   return true;
 }
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const TSearchRec& entry) const {
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
+                                             const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
   if (request_.Type == SearchType::Filename) return Utf8ToUtf16(entry.Name);
-  const std::string fullPath = folderPath + entry.Name;
+  const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false)) : u"";
+      return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
       if (!providers.digest) return u"";
-      const std::string both = providers.digest(fullPath, true);
+      const std::string both = providers.digest(file, true);
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(fullPath) : u"";
+    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
-      return providers.description ? providers.description(fullPath) : u"";
+      return providers.description ? providers.description(file) : u"";
   }
   return u"";
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                                   std::u16string* candidate) const {
+                                   std::u16string* candidate,
+                                   const platform::FolderRef& folder) const {
   if (!PassesFilters(entry)) return false;
-  std::u16string text = CandidateText(folderPath, entry);
+  std::u16string text = CandidateText(folderPath, entry, folder);
   const bool matches = pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
   return matches;

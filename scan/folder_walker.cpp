@@ -1,8 +1,9 @@
 #include "scan/folder_walker.h"
 
-#include <vector>
+#include <unordered_set>
 
 #include "platform/folder_listing.h"
+#include "platform/open_folder.h"
 #include "platform/path_rules.h"
 #include "scan/evaluate_entry.h"
 
@@ -23,7 +24,12 @@ class FolderWalker {
         poller_(runStop),
         currentPath_(request.Folder) {}
 
-  bool Walk() { return WalkCurrentFolder(); }
+  bool Walk() {
+    // The searched folder is walked whatever it is: a link, or on a pseudo file system.
+    root_ = platform::OpenSearchedFolder(currentPath_);
+    if (root_) Enter(*root_);
+    return WalkFolder(root_);
+  }
 
  private:
   void ReportScanning(std::string_view name) {
@@ -34,50 +40,66 @@ class FolderWalker {
     reports_.reportStatus(statusText_);
   }
 
-  bool IsAncestor(const platform::FolderIdentity& identity) const {
-    if (!identity.known) return false;
-    for (const auto& above : ancestors_) {
-      if (above == identity) return true;
-    }
-    return false;
+  // Remembers the folder as entered; false when it was entered before in this run, however
+  // it was reached. This ends every loop of links and lists no file twice.
+  bool Enter(const platform::OpenFolder& folder) {
+    if (!folder.Identity().known) return true;
+    return entered_.insert(folder.Identity()).second;
   }
 
-  bool WalkCurrentFolder() {
+  // Whether the walk goes into the sub-folder that `opening` opened: not into a system
+  // folder, nor through a link whose target lies inside the searched tree (the walk reaches it
+  // under its real path), nor into a folder already entered. A folder that cannot be opened is
+  // still gone into, and yields nothing.
+  bool GoesInto(const platform::SubfolderOpening& opening, const TSearchRec& entry) {
+    if (opening.systemFolder) return false;
+    if (!opening.folder) return true;
+    if ((entry.Attr & platform::kAttrLink) && platform::LiesWithinTree(*opening.folder, *root_)) {
+      return false;
+    }
+    return Enter(*opening.folder);
+  }
+
+  // Walks the folder at the current path; `folder` is nothing when it could not be opened,
+  // which yields no entries.
+  bool WalkFolder(const platform::FolderRef& folder) {
     if (poller_.StopOrCloseRequested()) return false;
     const std::size_t levelLength = currentPath_.size();
 
-    platform::ListingOptions options;
-    options.wantSubfolders = filters_.Recursive;
-    options.wantFileSizes = evaluator_.NeedsFileSizes();
-    platform::FolderListing listing =
-        platform::ListFolder(currentPath_, request_.FileMask, options);
-    // A link that leads back to a folder the walk is already inside yields nothing, so a
-    // tree of links that loops ends at once.
-    if (IsAncestor(listing.identity)) listing = {};
-    ancestors_.push_back(listing.identity);
+    platform::FolderListing listing;
+    if (folder) {
+      platform::ListingOptions options;
+      options.wantSubfolders = filters_.Recursive;
+      options.wantFileSizes = evaluator_.NeedsFileSizes();
+      listing = platform::ListFolder(*folder, request_.FileMask, options);
+    }
 
     std::u16string candidate;
     for (const TSearchRec& entry : listing.files) {
       if (poller_.StopOrCloseRequested()) break;
       ReportScanning(entry.Name);
-      if (evaluator_.EvaluateEntry(currentPath_, entry, &candidate) && reports_.reportMatch) {
+      if (evaluator_.EvaluateEntry(currentPath_, entry, &candidate, folder) &&
+          reports_.reportMatch) {
         reports_.reportMatch(currentPath_ + entry.Name, candidate);
       }
     }
 
     bool result = !poller_.StopOrCloseRequested() && !IsApplicationTerminated();
     if (result && filters_.Recursive) {
-      for (const TSearchRec& folder : listing.subfolders) {
+      for (const TSearchRec& entry : listing.subfolders) {
         if (poller_.StopOrCloseRequested()) break;
-        currentPath_.append(folder.Name);
+        currentPath_.append(entry.Name);
         currentPath_.push_back(platform::kPathSeparator);
-        ReportScanning({});
-        result = WalkCurrentFolder();
+        const platform::SubfolderOpening opening =
+            platform::OpenSubfolder(*folder, entry, currentPath_);
+        if (GoesInto(opening, entry)) {
+          ReportScanning({});
+          result = WalkFolder(opening.folder);
+        }
         currentPath_.resize(levelLength);
         if (!result) break;
       }
     }
-    ancestors_.pop_back();
     return result;
   }
 
@@ -86,15 +108,16 @@ class FolderWalker {
   const ScanReports& reports_;
   MatchEvaluator evaluator_;
   SignalPoller poller_;
+  platform::FolderRef root_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
-  std::vector<platform::FolderIdentity> ancestors_;
+  std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> entered_;
 };
 
 }  // namespace
 
-bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
-                const ScanReports& reports, const RunStopState* runStop) {
+bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
+                const RunStopState* runStop) {
   FolderWalker walker(request, filters, reports, runStop);
   return walker.Walk();
 }

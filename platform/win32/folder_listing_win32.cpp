@@ -6,6 +6,7 @@
 
 #include "platform/folder_listing.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_folder.h"
 
 namespace tessaly::platform {
 
@@ -45,23 +46,6 @@ bool IsDotOrDotDot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-FolderIdentity IdentityOf(const std::wstring& folder) {
-  const HANDLE handle =
-      CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  BY_HANDLE_FILE_INFORMATION information;
-  FolderIdentity identity;
-  if (GetFileInformationByHandle(handle, &information)) {
-    identity.known = true;
-    identity.volume = information.dwVolumeSerialNumber;
-    identity.index =
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  }
-  CloseHandle(handle);
-  return identity;
-}
-
 }  // namespace
 
 FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
@@ -73,8 +57,6 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
             [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
 
   if (options.wantSubfolders) {
-    // Only a walk that descends needs the identity, to refuse a link back to an ancestor.
-    listing.identity = IdentityOf(wideFolder);
     Enumerate(wideFolder + L"*.*", kSubfolderPassAttributes, [&](const WIN32_FIND_DATAW& data) {
       // Plain files come through this pass too; only folders are entered.
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
@@ -83,6 +65,11 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
     });
   }
   return listing;
+}
+
+FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
+                         const ListingOptions& options) {
+  return ListFolder(win32::PathOf(folder), fileMask, options);
 }
 
 }  // namespace tessaly::platform
