@@ -118,6 +118,7 @@ class FolderWalker {
 
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
                 const RunStopState* runStop) {
+  RenewSignalWatches();
   FolderWalker walker(request, filters, reports, runStop);
   return walker.Walk();
 }
