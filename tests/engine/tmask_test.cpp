@@ -44,6 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{u"[\u0141]", u"A", true},      // U+0141 is added as 0x41
         MatchCase{u"[a]", u"\u0141", false},     // a text unit above U+00FF is never a member
         MatchCase{u"[*?[!]", u"?", true}, MatchCase{u"[*?[!]", u"!", true},
+        // a range adds its codes modulo 256, wrapping round, and 256 codes or more add all
+        MatchCase{u"[\u00fe-\u0101]", u"\u0001", true},
+        MatchCase{u"[\u00fe-\u0101]", u"\u0002", false},
+        MatchCase{u"[\u0100-\u01fe]", u"\u00fe", true},
+        MatchCase{u"[\u0100-\u01fe]", u"\u00ff", false},
+        MatchCase{u"[\u0100-\u01ff]", u"\u00ff", true},
+        MatchCase{u"[a-\uffff]", u"\u0001", true},
         // "?" after "*" is nothing; a character outside the BMP takes "??"
         MatchCase{u"*?", u"abc", true}, MatchCase{u"??", kPileOfPoo, true},
         MatchCase{u"?", kPileOfPoo, false}, MatchCase{kPileOfPoo, kPileOfPoo, true},
