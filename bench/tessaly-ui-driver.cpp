@@ -8,9 +8,13 @@
 //   tessaly-ui-driver show-about      shows the main window and opens the about dialog
 //   tessaly-ui-driver show-menu FOLDER  searches FOLDER, selects the first entry and opens
 //                                      the Result list's context menu on it
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -19,11 +23,13 @@
 #include <string>
 
 #include "fileinfo/file_info_providers.h"
-#include "ui/Unit1.h"
+#include "ui/about_dialog.h"
 #include "ui/app_font.h"
+#include "ui/filters_dialog.h"
+#include "ui/main_window.h"
+#include "ui/named_widget.h"
+#include "ui/result_list_view.h"
 #include "ui/seam_forwarding.h"
-#include "ui/uFrmAbout.h"
-#include "ui/uFrmFilters.h"
 
 namespace {
 
@@ -45,6 +51,8 @@ int Usage() {
 
 }  // namespace
 
+using tessaly::ui::Named;
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_ALL, "");
@@ -52,26 +60,26 @@ int main(int argc, char** argv) {
   tessaly::ui::InstallWindowFont();
   tessaly::InstallFileInfoProviders();
   tessaly::ui::ShellInForce shell;
-  tessaly::ui::TFrmFilters filters;
-  tessaly::ui::TFrmAbout about(shell);
-  tessaly::ui::TForm1 form(&filters, &about);
+  tessaly::ui::FiltersDialog filters;
+  tessaly::ui::AboutDialog about(shell);
+  tessaly::ui::MainWindow form(&filters, &about);
   form.show();
   const std::string mode = argv[1];
 
   if (mode == "scan" && argc == 3) {
-    filters.cbSkipByFileSize->setChecked(false);
-    form.edFileMask->setText(QStringLiteral("*"));
-    form.edSearchString->setText(QStringLiteral("*"));
-    form.edPath->setText(QFile::decodeName(argv[2]));
+    Named<QCheckBox>(filters, "cbSkipByFileSize")->setChecked(false);
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edSearchString")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));
     QElapsedTimer clock;
-    QObject::connect(&form, &tessaly::ui::TForm1::runEnded, &app, [&] {
+    QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &app, [&] {
       std::printf("%.3f %zu %s\n", clock.nsecsElapsed() / 1e9, form.ResultList().Count(),
-                  form.StatusEdit->text().toUtf8().constData());
+                  Named<QLineEdit>(form, "StatusEdit")->text().toUtf8().constData());
       app.exit(0);
     });
     QTimer::singleShot(0, &form, [&] {
       clock.start();
-      form.btnSearch->click();
+      Named<QPushButton>(form, "btnSearch")->click();
     });
     return app.exec();
   }
@@ -95,25 +103,25 @@ int main(int argc, char** argv) {
   }
 
   if (mode == "show-filters") {
-    QTimer::singleShot(300, &form, [&] { form.btnFiltersClick(); });
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnFilters")->click(); });
     return app.exec();
   }
 
   if (mode == "show-about") {
-    QTimer::singleShot(300, &form, [&] { form.About1Click(); });
+    QTimer::singleShot(300, &form, [&] { Named<QAction>(form, "About1")->trigger(); });
     return app.exec();
   }
 
   if (mode == "show-menu" && argc == 3) {
-    form.edFileMask->setText(QStringLiteral("*"));
-    form.edPath->setText(QFile::decodeName(argv[2]));
-    QObject::connect(&form, &tessaly::ui::TForm1::runEnded, &form, [&] {
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));
+    QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &form, [&] {
       const QModelIndex first = form.ResultList().index(0, 0);
-      form.Lv->setCurrentIndex(first);
-      const QPoint at = form.Lv->visualRect(first).center();
-      emit form.Lv->customContextMenuRequested(at);
+      Named<tessaly::ui::ResultListView>(form, "Lv")->setCurrentIndex(first);
+      const QPoint at = Named<tessaly::ui::ResultListView>(form, "Lv")->visualRect(first).center();
+      emit Named<tessaly::ui::ResultListView>(form, "Lv")->customContextMenuRequested(at);
     });
-    QTimer::singleShot(300, &form, [&] { form.btnSearch->click(); });
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
     return app.exec();
   }
   return Usage();

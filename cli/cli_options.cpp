@@ -21,6 +21,18 @@ bool ReadSearchType(const std::string& name, SearchType& type) {
   return false;
 }
 
+// A whole number from 0 to 999, digits only.
+bool ReadThreadCount(const std::string& text, int& count) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    value = value * 10 + (digit - '0');
+  }
+  count = value;
+  return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -36,6 +48,9 @@ std::string UsageText() {
          "  --skip-system        skip files marked as system files\n"
          "  --no-size-limit      turn the size filter off\n"
          "  --max-size-mb N      skip files bigger than N MBs (default 25)\n"
+         "  --threads N          workers that read files for digest and version\n"
+         "                       searches: 0 one per core (default, at most 8),\n"
+         "                       1 none; the results and their order stay the same\n"
          "  --candidate          print \"CANDIDATE<TAB>PATH\" instead of the path\n"
          "  --export FILE        afterwards append the list to FILE as a log\n"
          "  -0, --null           end each printed path with NUL instead of a newline\n"
@@ -86,6 +101,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       } else if (argument == "--max-size-mb") {
         if (!value(text)) return result;
         options.filters.MaxSizeMB = ReadSizeLimitText(text);
+      } else if (argument == "--threads") {
+        if (!value(text)) return result;
+        if (!ReadThreadCount(text, options.threads)) {
+          result.error = "option --threads needs a whole number (0 for one per core)";
+          return result;
+        }
       } else if (argument == "--candidate") {
         options.printCandidate = true;
       } else if (argument == "--export") {

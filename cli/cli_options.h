@@ -15,6 +15,7 @@ struct CliOptions {
   SearchType type = SearchType::Filename;
   std::string searchString = "*";
   ScanFilters filters;
+  int threads = 0;  // workers that read files: 0 one per core, 1 none
   bool printCandidate = false;
   std::string exportFile;  // empty: no export
   bool nullTerminated = false;

@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
       tessaly::CheckSearchInputs(options.folder, options.fileMask, options.searchString);
   if (check.error != tessaly::SearchInputError::None) return Fail(check.message);
 
-  const tessaly::ScanRequest request = tessaly::CaptureScanRequest(
-      options.folder, options.fileMask, options.type, options.searchString);
+  tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
+                                                             options.type, options.searchString);
+  request.Threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
   tessaly::cli::TerminalStatus status(!options.quiet &&

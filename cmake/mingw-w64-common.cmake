@@ -16,8 +16,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests and the command line run under Wine when they are run here.
-find_program(TESSALY_WINE wine)
-if(TESSALY_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSALY_WINE})
+# Tests and the command line run under Wine when they are run here. The 64-bit programs go
+# through Wine's 64-bit loader by name: Debian's `wine` starts the 32-bit loader whenever
+# wine32 is installed, and that one cannot start on a kernel without 32-bit support.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  find_program(TESSALY_WINE_LOADER NAMES wine64 wine PATHS /usr/lib/wine)
+else()
+  find_program(TESSALY_WINE_LOADER NAMES wine)
+endif()
+if(TESSALY_WINE_LOADER)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSALY_WINE_LOADER})
 endif()

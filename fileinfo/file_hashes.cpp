@@ -1,5 +1,6 @@
 #include "fileinfo/file_hashes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -13,14 +14,44 @@ namespace tessaly {
 
 namespace {
 
-bool AnySignalStands() { return IsStopRequested() || IsCloseRequested(); }
+// A worker of a run need not ask the system before every file: the run's walker looks at
+// the signals every few milliseconds and abandons the run's readings when it finds one.
+bool AnySignalStands() {
+  if (IsReadingForRun()) return IsReadingAbandoned();
+  return IsStopRequested() || IsCloseRequested();
+}
 
 std::string JoinedText(const std::optional<FileDigestTexts>& digests, bool wantSha1) {
   if (!digests) return "";
   return wantSha1 ? digests->md5 + "*" + digests->sha1 : digests->md5;
 }
 
+std::atomic<std::int64_t> bytesInFlight{0};
+std::atomic<std::int64_t> peakBytesInFlight{0};
+
+// Counts one piece from its reading until both computations have been fed with it.
+class PieceInFlight {
+ public:
+  explicit PieceInFlight(std::size_t count) : count_(static_cast<std::int64_t>(count)) {
+    const std::int64_t now = bytesInFlight.fetch_add(count_, std::memory_order_relaxed) + count_;
+    std::int64_t peak = peakBytesInFlight.load(std::memory_order_relaxed);
+    while (now > peak &&
+           !peakBytesInFlight.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+  }
+  ~PieceInFlight() { bytesInFlight.fetch_sub(count_, std::memory_order_relaxed); }
+  PieceInFlight(const PieceInFlight&) = delete;
+  PieceInFlight& operator=(const PieceInFlight&) = delete;
+
+ private:
+  std::int64_t count_;
+};
+
 }  // namespace
+
+std::int64_t PeakDigestBytesInFlight() { return peakBytesInFlight.load(); }
+
+void ResetPeakDigestBytesInFlight() { peakBytesInFlight.store(bytesInFlight.load()); }
 
 std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& file,
                                                   DigestSet set) {
@@ -33,13 +64,18 @@ std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& 
   if (wantMd5) md5.emplace();
   if (wantSha1) sha1.emplace();
 
-  pieces->ExpectSequentialReading();
+  // Read-ahead advice pays only where the file takes more than one piece.
+  if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
+    pieces->ExpectSequentialReading();
+  }
   std::int64_t remaining = pieces->Size();
   std::int64_t offset = 0;
   while (remaining > 0) {
+    if (IsReadingAbandoned()) return std::nullopt;
     const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
                                   ? static_cast<std::size_t>(remaining)
                                   : platform::kPreferredPieceSize;
+    const PieceInFlight counted(count);
     const std::uint8_t* piece = pieces->Piece(offset, count);
     if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
     // Each piece goes to both computations before the next is read, so the file is read once.

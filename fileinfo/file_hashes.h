@@ -19,10 +19,17 @@ struct FileDigestTexts {
 };
 
 // Reads the file once, in order, in pieces of at most 1 MiB, whatever signal stands. A file
-// of length zero has the digests of empty input. Nothing when the file cannot be opened or a
-// piece cannot be read.
+// of length zero has the digests of empty input. Nothing when the file cannot be opened, a
+// piece cannot be read, or the reading was abandoned between two pieces (see
+// ReadingAbandonScope: only a worker of a run that has ended abandons its reading).
 std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& file,
                                                   DigestSet set);
+
+// Bytes of file pieces read and not yet digested, summed over every thread: the file data
+// the digests hold in memory at once. The highest count since the last reset is kept, so a
+// test can see that parallel digests stay within their bound whatever the files' sizes.
+std::int64_t PeakDigestBytesInFlight();
+void ResetPeakDigestBytesInFlight();
 
 // The digest operation of a run: the empty text, without touching the file, when the stop or
 // the close signal stands as the call begins. A digest that has begun is carried to its end.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ struct FolderListing {
 struct ListingOptions {
   bool wantSubfolders = true;  // false: the sub-folder pass is not needed
   bool wantFileSizes = true;   // false: sizes may stay 0, which saves a status call per file
+  // When set, a file's size is asked for only where this answers true for its name: a name
+  // search has no use for the size of a file whose name it turns away. Where the listing
+  // has the size for free it fills it in regardless.
+  std::function<bool(std::string_view name)> sizeWantedFor;
 };
 
 // Lists the open `folder`. A folder that cannot be read yields an empty listing; nothing is

@@ -28,13 +28,19 @@ bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   return true;
 }
 
+bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
+  if (request_.Type != SearchType::Filename) return true;
+  return pattern_.Matches(FoldedForMatching(Utf8ToUtf16(name)));
+}
+
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
   if (request_.Type == SearchType::Filename) return Utf8ToUtf16(entry.Name);
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
-    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename:
+      return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
@@ -43,7 +49,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, cons
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
+    case SearchType::FilePublisher:
+      return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "scan/scan_types.h"
 #include "scan/tmask.h"
@@ -25,8 +26,18 @@ class MatchEvaluator {
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.SkipBySize; }
 
- private:
+  // False only when the name alone already turns the file away, so that its size need not
+  // be asked for: a name search whose search string the name does not match.
+  bool NameCouldMatch(std::string_view name) const;
+
+  // Whether the evaluation reads the file (a digest or a version string), which is worth
+  // handing to workers; a name search is not.
+  bool ReadsFiles() const { return request_.Type != SearchType::Filename; }
+
+  // The hidden, system and size filters alone.
   bool PassesFilters(const TSearchRec& entry) const;
+
+ private:
   std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                const platform::FolderRef& folder) const;
 

@@ -36,7 +36,16 @@ struct ScanRequest {
   std::string FileMask;
   SearchType Type = SearchType::Filename;
   std::string SearchString;
+  // How many workers read and digest files for the search types that read them: 0 one per
+  // core (at most kMaxFileWorkers), 1 none (the walker reads each file itself, as it meets
+  // it). Results and their order are the same whatever the count.
+  int Threads = 0;
 };
+
+inline constexpr int kMaxFileWorkers = 8;
+
+// The number of workers `threads` asks for on this machine: 1 to kMaxFileWorkers.
+int ResolveFileWorkerCount(int threads);
 
 using platform::TSearchRec;
 

@@ -7,6 +7,7 @@ namespace tessaly {
 namespace {
 
 std::atomic<bool> applicationTerminated{false};
+thread_local const std::atomic<bool>* readingAbandon = nullptr;
 
 struct SignalWatches {
   platform::NamedSignalWatch stop{kStopSignalName};
@@ -24,6 +25,19 @@ std::shared_ptr<const SignalWatches> CurrentWatches() {
 }
 
 }  // namespace
+
+ReadingAbandonScope::ReadingAbandonScope(const std::atomic<bool>* abandon)
+    : previous_(readingAbandon) {
+  readingAbandon = abandon;
+}
+
+ReadingAbandonScope::~ReadingAbandonScope() { readingAbandon = previous_; }
+
+bool IsReadingForRun() { return readingAbandon != nullptr; }
+
+bool IsReadingAbandoned() {
+  return readingAbandon != nullptr && readingAbandon->load(std::memory_order_relaxed);
+}
 
 bool IsStopRequested() { return CurrentWatches()->stop.IsRaised(); }
 bool IsCloseRequested() { return CurrentWatches()->close.IsRaised(); }

@@ -38,6 +38,27 @@ struct RunStopState {
   std::atomic<bool> stopRequested{false};
 };
 
+// A worker that reads files for a run marks its thread with the run's abandon flag while it
+// evaluates a file, so that a long reading ends between two pieces once the run is over
+// instead of being carried to the end of the file. Threads without a mark read to the end.
+class ReadingAbandonScope {
+ public:
+  explicit ReadingAbandonScope(const std::atomic<bool>* abandon);
+  ~ReadingAbandonScope();
+  ReadingAbandonScope(const ReadingAbandonScope&) = delete;
+  ReadingAbandonScope& operator=(const ReadingAbandonScope&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
+
+// True when the calling thread reads for a run that has been abandoned.
+bool IsReadingAbandoned();
+
+// True when the calling thread reads under a run's abandon flag. Such a run's walker looks at
+// the signals itself and raises the flag when it finds one.
+bool IsReadingForRun();
+
 // Answers "should the walk end now?" cheaply enough to ask before every file: the run's own
 // flag every time, the named signals at most every kRecheckInterval. The first question
 // always asks the system.

@@ -2,10 +2,12 @@
 # Runs the Linux command line and the Windows one (under Wine) over the same small tree and
 # fails unless both find the same files with the same candidates (names, digests, version
 # strings) for every search type the Linux build offers.
-#   tools/compare-cli-with-wine.sh LINUX_CLI WINDOWS_CLI_EXE
+#   tools/compare-cli-with-wine.sh LINUX_CLI WINDOWS_CLI_EXE [WINE_LOADER]
+# WINE_LOADER (default `wine`): the loader that fits the program, e.g. Wine's 64-bit one.
 set -euo pipefail
 linux_cli=$1
 windows_cli=$2
+wine_loader=${3:-wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 
 tree=$(mktemp -d)
@@ -44,7 +46,7 @@ for type in filename md5 sha1 publisher description; do
     continue
   fi
   set +e
-  windows_out=$(wine "$windows_cli" --quiet --candidate --mask '*' --type "$type" "$windows_root" 2>&1)
+  windows_out=$("$wine_loader" "$windows_cli" --quiet --candidate --mask '*' --type "$type" "$windows_root" 2>&1)
   windows_status=$?
   set -e
   a=$(normalize <<<"$linux_out")

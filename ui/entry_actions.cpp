@@ -35,22 +35,22 @@ EntryEngine DefaultEntryEngine() {
   return EntryEngine{Md5OutsideRun, platform::IsProtectedSystemFile};
 }
 
-EntryMenuItems AddEntryMenuItems(QMenu& PopupMenu1) {
+EntryMenuItems AddEntryMenuItems(QMenu& menu) {
   EntryMenuItems items;
-  const auto add = [&PopupMenu1](const char* name, const char* caption, const char* separator) {
-    QAction* action = PopupMenu1.addAction(QString::fromLatin1(caption));
+  const auto add = [&menu](const char* name, const char* caption, const char* separator) {
+    QAction* action = menu.addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
-    if (separator != nullptr) PopupMenu1.addSeparator()->setObjectName(separator);
+    if (separator != nullptr) menu.addSeparator()->setObjectName(separator);
     return action;
   };
-  items.Showfileproperties1 = add("Showfileproperties1", "Show File Properties", "N1");
-  items.OpenContainingFolder1 = add("OpenContainingFolder1", "Open Containing Folder", "N2");
-  items.DeleteFile1 = add("DeleteFile1", "Delete File", "N7");
-  items.SearchonGoogle1 = add("SearchonGoogle1", "Search on Google", "N5");
-  items.LookuponVirusTotal1 = add("LookuponVirusTotal1", "Lookup on VirusTotal", "N3");
-  items.CopytoClipboard1 = add("CopytoClipboard1", "Copy to Clipboard", "N4");
-  items.CopyFileto1 = add("CopyFileto1", "Copy File to...", "N6");
-  items.DeleteEntry1 = add("DeleteEntry1", "Delete Entry", nullptr);
+  items.showPropertiesItem = add("Showfileproperties1", "Show File Properties", "N1");
+  items.openFolderItem = add("OpenContainingFolder1", "Open Containing Folder", "N2");
+  items.deleteFileItem = add("DeleteFile1", "Delete File", "N7");
+  items.searchOnWebItem = add("SearchonGoogle1", "Search on Google", "N5");
+  items.lookUpReputationItem = add("LookuponVirusTotal1", "Lookup on VirusTotal", "N3");
+  items.copyPathItem = add("CopytoClipboard1", "Copy to Clipboard", "N4");
+  items.copyFileItem = add("CopyFileto1", "Copy File to...", "N6");
+  items.deleteEntryItem = add("DeleteEntry1", "Delete Entry", nullptr);
   return items;
 }
 
@@ -67,26 +67,26 @@ EntryActions::~EntryActions() {
   for (; lookupsRunning_ > 0; --lookupsRunning_) QGuiApplication::restoreOverrideCursor();
 }
 
-void EntryActions::PopupMenu1Popup(const EntryMenuItems& items) const {
+void EntryActions::enableForSelection(const EntryMenuItems& items) const {
   const bool selected = list_.selectedPath().has_value();
-  for (QAction* item : {items.Showfileproperties1, items.OpenContainingFolder1, items.DeleteFile1,
-                        items.SearchonGoogle1, items.LookuponVirusTotal1, items.CopytoClipboard1,
-                        items.CopyFileto1, items.DeleteEntry1}) {
+  for (QAction* item : {items.showPropertiesItem, items.openFolderItem, items.deleteFileItem,
+                        items.searchOnWebItem, items.lookUpReputationItem, items.copyPathItem,
+                        items.copyFileItem, items.deleteEntryItem}) {
     if (item != nullptr) item->setEnabled(selected);
   }
 }
 
-void EntryActions::Connect(QMenu& PopupMenu1, const EntryMenuItems& items) {
-  connect(&PopupMenu1, &QMenu::aboutToShow, this, [this, items] { PopupMenu1Popup(items); });
+void EntryActions::Connect(QMenu& menu, const EntryMenuItems& items) {
+  connect(&menu, &QMenu::aboutToShow, this, [this, items] { enableForSelection(items); });
   const std::pair<QAction*, void (EntryActions::*)()> handlers[] = {
-      {items.Showfileproperties1, &EntryActions::Showfileproperties1Click},
-      {items.OpenContainingFolder1, &EntryActions::OpenContainingFolder1Click},
-      {items.DeleteFile1, &EntryActions::DeleteFile1Click},
-      {items.SearchonGoogle1, &EntryActions::SearchonGoogle1Click},
-      {items.LookuponVirusTotal1, &EntryActions::LookuponVirusTotal1Click},
-      {items.CopytoClipboard1, &EntryActions::CopytoClipboard1Click},
-      {items.CopyFileto1, &EntryActions::CopyFileto1Click},
-      {items.DeleteEntry1, &EntryActions::DeleteEntry1Click},
+      {items.showPropertiesItem, &EntryActions::showFileProperties},
+      {items.openFolderItem, &EntryActions::openContainingFolder},
+      {items.deleteFileItem, &EntryActions::deleteFile},
+      {items.searchOnWebItem, &EntryActions::searchOnWeb},
+      {items.lookUpReputationItem, &EntryActions::lookUpReputation},
+      {items.copyPathItem, &EntryActions::copyPathToClipboard},
+      {items.copyFileItem, &EntryActions::copyFileToFolder},
+      {items.deleteEntryItem, &EntryActions::deleteEntry},
   };
   for (const auto& [item, handler] : handlers) {
     if (item != nullptr) connect(item, &QAction::triggered, this, handler);
@@ -106,14 +106,14 @@ bool EntryActions::Ask(const char* text) const {
                         MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
-void EntryActions::Showfileproperties1Click() {
+void EntryActions::showFileProperties() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!platform::FileExists(*path)) return Warn("The file does not exist.");
   shell_.ShowFileProperties(*path);
 }
 
-void EntryActions::OpenContainingFolder1Click() {
+void EntryActions::openContainingFolder() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!platform::FolderExists(platform::FolderPart(*path))) {
@@ -122,7 +122,7 @@ void EntryActions::OpenContainingFolder1Click() {
   shell_.ShowFileInFolder(*path);
 }
 
-void EntryActions::DeleteFile1Click() {
+void EntryActions::deleteFile() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!Ask("Are you sure you want to delete the file ?")) return;
@@ -143,13 +143,13 @@ void EntryActions::DeleteFile1Click() {
   }
 }
 
-void EntryActions::SearchonGoogle1Click() {
+void EntryActions::searchOnWeb() {
   const auto path = list_.selectedPath();
   if (!path) return;
   shell_.OpenDocument(QString::fromStdString(WebSearchAddress(*path)));
 }
 
-void EntryActions::LookuponVirusTotal1Click() {
+void EntryActions::lookUpReputation() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!platform::FileExists(*path)) {
@@ -178,13 +178,13 @@ void EntryActions::LookuponVirusTotal1Click() {
   }));
 }
 
-void EntryActions::CopytoClipboard1Click() {
+void EntryActions::copyPathToClipboard() {
   const auto path = list_.selectedPath();
   if (!path) return;
   shell_.SetClipboardText(DisplayText(*path));
 }
 
-void EntryActions::CopyFileto1Click() {
+void EntryActions::copyFileToFolder() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!platform::FileExists(*path)) return Warn("The file does not exist.");
@@ -200,7 +200,7 @@ void EntryActions::CopyFileto1Click() {
   }
 }
 
-void EntryActions::DeleteEntry1Click() {
+void EntryActions::deleteEntry() {
   if (!list_.selectedPath()) return;
   list_.removeSelectedEntry();
 }

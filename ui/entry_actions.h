@@ -16,21 +16,21 @@ namespace tessaly::ui {
 class DesktopShell;
 class MessageBoxes;
 
-// The eight commands of `PopupMenu1`, in menu order.
+// The eight commands of the Result list's context menu, in menu order.
 struct EntryMenuItems {
-  QAction* Showfileproperties1 = nullptr;
-  QAction* OpenContainingFolder1 = nullptr;
-  QAction* DeleteFile1 = nullptr;
-  QAction* SearchonGoogle1 = nullptr;
-  QAction* LookuponVirusTotal1 = nullptr;
-  QAction* CopytoClipboard1 = nullptr;
-  QAction* CopyFileto1 = nullptr;
-  QAction* DeleteEntry1 = nullptr;
+  QAction* showPropertiesItem = nullptr;
+  QAction* openFolderItem = nullptr;
+  QAction* deleteFileItem = nullptr;
+  QAction* searchOnWebItem = nullptr;
+  QAction* lookUpReputationItem = nullptr;
+  QAction* copyPathItem = nullptr;
+  QAction* copyFileItem = nullptr;
+  QAction* deleteEntryItem = nullptr;
 };
 
-// Appends the eight commands to `PopupMenu1` with a separator between every two (N1, N2, N7,
-// N5, N3, N4, N6, as the window's layout names them) and gives them back.
-EntryMenuItems AddEntryMenuItems(QMenu& PopupMenu1);
+// Appends the eight commands to `menu` with a separator between every two and gives them
+// back. Each command and separator carries its layout identifier as objectName.
+EntryMenuItems AddEntryMenuItems(QMenu& menu);
 
 // All the actions take from the main window: the selected entry's path, and the removal of
 // that entry from the result list.
@@ -58,20 +58,20 @@ class EntryActions : public QObject {
   ~EntryActions() override;
 
   // Every command is enabled exactly while an entry is selected.
-  void PopupMenu1Popup(const EntryMenuItems& items) const;
+  void enableForSelection(const EntryMenuItems& items) const;
   // Connects each command's `triggered` to its handler, and the menu's opening to
-  // PopupMenu1Popup.
-  void Connect(QMenu& PopupMenu1, const EntryMenuItems& items);
+  // enableForSelection.
+  void Connect(QMenu& menu, const EntryMenuItems& items);
 
-  void Showfileproperties1Click();
-  void OpenContainingFolder1Click();
-  void DeleteFile1Click();
-  void SearchonGoogle1Click();
+  void showFileProperties();
+  void openContainingFolder();
+  void deleteFile();
+  void searchOnWeb();
   // The digest is computed on a worker under a busy cursor; the address opens when it is done.
-  void LookuponVirusTotal1Click();
-  void CopytoClipboard1Click();
-  void CopyFileto1Click();
-  void DeleteEntry1Click();
+  void lookUpReputation();
+  void copyPathToClipboard();
+  void copyFileToFolder();
+  void deleteEntry();
 
  signals:
   // A look-up has opened its address (or was dropped because the file was gone).

@@ -48,7 +48,8 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
     }
     bool haveStatus = false;
     const bool typeUnsure = type == DT_LNK || type == DT_UNKNOWN;
-    const bool needSize = type == DT_REG && maskMatches && options.wantFileSizes;
+    const bool needSize = type == DT_REG && maskMatches && options.wantFileSizes &&
+                          (!options.sizeWantedFor || options.sizeWantedFor(name));
     if (typeUnsure || needSize) {
       // Links are followed: a link to a file is a file, a dangling link is no entry at all.
       if (fstatat(dirfd(dir), entry->d_name, &status, 0) != 0) continue;

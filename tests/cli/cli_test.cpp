@@ -239,6 +239,25 @@ TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
   EXPECT_TRUE(parsed.options.filters.Recursive);
   EXPECT_TRUE(parsed.options.filters.SkipBySize);
   EXPECT_EQ(parsed.options.filters.MaxSizeMB, 25);
+  EXPECT_EQ(parsed.options.threads, 0);
+}
+
+TEST(CliOptions, ThreadsTakesAWholeNumber) {
+  struct Case {
+    std::string value;
+    int threads;  // -1: refused
+  };
+  const Case cases[] = {{"0", 0},    {"1", 1}, {"4", 4},  {"-1", -1},
+                        {"two", -1}, {"", -1}, {"2x", -1}};
+  for (const Case& c : cases) {
+    const auto parsed = cli::ParseCommandLine({"--threads", c.value, "/data"});
+    if (c.threads < 0) {
+      EXPECT_NE(parsed.error, "") << c.value;
+    } else {
+      EXPECT_EQ(parsed.error, "") << c.value;
+      EXPECT_EQ(parsed.options.threads, c.threads) << c.value;
+    }
+  }
 }
 
 }  // namespace

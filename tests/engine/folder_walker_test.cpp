@@ -87,6 +87,34 @@ TEST(FolderWalker, FileMaskIgnoresCaseIncludingNonAsciiLetters) {
   EXPECT_EQ(record.matches.size(), 3u);  // "*.*" takes names without a dot too
 }
 
+TEST(FolderWalker, NameAndSizeMustBothPass) {
+  TempTree tree;
+  tree.SizedFile("setup-big.exe", 2 * 1048576 + 1);
+  tree.SizedFile("other-big.exe", 2 * 1048576 + 1);
+  tree.File("setup-small.exe", "x");
+  tree.File("other-small.exe", "x");
+  struct Case {
+    std::string pattern;
+    bool skipBySize;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"setup*", true, {"setup-small.exe"}},
+      {"setup*", false, {"setup-big.exe", "setup-small.exe"}},
+      {"*", true, {"other-small.exe", "setup-small.exe"}},
+  };
+  for (const Case& c : cases) {
+    ScanFilters filters;
+    filters.SkipBySize = c.skipBySize;
+    filters.MaxSizeMB = 2;
+    std::vector<std::string> expected;
+    for (const std::string& name : c.listed) expected.push_back(tree.Path(name));
+    EXPECT_EQ(Sorted(RecordWalk(NameSearch(tree.Root(), "*.exe", c.pattern), filters).matches),
+              expected)
+        << c.pattern << " " << c.skipBySize;
+  }
+}
+
 TEST(FolderWalker, MissingFolderYieldsNothing) {
   TempTree tree;
   const auto record = RecordWalk(NameSearch(tree.Path("gone/")), ScanFilters{});

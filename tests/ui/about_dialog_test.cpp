@@ -1,5 +1,7 @@
 // The about dialog: its layout and texts, its links, and that only the window's own close
 // command closes it.
+#include "ui/about_dialog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -10,11 +12,12 @@
 #include "fake_seams.h"
 #include "results/web_settings.h"
 #include "ui/click_label.h"
-#include "ui/uFrmAbout.h"
+#include "ui/named_widget.h"
 #include "ui_test_main.h"
 
 using tessaly::testing::FakeShell;
-using tessaly::ui::TFrmAbout;
+using tessaly::ui::AboutDialog;
+using tessaly::ui::Named;
 
 class AboutDialogTest : public QObject {
   Q_OBJECT
@@ -27,22 +30,24 @@ class AboutDialogTest : public QObject {
   void init() { shell = FakeShell(); }
 
   void layoutAndTexts() {
-    TFrmAbout FrmAbout(shell, nullptr, programFolder.path());
-    QCOMPARE(FrmAbout.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(FrmAbout.minimumSize(), QSize(509, 301));
-    QCOMPARE(FrmAbout.maximumSize(), QSize(509, 301));
-    const Qt::WindowFlags flags = FrmAbout.windowFlags();
+    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    QCOMPARE(aboutDialog.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(aboutDialog.minimumSize(), QSize(509, 301));
+    QCOMPARE(aboutDialog.maximumSize(), QSize(509, 301));
+    const Qt::WindowFlags flags = aboutDialog.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
 
-    QCOMPARE(FrmAbout.Panel1->geometry(), QRect(0, 0, 509, 53));
-    QCOMPARE(FrmAbout.Panel1->palette().color(QPalette::Window), QColor(Qt::white));
-    QCOMPARE(FrmAbout.Bevel2->geometry(), QRect(0, 53, 509, 2));
-    QCOMPARE(FrmAbout.Image1->pos(), QPoint(42, 16));
-    QCOMPARE(FrmAbout.Image1->pixmap().deviceIndependentSize().toSize(), QSize(280, 19));
+    QCOMPARE(Named<QWidget>(aboutDialog, "Panel1")->geometry(), QRect(0, 0, 509, 53));
+    QCOMPARE(Named<QWidget>(aboutDialog, "Panel1")->palette().color(QPalette::Window),
+             QColor(Qt::white));
+    QCOMPARE(Named<QFrame>(aboutDialog, "Bevel2")->geometry(), QRect(0, 53, 509, 2));
+    QCOMPARE(Named<QLabel>(aboutDialog, "Image1")->pos(), QPoint(42, 16));
+    QCOMPARE(Named<QLabel>(aboutDialog, "Image1")->pixmap().deviceIndependentSize().toSize(),
+             QSize(280, 19));
 
     struct Row {
       QLabel* label;
@@ -52,11 +57,23 @@ class AboutDialogTest : public QObject {
       bool underlined;
     };
     const Row rows[] = {
-        {FrmAbout.Label1, {42, 80}, "Quillmoor Tessaly", 13, false},
-        {FrmAbout.Label7, {42, 111}, "Version 1.1.0.0 (13 January 2016)", 11, false},
-        {FrmAbout.Label2, {42, 139}, tessaly::ui::MakerNotice(), 11, false},
-        {FrmAbout.Label3, {42, 166}, tessaly::ui::MakerWebAddressText(), 11, true},
-        {FrmAbout.Label4, {42, 195}, "End User License Agreement", 11, true},
+        {Named<QLabel>(aboutDialog, "Label1"), {42, 80}, "Quillmoor Tessaly", 13, false},
+        {Named<QLabel>(aboutDialog, "Label7"),
+         {42, 111},
+         "Version 1.1.0.0 (13 January 2016)",
+         11,
+         false},
+        {Named<QLabel>(aboutDialog, "Label2"), {42, 139}, tessaly::ui::MakerNotice(), 11, false},
+        {Named<tessaly::ui::ClickLabel>(aboutDialog, "Label3"),
+         {42, 166},
+         tessaly::ui::MakerWebAddressText(),
+         11,
+         true},
+        {Named<tessaly::ui::ClickLabel>(aboutDialog, "Label4"),
+         {42, 195},
+         "End User License Agreement",
+         11,
+         true},
     };
     for (const Row& row : rows) {
       QCOMPARE(row.label->pos(), row.at);
@@ -66,22 +83,28 @@ class AboutDialogTest : public QObject {
       QCOMPARE(row.label->font().underline(), row.underlined);
     }
     QVERIFY(!tessaly::ui::MakerNotice().isEmpty());
-    QCOMPARE(FrmAbout.Label3->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    QCOMPARE(FrmAbout.imgFacebookLike->geometry(), QRect(42, 231, 36, 33));
-    QCOMPARE(FrmAbout.imgTweet->geometry(), QRect(93, 231, 36, 33));
-    for (QLabel* picture : {FrmAbout.imgFacebookLike, FrmAbout.imgTweet}) {
+    QCOMPARE(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label3")
+                 ->palette()
+                 .color(QPalette::WindowText),
+             QColor(0, 0, 128));
+    QCOMPARE(Named<tessaly::ui::ClickLabel>(aboutDialog, "imgFacebookLike")->geometry(),
+             QRect(42, 231, 36, 33));
+    QCOMPARE(Named<tessaly::ui::ClickLabel>(aboutDialog, "imgTweet")->geometry(),
+             QRect(93, 231, 36, 33));
+    for (QLabel* picture : {Named<tessaly::ui::ClickLabel>(aboutDialog, "imgFacebookLike"),
+                            Named<tessaly::ui::ClickLabel>(aboutDialog, "imgTweet")}) {
       QCOMPARE(picture->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
       QVERIFY(picture->toolTip().isEmpty());
       QCOMPARE(picture->cursor().shape(), Qt::PointingHandCursor);
     }
     // Something was drawn: the logos are not blank.
-    const QImage logo = FrmAbout.imgTweet->pixmap().toImage();
+    const QImage logo = Named<tessaly::ui::ClickLabel>(aboutDialog, "imgTweet")->pixmap().toImage();
     QVERIFY(logo.pixelColor(logo.width() / 2, logo.height() / 8).alpha() > 0);
   }
 
   void noControlTakesTheFocus() {
-    TFrmAbout FrmAbout(shell, nullptr, programFolder.path());
-    const auto children = FrmAbout.findChildren<QWidget*>();
+    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    const auto children = aboutDialog.findChildren<QWidget*>();
     QVERIFY(children.size() >= 10);
     for (const QWidget* child : children) {
       QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
@@ -89,43 +112,46 @@ class AboutDialogTest : public QObject {
   }
 
   void escapeAndEnterDoNotCloseIt() {
-    TFrmAbout FrmAbout(shell, nullptr, programFolder.path());
-    FrmAbout.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&FrmAbout));
+    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    aboutDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutDialog));
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-      QTest::keyClick(&FrmAbout, key);
-      QVERIFY(FrmAbout.isVisible());
+      QTest::keyClick(&aboutDialog, key);
+      QVERIFY(aboutDialog.isVisible());
     }
-    FrmAbout.close();  // the close box
-    QVERIFY(!FrmAbout.isVisible());
+    aboutDialog.close();  // the close box
+    QVERIFY(!aboutDialog.isVisible());
   }
 
   void linksOpenTheMakerPagesAndTheDialogStays() {
-    TFrmAbout FrmAbout(shell, nullptr, programFolder.path());
-    FrmAbout.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&FrmAbout));
-    QTest::mouseClick(FrmAbout.Label3, Qt::LeftButton);
-    QTest::mouseClick(FrmAbout.imgTweet, Qt::LeftButton);
-    QTest::mouseClick(FrmAbout.imgFacebookLike, Qt::LeftButton);
-    QTest::mouseClick(FrmAbout.Label1, Qt::LeftButton);  // not a link
+    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    aboutDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutDialog));
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label3"), Qt::LeftButton);
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "imgTweet"), Qt::LeftButton);
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "imgFacebookLike"),
+                      Qt::LeftButton);
+    QTest::mouseClick(Named<QLabel>(aboutDialog, "Label1"), Qt::LeftButton);  // not a link
     QCOMPARE(shell.opened,
              QStringList({tessaly::settings::MakerHomePage, tessaly::settings::MakerTwitterPage,
                           tessaly::settings::MakerFacebookPage}));
-    QVERIFY(FrmAbout.isVisible());
+    QVERIFY(aboutDialog.isVisible());
   }
 
   void licenceLinkOpensEulaTxtOnlyWhereItIsAFile() {
-    TFrmAbout FrmAbout(shell, nullptr, programFolder.path());
+    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
     const QString eula = programFolder.filePath("Eula.txt");
-    FrmAbout.Label4Click();  // none there
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label4"),
+                      Qt::LeftButton);  // none there
     QDir(programFolder.path()).mkdir("Eula.txt");
-    FrmAbout.Label4Click();  // a folder of that name
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label4"),
+                      Qt::LeftButton);  // a folder of that name
     QVERIFY(shell.opened.isEmpty());
     QDir(programFolder.path()).rmdir("Eula.txt");
     QFile file(eula);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QTest::mouseClick(FrmAbout.Label4, Qt::LeftButton);
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label4"), Qt::LeftButton);
     QCOMPARE(shell.opened, QStringList{eula});
     QFile::remove(eula);
   }
@@ -135,19 +161,19 @@ class AboutDialogTest : public QObject {
     main.setGeometry(200, 150, 785, 571);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    TFrmAbout FrmAbout(shell, &main, programFolder.path());
+    AboutDialog aboutDialog(shell, &main, programFolder.path());
     int nested = 0;
     QPoint centre;
-    QTimer::singleShot(0, &FrmAbout, [&] {
-      centre = FrmAbout.frameGeometry().center();
+    QTimer::singleShot(0, &aboutDialog, [&] {
+      centre = aboutDialog.frameGeometry().center();
       // A second About while it shows does nothing, and returns at once.
-      FrmAbout.ShowModalOver(&main);
+      aboutDialog.ShowModalOver(&main);
       ++nested;
-      FrmAbout.close();
+      aboutDialog.close();
     });
-    FrmAbout.ShowModalOver(&main);
+    aboutDialog.ShowModalOver(&main);
     QCOMPARE(nested, 1);
-    QVERIFY(!FrmAbout.isVisible());
+    QVERIFY(!aboutDialog.isVisible());
     QVERIFY2((centre - main.frameGeometry().center()).manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2 vs %3,%4")
                             .arg(centre.x())

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "ui/about_dialog.h"
 #include "ui/desktop_shell.h"
-#include "ui/uFrmAbout.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ int main(int argc, char** argv) {
     if (option == "--save") grab = QString::fromLocal8Bit(argv[i + 1]);
   }
   PrintingShell shell;
-  tessaly::ui::TFrmAbout FrmAbout(shell);
-  FrmAbout.move(40, 40);
+  tessaly::ui::AboutDialog aboutDialog(shell);
+  aboutDialog.move(40, 40);
   if (!grab.isEmpty()) {
-    QTimer::singleShot(800, &FrmAbout, [&] {
-      FrmAbout.grab().save(grab);
+    QTimer::singleShot(800, &aboutDialog, [&] {
+      aboutDialog.grab().save(grab);
       app.quit();
     });
   }
-  FrmAbout.show();
+  aboutDialog.show();
   return app.exec();
 }

@@ -189,7 +189,7 @@ class EntryActionsTest : public QObject {
     tree->File("a.bin", "a");
     AddEntry(tree->Path("a.bin"));
     list.clearSelection();
-    PopupMenu1.popup(QPoint(10, 10));  // the opening runs PopupMenu1Popup
+    PopupMenu1.popup(QPoint(10, 10));  // the opening runs enableForSelection
     PopupMenu1.close();
     QCOMPARE(enabledStates(), QList<bool>(8, false));
     Select(0);
@@ -197,7 +197,7 @@ class EntryActionsTest : public QObject {
     PopupMenu1.close();
     QCOMPARE(enabledStates(), QList<bool>(8, true));
 
-    items.CopytoClipboard1->trigger();  // the commands reach their handlers
+    items.copyPathItem->trigger();  // the commands reach their handlers
     QCOMPARE(shell.clipboard, QStringList{QString::fromStdString(tree->Path("a.bin"))});
   }
 
@@ -207,11 +207,10 @@ class EntryActionsTest : public QObject {
     list.clearSelection();
     messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     shell.pickerAnswer = QString::fromStdString(tree->Path("db"));
-    for (auto handler :
-         {&EntryActions::Showfileproperties1Click, &EntryActions::OpenContainingFolder1Click,
-          &EntryActions::DeleteFile1Click, &EntryActions::SearchonGoogle1Click,
-          &EntryActions::LookuponVirusTotal1Click, &EntryActions::CopytoClipboard1Click,
-          &EntryActions::CopyFileto1Click, &EntryActions::DeleteEntry1Click}) {
+    for (auto handler : {&EntryActions::showFileProperties, &EntryActions::openContainingFolder,
+                         &EntryActions::deleteFile, &EntryActions::searchOnWeb,
+                         &EntryActions::lookUpReputation, &EntryActions::copyPathToClipboard,
+                         &EntryActions::copyFileToFolder, &EntryActions::deleteEntry}) {
       (actions.get()->*handler)();
     }
     QTest::qWait(50);
@@ -226,7 +225,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("a.bin"));
     Select(0);
     messages.answers = {MessageAnswer::No};
-    actions->DeleteFile1Click();
+    actions->deleteFile();
     QCOMPARE(messages.Texts(), QStringList{kConfirm});
     QCOMPARE(messages.shown[0].icon, MessageIcon::Information);
     QCOMPARE(messages.shown[0].buttons, MessageButtons::YesNo);
@@ -237,7 +236,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("gone.bin"));
     Select(0);
     messages.answers = {MessageAnswer::Yes};
-    actions->DeleteFile1Click();
+    actions->deleteFile();
     QCOMPARE(messages.Texts(), QStringList({kConfirm, kNoFile}));
     QCOMPARE(messages.shown[1].icon, MessageIcon::Warning);
     QCOMPARE(messages.shown[1].buttons, MessageButtons::Ok);
@@ -249,7 +248,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("ro.bin"));
     Select(0);
     messages.answers = {MessageAnswer::Yes};
-    actions->DeleteFile1Click();
+    actions->deleteFile();
     QCOMPARE(messages.Texts(), QStringList{kConfirm});
     QVERIFY(!tessaly::platform::FileExists(tree->Path("ro.bin")));
     QCOMPARE(Entries(), std::vector<std::string>{tree->Path("ro.bin")});
@@ -266,7 +265,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("sys/owned.bin"));
     Select(0);
     messages.answers = {MessageAnswer::Yes, goOn ? MessageAnswer::Yes : MessageAnswer::No};
-    actions->DeleteFile1Click();
+    actions->deleteFile();
     QCOMPARE(messages.Texts(), QStringList({kConfirm, kSystemFile}));
     QCOMPARE(messages.shown[1].buttons, MessageButtons::YesNo);
     QCOMPARE(tessaly::platform::FileExists(tree->Path("sys/owned.bin")), !goOn);
@@ -286,7 +285,7 @@ class EntryActionsTest : public QObject {
     Undeletable lock(tree->Path("locked/held.bin"));
     if (!lock.ok()) QSKIP("this file system cannot make a file undeletable");
     messages.answers = {MessageAnswer::Yes, restart ? MessageAnswer::Yes : MessageAnswer::No};
-    actions->DeleteFile1Click();
+    actions->deleteFile();
     QStringList expected{kConfirm, kFailedDelete};
     if (restart) expected << QStringLiteral("Failed to mark the file for deletion.");
     QCOMPARE(messages.Texts(), expected);
@@ -309,7 +308,7 @@ class EntryActionsTest : public QObject {
     messages.answers = {MessageAnswer::Yes};
     // While the question is open the user selects the other entry.
     messages.onShow = [this] { Select(1); };
-    actions->DeleteFile1Click();
+    actions->deleteFile();
     QVERIFY(!tessaly::platform::FileExists(tree->Path("first.bin")));
     QVERIFY(tessaly::platform::FileExists(tree->Path("second.bin")));
   }
@@ -320,7 +319,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("src/a.bin"));
     Select(0);
     shell.pickerAnswer = QString::fromStdString(tree->Path("dst"));  // no trailing "/"
-    actions->CopyFileto1Click();
+    actions->copyFileToFolder();
     QCOMPARE(shell.pickerTitles, QStringList{"Select a folder..."});
     QCOMPARE(shell.pickerParents, std::vector<QWidget*>{nullptr});
     QCOMPARE(messages.Texts(), QStringList{"File copied successfully."});
@@ -340,7 +339,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("src/a.bin"));
     Select(0);
     shell.pickerAnswer = QString::fromStdString(tree->Root()) + folder;
-    actions->CopyFileto1Click();
+    actions->copyFileToFolder();
     QCOMPARE(messages.Texts(), QStringList{"Failed to copy the file."});
     QCOMPARE(messages.shown[0].icon, MessageIcon::Warning);
     QCOMPARE(ReadWholeFile(tree->Path("src/a.bin")), std::string("new"));
@@ -358,7 +357,7 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("src/a.bin"));
     Select(0);
     shell.pickerAnswer = answer;
-    actions->CopyFileto1Click();
+    actions->copyFileToFolder();
     QCOMPARE(shell.pickerTitles.size(), 1);
     QVERIFY(messages.shown.empty());
   }
@@ -366,7 +365,7 @@ class EntryActionsTest : public QObject {
   void copyOfAVanishedFileWarnsBeforeThePicker() {
     AddEntry(tree->Path("gone.bin"));
     Select(0);
-    actions->CopyFileto1Click();
+    actions->copyFileToFolder();
     QCOMPARE(messages.Texts(), QStringList{kNoFile});
     QVERIFY(shell.pickerTitles.isEmpty());
   }
@@ -375,7 +374,7 @@ class EntryActionsTest : public QObject {
     const std::string path = tree->Path("dir with space/a&b#c+d%e.exe");
     AddEntry(path);  // the search works for a file that is gone too
     Select(0);
-    actions->SearchonGoogle1Click();
+    actions->searchOnWeb();
     const QString encodedRoot =
         QString::fromStdString(tree->Root()).replace(QLatin1Char(' '), QStringLiteral("%20"));
     QCOMPARE(shell.opened,
@@ -398,7 +397,7 @@ class EntryActionsTest : public QObject {
                             },
                             [](const std::string&) { return false; }});
     QSignalSpy finished(actions.get(), &EntryActions::lookupFinished);
-    actions->LookuponVirusTotal1Click();
+    actions->lookUpReputation();
     QTRY_VERIFY(digestThread.load() != nullptr);
     QVERIFY(digestThread.load() != QThread::currentThread());
     QVERIFY(QGuiApplication::overrideCursor() != nullptr);
@@ -418,7 +417,7 @@ class EntryActionsTest : public QObject {
     MakeActions(EntryEngine{[](const std::string&) { return std::string(); },
                             [](const std::string&) { return false; }});
     QSignalSpy finished(actions.get(), &EntryActions::lookupFinished);
-    actions->LookuponVirusTotal1Click();
+    actions->lookUpReputation();
     QVERIFY(finished.wait(5000));
     QCOMPARE(shell.opened, QStringList{QString::fromLatin1(tessaly::settings::kReputationBase) +
                                        "/latest-scan/"});
@@ -427,7 +426,7 @@ class EntryActionsTest : public QObject {
   void lookupOfAVanishedFileWarns() {
     AddEntry(tree->Path("gone.bin"));
     Select(0);
-    actions->LookuponVirusTotal1Click();
+    actions->lookUpReputation();
     QTest::qWait(20);
     QCOMPARE(messages.Texts(), QStringList{kNoFile});
     QVERIFY(shell.opened.isEmpty());
@@ -439,14 +438,14 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("dir/gone.bin"));
     AddEntry(tree->Path("nodir/gone.bin"));
     Select(0);
-    actions->Showfileproperties1Click();
-    actions->OpenContainingFolder1Click();
+    actions->showFileProperties();
+    actions->openContainingFolder();
     QCOMPARE(shell.properties, std::vector<std::string>{tree->Path("dir/a.bin")});
     Select(1);  // the file is gone but its folder is there: the folder still opens
-    actions->Showfileproperties1Click();
-    actions->OpenContainingFolder1Click();
+    actions->showFileProperties();
+    actions->openContainingFolder();
     Select(2);
-    actions->OpenContainingFolder1Click();
+    actions->openContainingFolder();
     QCOMPARE(shell.shownInFolder,
              std::vector<std::string>({tree->Path("dir/a.bin"), tree->Path("dir/gone.bin")}));
     QCOMPARE(shell.properties.size(), std::size_t{1});
@@ -457,7 +456,7 @@ class EntryActionsTest : public QObject {
   void clipboardGetsThePath() {
     AddEntry(tree->Path("x y/a&b.exe"));
     Select(0);
-    actions->CopytoClipboard1Click();
+    actions->copyPathToClipboard();
     QCOMPARE(shell.clipboard, QStringList{QString::fromStdString(tree->Path("x y/a&b.exe"))});
   }
 
@@ -467,11 +466,11 @@ class EntryActionsTest : public QObject {
     AddEntry(tree->Path("a.bin"));
     AddEntry(tree->Path("b.bin"));
     Select(1);
-    actions->DeleteEntry1Click();
+    actions->deleteEntry();
     QCOMPARE(Entries(), std::vector<std::string>{tree->Path("a.bin")});
     QVERIFY(tessaly::platform::FileExists(tree->Path("b.bin")));
     Select(0);
-    actions->DeleteEntry1Click();  // the last entry
+    actions->deleteEntry();  // the last entry
     QCOMPARE(list.count(), 0);
     QVERIFY(messages.shown.empty());
     QVERIFY(shell.Untouched());

@@ -20,6 +20,7 @@ using tessaly::testing::ScriptedMessages;
 using tessaly::testing::SearchAndWait;
 using tessaly::testing::TempTree;
 using tessaly::testing::Windows;
+using tessaly::ui::Named;
 
 namespace {
 
@@ -51,7 +52,7 @@ struct FilledWindow {
   FilledWindow() {
     tree.File("b.exe");
     tree.File("sub/a.exe");
-    windows.form->edPath->setText(Q(tree.Root()));
+    Named<QLineEdit>(*windows.form, "edPath")->setText(Q(tree.Root()));
     SearchAndWait(*windows.form);
   }
   TempTree tree;
@@ -75,7 +76,7 @@ class ExportTest : public QObject {
   void theDialogIsSetUpAfreshAndItsNameGetsTheLogExtension() {
     FilledWindow filled;
     auto& form = *filled.windows.form;
-    QVERIFY(form.btnExport->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnExport")->isEnabled());
     TempTree out;
     QString title, defaultSuffix, proposed, folder;
     QStringList filters;
@@ -89,7 +90,7 @@ class ExportTest : public QObject {
       confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
       AcceptWith(dialog, Q(out.Path("new/folders/Log_01-02-2024_09.05.03")));
     });
-    form.btnExport->click();
+    Named<QPushButton>(form, "btnExport")->click();
     QVERIFY(answer.shown);
     QCOMPARE(title, QStringLiteral("Save file as..."));
     QCOMPARE(filters, QStringList{QStringLiteral("Log File (*.log)")});
@@ -115,7 +116,7 @@ class ExportTest : public QObject {
     DialogAnswer again([&](QFileDialog& dialog) {
       AcceptWith(dialog, Q(out.Path("new/folders/Log_01-02-2024_09.05.03.log")));
     });
-    form.btnExport->click();
+    Named<QPushButton>(form, "btnExport")->click();
     QVERIFY(again.shown);
     QCOMPARE(ReadWholeFile(out.Path("new/folders/Log_01-02-2024_09.05.03.log")),
              expected + expected);
@@ -125,7 +126,7 @@ class ExportTest : public QObject {
     FilledWindow filled;
     TempTree out;
     DialogAnswer answer([](QFileDialog& dialog) { dialog.reject(); });
-    filled.windows.form->btnExport->click();
+    Named<QPushButton>(*filled.windows.form, "btnExport")->click();
     QVERIFY(answer.shown);
     QVERIFY(QDir(Q(out.Root())).isEmpty());
     QVERIFY(filled.messages.shown.empty());
@@ -138,7 +139,7 @@ class ExportTest : public QObject {
     DialogAnswer answer([&](QFileDialog& dialog) {
       AcceptWith(dialog, Q(out.Path("plain-file/inside/list.log")));
     });
-    filled.windows.form->btnExport->click();
+    Named<QPushButton>(*filled.windows.form, "btnExport")->click();
     QVERIFY(answer.shown);
     QCOMPARE(filled.messages.shown.size(), std::size_t{1});
     QCOMPARE(filled.messages.shown[0].text, QStringLiteral("Failed to export the list."));
@@ -149,15 +150,17 @@ class ExportTest : public QObject {
   void clearListDisablesExportOnlyAndAnEmptyListShowsNoDialog() {
     FilledWindow filled;
     auto& form = *filled.windows.form;
-    form.btnClearList->click();
+    Named<QPushButton>(form, "btnClearList")->click();
     QVERIFY(Entries(form).empty());
-    QVERIFY(!form.btnExport->isEnabled());
-    QVERIFY(form.btnClearList->isEnabled());
-    form.btnClearList->click();
-    QVERIFY(form.btnClearList->isEnabled());
+    QVERIFY(!Named<QPushButton>(form, "btnExport")->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnClearList")->isEnabled());
+    Named<QPushButton>(form, "btnClearList")->click();
+    QVERIFY(Named<QPushButton>(form, "btnClearList")->isEnabled());
 
     DialogAnswer answer([](QFileDialog& dialog) { dialog.reject(); });
-    form.btnExportClick();
+    // Even when pressed with the list empty, Export offers no dialog.
+    Named<QPushButton>(form, "btnExport")->setEnabled(true);
+    Named<QPushButton>(form, "btnExport")->click();
     QTest::qWait(50);
     QVERIFY(!answer.shown);
   }
@@ -165,13 +168,13 @@ class ExportTest : public QObject {
   void removingTheLastEntryLeavesTheButtonsAsTheyWere() {
     FilledWindow filled;
     auto& form = *filled.windows.form;
-    form.Lv->setCurrentIndex(form.ResultList().index(1, 0));
+    Named<tessaly::ui::ResultListView>(form, "Lv")->setCurrentIndex(form.ResultList().index(1, 0));
     QCOMPARE(form.SelectedEntry().value_or(""), filled.tree.Path("sub/a.exe"));
     form.RemoveEntry(1);
     form.RemoveEntry(0);
     QVERIFY(Entries(form).empty());
-    QVERIFY(form.btnExport->isEnabled());
-    QVERIFY(form.btnClearList->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnExport")->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnClearList")->isEnabled());
   }
 
   void theLocaleGivesTheNameItsSeparators_data() {

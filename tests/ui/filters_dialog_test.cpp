@@ -8,12 +8,13 @@
 
 #include "ui_test_support.h"
 
-using tessaly::ui::TFrmFilters;
+using tessaly::ui::FiltersDialog;
+using tessaly::ui::Named;
 
 namespace {
 
 // Shows the dialog without its modal loop, active, so focus moves as it does for a user.
-bool ShowActive(TFrmFilters& dialog) {
+bool ShowActive(FiltersDialog& dialog) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
   return QTest::qWaitForWindowActive(&dialog);
@@ -25,7 +26,7 @@ class FiltersDialogTest : public QObject {
   Q_OBJECT
  private slots:
   void startsWithTheDefaults() {
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filters"));
     QCOMPARE(dialog.size(), QSize(546, 266));
     const tessaly::ScanFilters filters = dialog.CurrentFilters();
@@ -34,11 +35,12 @@ class FiltersDialogTest : public QObject {
     QVERIFY(!filters.SkipSystem);
     QVERIFY(filters.SkipBySize);
     QCOMPARE(filters.MaxSizeMB, 25);
-    QCOMPARE(dialog.SpinEdit1->text(), QStringLiteral("25"));
-    QCOMPARE(dialog.SpinEdit1->geometry(), QRect(48, 136, 49, 22));
-    QCOMPARE(dialog.cbSkipByFileSize->text(),
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("25"));
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->geometry(),
+             QRect(48, 136, 49, 22));
+    QCOMPARE(Named<QCheckBox>(dialog, "cbSkipByFileSize")->text(),
              QStringLiteral("Skip files bigger than N MBs in size"));
-    QCOMPARE(dialog.Label1->text(), QStringLiteral("MB(s)"));
+    QCOMPARE(Named<QLabel>(dialog, "Label1")->text(), QStringLiteral("MB(s)"));
   }
 
   void theFieldIsReadByTheNumberRules_data() {
@@ -63,8 +65,8 @@ class FiltersDialogTest : public QObject {
   void theFieldIsReadByTheNumberRules() {
     QFETCH(QString, text);
     QFETCH(int, value);
-    TFrmFilters dialog;
-    dialog.SpinEdit1->setText(text);
+    FiltersDialog dialog;
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(text);
     QCOMPARE(dialog.CurrentFilters().MaxSizeMB, value);
   }
 
@@ -90,24 +92,24 @@ class FiltersDialogTest : public QObject {
   void leavingTheFieldCorrectsANumberOutOfRange() {
     QFETCH(QString, text);
     QFETCH(QString, corrected);
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QVERIFY(ShowActive(dialog));
-    dialog.SpinEdit1->Edit()->setFocus();
-    QVERIFY(dialog.SpinEdit1->Edit()->hasFocus());
-    dialog.SpinEdit1->setText(text);
-    QTest::keyClick(dialog.SpinEdit1->Edit(), Qt::Key_Tab);
-    QVERIFY(dialog.cbSkipHidden->hasFocus());
-    QCOMPARE(dialog.SpinEdit1->text(), corrected);
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->setFocus();
+    QVERIFY(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->hasFocus());
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(text);
+    QTest::keyClick(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit(), Qt::Key_Tab);
+    QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")->hasFocus());
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), corrected);
   }
 
   void closingWithTheFocusInTheFieldCorrectsNothing() {
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QVERIFY(ShowActive(dialog));
-    dialog.SpinEdit1->Edit()->setFocus();
-    dialog.SpinEdit1->setText(QStringLiteral("0"));
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->setFocus();
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(QStringLiteral("0"));
     dialog.close();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.SpinEdit1->text(), QStringLiteral("0"));
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("0"));
     QCOMPARE(dialog.CurrentFilters().MaxSizeMB, 0);
   }
 
@@ -129,32 +131,36 @@ class FiltersDialogTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, key);
     QFETCH(QString, stepped);
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     // By key in the field...
-    dialog.SpinEdit1->setText(text);
-    QTest::keyClick(dialog.SpinEdit1->Edit(), Qt::Key(key));
-    QCOMPARE(dialog.SpinEdit1->text(), stepped);
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(text);
+    QTest::keyClick(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit(), Qt::Key(key));
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), stepped);
     // ...and by the arrow button.
-    dialog.SpinEdit1->setText(text);
-    QToolButton* arrow =
-        key == Qt::Key_Up ? dialog.SpinEdit1->UpButton() : dialog.SpinEdit1->DownButton();
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(text);
+    QToolButton* arrow = key == Qt::Key_Up
+                             ? Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->UpButton()
+                             : Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->DownButton();
     QTest::mouseClick(arrow, Qt::LeftButton);
-    QCOMPARE(dialog.SpinEdit1->text(), stepped);
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), stepped);
   }
 
   void holdingAnArrowRepeatsAfter400MsThenEvery100Ms() {
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QVERIFY(ShowActive(dialog));
-    QToolButton* up = dialog.SpinEdit1->UpButton();
+    QToolButton* up = Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->UpButton();
     QVERIFY(up->autoRepeat());
     QCOMPARE(up->autoRepeatDelay(), 400);
     QCOMPARE(up->autoRepeatInterval(), 100);
     QTest::mousePress(up, Qt::LeftButton);
-    QVERIFY(dialog.SpinEdit1->Edit()->hasFocus());  // pressing an arrow focuses the field
-    QTest::qWait(750);  // about one repetition at 400 ms and three more by 700 ms
+    QVERIFY(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")
+                ->Edit()
+                ->hasFocus());  // pressing an arrow focuses the field
+    QTest::qWait(750);          // about one repetition at 400 ms and three more by 700 ms
     QTest::mouseRelease(up, Qt::LeftButton);
-    const int value = dialog.SpinEdit1->text().toInt();
-    QVERIFY2(value >= 28 && value <= 31, qPrintable(dialog.SpinEdit1->text()));
+    const int value = Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text().toInt();
+    QVERIFY2(value >= 28 && value <= 31,
+             qPrintable(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text()));
   }
 
   void refusedKeysBeepAndChangeNothing_data() {
@@ -185,31 +191,35 @@ class FiltersDialogTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, after);
     QFETCH(bool, refused);
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QVERIFY(ShowActive(dialog));
-    dialog.SpinEdit1->Edit()->setFocus();
-    dialog.SpinEdit1->Edit()->end(false);
-    QSignalSpy beeps(dialog.SpinEdit1, &tessaly::ui::SizeSpinEdit::keyRefused);
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->setFocus();
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->end(false);
+    QSignalSpy beeps(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1"),
+                     &tessaly::ui::SizeSpinEdit::keyRefused);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(dialog.SpinEdit1->Edit(), &press);
-    QCOMPARE(dialog.SpinEdit1->text(), after);
+    QApplication::sendEvent(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit(), &press);
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), after);
     QCOMPARE(beeps.count(), refused ? 1 : 0);
     QVERIFY(dialog.isVisible());  // Enter does not close the dialog
   }
 
   void pastedTextIsNotFiltered() {
-    TFrmFilters dialog;
-    dialog.SpinEdit1->setText(QString());
-    dialog.SpinEdit1->Edit()->insert(QStringLiteral("abc"));
-    QCOMPARE(dialog.SpinEdit1->text(), QStringLiteral("abc"));
+    FiltersDialog dialog;
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(QString());
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->insert(QStringLiteral("abc"));
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("abc"));
   }
 
   void tabFollowsTheDialogsOwnOrder() {
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QVERIFY(ShowActive(dialog));
-    QVERIFY(dialog.cbRecursive->hasFocus());
-    const QWidget* expected[] = {dialog.cbSkipByFileSize, dialog.SpinEdit1->Edit(),
-                                 dialog.cbSkipHidden, dialog.cbSkipSystem, dialog.cbRecursive};
+    QVERIFY(Named<QCheckBox>(dialog, "cbRecursive")->hasFocus());
+    const QWidget* expected[] = {Named<QCheckBox>(dialog, "cbSkipByFileSize"),
+                                 Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit(),
+                                 Named<QCheckBox>(dialog, "cbSkipHidden"),
+                                 Named<QCheckBox>(dialog, "cbSkipSystem"),
+                                 Named<QCheckBox>(dialog, "cbRecursive")};
     for (const QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
@@ -217,24 +227,26 @@ class FiltersDialogTest : public QObject {
   }
 
   void onlyTheTitleBarClosesItAndEverySettingIsKept() {
-    TFrmFilters dialog;
+    FiltersDialog dialog;
     QVERIFY(ShowActive(dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
-    QTest::keyClick(dialog.cbSkipHidden, Qt::Key_Return);
+    QTest::keyClick(Named<QCheckBox>(dialog, "cbSkipHidden"), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
-    dialog.cbSkipHidden->setFocus();
-    QTest::keyClick(dialog.cbSkipHidden, Qt::Key_Space);  // a check box toggles on Space
-    dialog.cbRecursive->setChecked(false);
-    dialog.SpinEdit1->setText(QString());
+    Named<QCheckBox>(dialog, "cbSkipHidden")->setFocus();
+    QTest::keyClick(Named<QCheckBox>(dialog, "cbSkipHidden"),
+                    Qt::Key_Space);  // a check box toggles on Space
+    Named<QCheckBox>(dialog, "cbRecursive")->setChecked(false);
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(QString());
     dialog.close();
     QVERIFY(!dialog.isVisible());
 
     QVERIFY(ShowActive(dialog));
-    QVERIFY(dialog.cbSkipHidden->isChecked());
-    QVERIFY(!dialog.cbRecursive->isChecked());
-    QCOMPARE(dialog.SpinEdit1->text(), QString());
+    QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")->isChecked());
+    QVERIFY(!Named<QCheckBox>(dialog, "cbRecursive")->isChecked());
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QString());
     QCOMPARE(dialog.CurrentFilters().MaxSizeMB, 1);
-    QVERIFY(dialog.cbSkipHidden->hasFocus());  // where the focus was when it closed
+    QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")
+                ->hasFocus());  // where the focus was when it closed
   }
 
   void filtersOpensModallyCentredOverTheMainWindow() {
@@ -248,7 +260,7 @@ class FiltersDialogTest : public QObject {
       modal = QApplication::activeModalWidget() == &windows.filters;
       windows.filters.close();
     });
-    form.btnFilters->click();
+    Named<QPushButton>(form, "btnFilters")->click();
     QVERIFY(modal);
     const QRect frame = form.frameGeometry();
     QCOMPARE(shownAt, QPoint(frame.left() + (frame.width() - windows.filters.width()) / 2,

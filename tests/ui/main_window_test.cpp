@@ -7,14 +7,15 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "tests/engine/temp_tree.h"
 #include "results/web_settings.h"
+#include "tests/engine/temp_tree.h"
 #include "ui/access_keys.h"
 #include "ui/desktop_shell.h"
 #include "ui/program_folder.h"
 #include "ui_test_support.h"
 
 using tessaly::testing::Windows;
+using tessaly::ui::Named;
 
 namespace {
 
@@ -87,7 +88,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(text, caption);
   }
 
-  void theWindowOpensAsSpecified() {
+  void theWindowOpensWithItsTitleSizeAndControls() {
     Windows windows;
     auto& form = *windows.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Quillmoor Tessaly v1.1"));
@@ -95,30 +96,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(form.btnSearch->font().bold());
-    QVERIFY(!form.StatusEdit->isEnabled() && form.StatusEdit->isReadOnly());
-    QCOMPARE(form.focusWidget(), form.btnSearch);
+    QVERIFY(Named<QPushButton>(form, "btnSearch")->font().bold());
+    QVERIFY(!Named<QLineEdit>(form, "StatusEdit")->isEnabled() &&
+            Named<QLineEdit>(form, "StatusEdit")->isReadOnly());
+    QCOMPARE(form.focusWidget(), Named<QPushButton>(form, "btnSearch"));
     QStringList types;
-    for (int i = 0; i < form.cb->count(); ++i) types << form.cb->itemText(i);
+    for (int i = 0; i < Named<QComboBox>(form, "cb")->count(); ++i)
+      types << Named<QComboBox>(form, "cb")->itemText(i);
     QCOMPARE(types, (QStringList{"Filename", "MD5", "SHA1", "File Publisher", "File Description"}));
-    QVERIFY(!form.cb->isEditable());
-    QCOMPARE(form.imgFacebookLike->toolTip(), QStringLiteral("Follow us on Facebook"));
-    QCOMPARE(form.imgTweet->toolTip(), QStringLiteral("Follow us on Twitter"));
-    QVERIFY(!form.Image1->pixmap().isNull());
-    QVERIFY(!form.imgTweet->pixmap().isNull());
+    QVERIFY(!Named<QComboBox>(form, "cb")->isEditable());
+    QCOMPARE(Named<tessaly::ui::ClickLabel>(form, "imgFacebookLike")->toolTip(),
+             QStringLiteral("Follow us on Facebook"));
+    QCOMPARE(Named<tessaly::ui::ClickLabel>(form, "imgTweet")->toolTip(),
+             QStringLiteral("Follow us on Twitter"));
+    QVERIFY(!Named<QLabel>(form, "Image1")->pixmap().isNull());
+    QVERIFY(!Named<tessaly::ui::ClickLabel>(form, "imgTweet")->pixmap().isNull());
   }
 
   void theResultListIsAOneColumnReport() {
     Windows windows;
     auto& form = *windows.form;
-    QCOMPARE(form.Lv->model()->columnCount(), 1);
-    QCOMPARE(form.Lv->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File"));
-    QCOMPARE(form.Lv->header()->sectionSize(0), 751);
-    QVERIFY(!form.Lv->header()->sectionsClickable());
-    QVERIFY(!form.Lv->isSortingEnabled());
-    QCOMPARE(form.Lv->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(form.Lv->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(form.Lv->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->model()->columnCount(), 1);
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")
+                 ->model()
+                 ->headerData(0, Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("File"));
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->header()->sectionSize(0), 751);
+    QVERIFY(!Named<tessaly::ui::ResultListView>(form, "Lv")->header()->sectionsClickable());
+    QVERIFY(!Named<tessaly::ui::ResultListView>(form, "Lv")->isSortingEnabled());
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->selectionBehavior(),
+             QAbstractItemView::SelectRows);
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->selectionMode(),
+             QAbstractItemView::SingleSelection);
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->editTriggers(),
+             QAbstractItemView::NoEditTriggers);
 
     // A name that is not valid UTF-8 keeps its bytes in the entry and is shown decoded.
     form.ResultList().Append({std::string("/tmp/bad\xff.exe")});
@@ -133,15 +145,17 @@ class MainWindowTest : public QObject {
     Windows windows;
     auto& form = *windows.form;
     QCOMPARE(CaptionsOf(form.menuBar()->actions()), (QStringList{"&File", "&Help"}));
-    QCOMPARE(CaptionsOf(form.File1->actions()),
+    QCOMPARE(CaptionsOf(Named<QMenu>(form, "File1")->actions()),
              (QStringList{"&Open Changelog", "O&pen EULA", "-", "&Exit"}));
-    QCOMPARE(CaptionsOf(form.Help1->actions()), (QStringList{"&Homepage", "&About"}));
+    QCOMPARE(CaptionsOf(Named<QMenu>(form, "Help1")->actions()),
+             (QStringList{"&Homepage", "&About"}));
     QCOMPARE(
-        CaptionsOf(form.PopupMenu1->actions()),
+        CaptionsOf(Named<QMenu>(form, "PopupMenu1")->actions()),
         (QStringList{"&Show File Properties", "-", "&Open Containing Folder", "-", "&Delete File",
                      "-", "S&earch on Google", "-", "&Lookup on VirusTotal", "-",
                      "&Copy to Clipboard", "-", "Co&py File to...", "-", "Dele&te Entry"}));
-    for (QAction* action : form.File1->actions()) QVERIFY(action->shortcut().isEmpty());
+    for (QAction* action : Named<QMenu>(form, "File1")->actions())
+      QVERIFY(action->shortcut().isEmpty());
   }
 
   void accessKeysFollowTheirRule_data() {
@@ -170,10 +184,13 @@ class MainWindowTest : public QObject {
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     // Search is disabled during no run here, so Stop (disabled) and StatusEdit are skipped.
-    const QWidget* expected[] = {form.cb,        form.edSearchString, form.edFileMask, form.edPath,
-                                 form.btnBrowse, form.btnFilters,     form.btnExit,    form.Lv,
-                                 form.btnSearch};
-    QCOMPARE(QApplication::focusWidget(), form.btnSearch);
+    const QWidget* expected[] = {
+        Named<QComboBox>(form, "cb"),          Named<QLineEdit>(form, "edSearchString"),
+        Named<QLineEdit>(form, "edFileMask"),  Named<QLineEdit>(form, "edPath"),
+        Named<QPushButton>(form, "btnBrowse"), Named<QPushButton>(form, "btnFilters"),
+        Named<QPushButton>(form, "btnExit"),   Named<tessaly::ui::ResultListView>(form, "Lv"),
+        Named<QPushButton>(form, "btnSearch")};
+    QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(form, "btnSearch"));
     for (const QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
@@ -186,13 +203,13 @@ class MainWindowTest : public QObject {
     auto& form = *windows.form;
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.edPath->setText(QStringLiteral("/no/such/folder"));
-    form.edFileMask->setFocus();
-    QTest::keyClick(form.edFileMask, Qt::Key_Return);
+    Named<QLineEdit>(form, "edPath")->setText(QStringLiteral("/no/such/folder"));
+    Named<QLineEdit>(form, "edFileMask")->setFocus();
+    QTest::keyClick(Named<QLineEdit>(form, "edFileMask"), Qt::Key_Return);
     QCOMPARE(messages.shown.size(), std::size_t{1});  // Search ran and refused the folder
 
-    form.btnExit->setFocus();
-    QTest::keyClick(form.btnExit, Qt::Key_Return);
+    Named<QPushButton>(form, "btnExit")->setFocus();
+    QTest::keyClick(Named<QPushButton>(form, "btnExit"), Qt::Key_Return);
     QVERIFY(!form.isVisible());
     QCOMPARE(messages.shown.size(), std::size_t{1});
   }
@@ -201,12 +218,12 @@ class MainWindowTest : public QObject {
     tessaly::testing::ScriptedShell shell;
     Windows windows;
     auto& form = *windows.form;
-    form.edPath->setText(QStringLiteral("/typed"));
-    form.btnBrowse->click();  // cancelled
-    QCOMPARE(form.edPath->text(), QStringLiteral("/typed"));
+    Named<QLineEdit>(form, "edPath")->setText(QStringLiteral("/typed"));
+    Named<QPushButton>(form, "btnBrowse")->click();  // cancelled
+    QCOMPARE(Named<QLineEdit>(form, "edPath")->text(), QStringLiteral("/typed"));
     shell.pickerAnswer = QStringLiteral(" /chosen/folder\n");
-    form.btnBrowse->click();
-    QCOMPARE(form.edPath->text(), QStringLiteral("/chosen/folder"));
+    Named<QPushButton>(form, "btnBrowse")->click();
+    QCOMPARE(Named<QLineEdit>(form, "edPath")->text(), QStringLiteral("/chosen/folder"));
   }
 
   void documentsBesideTheProgramOpenOnlyWhenTheyExist() {
@@ -217,14 +234,14 @@ class MainWindowTest : public QObject {
     QFile::remove(changelog);
     QFile::remove(eula);
     QDir().mkpath(eula);  // a folder of that name is not a file
-    windows.form->OpenChangelog1->trigger();
-    windows.form->OpenEULA1->trigger();
+    Named<QAction>(*windows.form, "OpenChangelog1")->trigger();
+    Named<QAction>(*windows.form, "OpenEULA1")->trigger();
     QVERIFY(shell.opened.isEmpty());
     QDir().rmdir(eula);
     QFile file(changelog);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    windows.form->OpenChangelog1->trigger();
+    Named<QAction>(*windows.form, "OpenChangelog1")->trigger();
     QFile::remove(changelog);
     QCOMPARE(shell.opened, QStringList{changelog});
   }
@@ -232,12 +249,12 @@ class MainWindowTest : public QObject {
   void makerLinksOfTheWindowAndTheAboutDialogShareTheirAddresses() {
     tessaly::testing::ScriptedShell shell;
     Windows windows;
-    windows.form->Homepage1->trigger();
-    QTest::mouseClick(windows.form->imgFacebookLike, Qt::LeftButton);
-    QTest::mouseClick(windows.form->imgTweet, Qt::LeftButton);
-    windows.about.Label3Click();
-    windows.about.imgFacebookLikeClick();
-    windows.about.imgTweetClick();
+    Named<QAction>(*windows.form, "Homepage1")->trigger();
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(*windows.form, "imgFacebookLike"),
+                      Qt::LeftButton);
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(*windows.form, "imgTweet"), Qt::LeftButton);
+    for (const char* link : {"Label3", "imgFacebookLike", "imgTweet"})
+      QTest::mouseClick(Named<tessaly::ui::ClickLabel>(windows.about, link), Qt::LeftButton);
     QCOMPARE(shell.opened.size(), 6);
     QCOMPARE(shell.opened.mid(0, 3), shell.opened.mid(3, 3));
     QCOMPARE(shell.opened.mid(0, 3),
@@ -251,30 +268,31 @@ class MainWindowTest : public QObject {
     tree.File("two.exe");
     Windows windows;
     auto& form = *windows.form;
-    form.edPath->setText(QString::fromStdString(tree.Root()));
+    Named<QLineEdit>(form, "edPath")->setText(QString::fromStdString(tree.Root()));
     QVERIFY(tessaly::testing::SearchAndWait(form));
     QCOMPARE(tessaly::testing::Entries(form).size(), std::size_t{2});
 
     const auto enabledCommands = [&form] {
       int enabled = 0;
-      emit form.PopupMenu1->aboutToShow();
-      for (const QAction* action : form.PopupMenu1->actions())
+      emit Named<QMenu>(form, "PopupMenu1")->aboutToShow();
+      for (const QAction* action : Named<QMenu>(form, "PopupMenu1")->actions())
         enabled += !action->isSeparator() && action->isEnabled();
       return enabled;
     };
-    form.Lv->clearSelection();
-    form.Lv->setCurrentIndex(QModelIndex());
+    Named<tessaly::ui::ResultListView>(form, "Lv")->clearSelection();
+    Named<tessaly::ui::ResultListView>(form, "Lv")->setCurrentIndex(QModelIndex());
     QCOMPARE(enabledCommands(), 0);
     for (int left = 2; left > 0; --left) {
-      form.Lv->setCurrentIndex(form.ResultList().index(0, 0));
+      Named<tessaly::ui::ResultListView>(form, "Lv")
+          ->setCurrentIndex(form.ResultList().index(0, 0));
       QCOMPARE(enabledCommands(), 8);
-      form.DeleteEntry1->trigger();
+      Named<QAction>(form, "DeleteEntry1")->trigger();
       QCOMPARE(tessaly::testing::Entries(form).size(), std::size_t(left - 1));
     }
     // The files stay, and so do the two list buttons, although the list is now empty.
     QVERIFY(QFile::exists(QString::fromStdString(tree.Path("one.exe"))));
-    QVERIFY(form.btnExport->isEnabled());
-    QVERIFY(form.btnClearList->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnExport")->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnClearList")->isEnabled());
   }
 };
 

@@ -12,6 +12,7 @@ using tessaly::testing::ScriptedMessages;
 using tessaly::testing::SearchAndWait;
 using tessaly::testing::TempTree;
 using tessaly::testing::Windows;
+using tessaly::ui::Named;
 
 namespace {
 
@@ -20,12 +21,17 @@ struct ControlStates {
   bool operator==(const ControlStates&) const = default;
 };
 
-ControlStates StatesOf(const tessaly::ui::TForm1& form) {
-  return {form.btnSearch->isEnabled(),    form.btnStop->isEnabled(),
-          form.btnClearList->isEnabled(), form.btnExport->isEnabled(),
-          form.btnFilters->isEnabled(),   form.btnBrowse->isEnabled(),
-          form.edFileMask->isEnabled(),   form.edSearchString->isEnabled(),
-          form.edPath->isEnabled(),       form.cb->isEnabled()};
+ControlStates StatesOf(const tessaly::ui::MainWindow& form) {
+  return {Named<QPushButton>(form, "btnSearch")->isEnabled(),
+          Named<QPushButton>(form, "btnStop")->isEnabled(),
+          Named<QPushButton>(form, "btnClearList")->isEnabled(),
+          Named<QPushButton>(form, "btnExport")->isEnabled(),
+          Named<QPushButton>(form, "btnFilters")->isEnabled(),
+          Named<QPushButton>(form, "btnBrowse")->isEnabled(),
+          Named<QLineEdit>(form, "edFileMask")->isEnabled(),
+          Named<QLineEdit>(form, "edSearchString")->isEnabled(),
+          Named<QLineEdit>(form, "edPath")->isEnabled(),
+          Named<QComboBox>(form, "cb")->isEnabled()};
 }
 
 constexpr ControlStates kIdle{true, false, false, false, true, true, true, true, true, true};
@@ -90,21 +96,21 @@ class RunControlTest : public QObject {
     Windows windows;
     auto& form = *windows.form;
     // An earlier run's list and status stay as they are after a failed validation.
-    form.edPath->setText(Q(tree.Root()));
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
     QVERIFY(SearchAndWait(form));
     QCOMPARE(form.ResultList().Count(), std::size_t{1});
 
-    form.edPath->setText(folder == "." ? Q(tree.Root()) : folder);
-    form.edFileMask->setText(mask);
-    form.edSearchString->setText(searchString);
-    form.btnSearch->click();
+    Named<QLineEdit>(form, "edPath")->setText(folder == "." ? Q(tree.Root()) : folder);
+    Named<QLineEdit>(form, "edFileMask")->setText(mask);
+    Named<QLineEdit>(form, "edSearchString")->setText(searchString);
+    Named<QPushButton>(form, "btnSearch")->click();
     QCOMPARE(messages.shown.size(), std::size_t{1});
     QCOMPARE(messages.shown[0].text, message);
     QVERIFY(messages.shown[0].icon == tessaly::ui::MessageIcon::Error);
     QVERIFY(messages.shown[0].buttons == tessaly::ui::MessageButtons::Ok);
     QVERIFY(!form.IsRunning());
     QCOMPARE(form.ResultList().Count(), std::size_t{1});
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     QVERIFY(StatesOf(form) == kEndedWithEntries);
   }
 
@@ -116,22 +122,22 @@ class RunControlTest : public QObject {
     ScriptedMessages messages;
     Windows windows;
     auto& form = *windows.form;
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Idle..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Idle..."));
     QVERIFY(StatesOf(form) == kIdle);
-    QVERIFY(!form.StatusEdit->isEnabled());
+    QVERIFY(!Named<QLineEdit>(form, "StatusEdit")->isEnabled());
 
-    form.edPath->setText(Q(tree.Root()));
-    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
     QStringList statuses;
-    connect(form.StatusEdit, &QLineEdit::textChanged, this,
+    connect(Named<QLineEdit>(form, "StatusEdit"), &QLineEdit::textChanged, this,
             [&](const QString& text) { statuses << text; });
-    form.btnSearch->click();
+    Named<QPushButton>(form, "btnSearch")->click();
     QVERIFY(form.IsRunning());
     QVERIFY(StatesOf(form) == kRunning);
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scanning..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scanning..."));
     QVERIFY(ended.wait(10000));
 
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     QVERIFY(StatesOf(form) == kEndedWithEntries);
     QVERIFY(messages.shown.empty());
     // The folder's own files first, then its sub-folder; the typed folder ended with "/".
@@ -143,8 +149,8 @@ class RunControlTest : public QObject {
                         [](const QString& s) { return s.startsWith("Scanning /"); }));
 
     // A folder typed without its separator gets one; no match leaves both buttons disabled.
-    form.edPath->setText(Q(tree.Root()).chopped(1));
-    form.edFileMask->setText(QStringLiteral("*.none"));
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()).chopped(1));
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*.none"));
     QVERIFY(SearchAndWait(form));
     QVERIFY(Entries(form).empty());
     QVERIFY(StatesOf(form) == kIdle);
@@ -156,27 +162,27 @@ class RunControlTest : public QObject {
     ScriptedMessages messages;
     Windows windows;
     auto& form = *windows.form;
-    form.edPath->setText(Q(tree.Root()));
-    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
-    form.btnSearch->click();
-    form.btnStop->click();
-    form.btnStop->click();  // one signal, one handle
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
+    Named<QPushButton>(form, "btnSearch")->click();
+    Named<QPushButton>(form, "btnStop")->click();
+    Named<QPushButton>(form, "btnStop")->click();  // one signal, one handle
     QVERIFY(tessaly::IsStopRequested());
     QVERIFY(ended.wait(10000));
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
-    QVERIFY(!form.btnStop->isEnabled());
-    QVERIFY(form.btnSearch->isEnabled());
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan stopped..."));
+    QVERIFY(!Named<QPushButton>(form, "btnStop")->isEnabled());
+    QVERIFY(Named<QPushButton>(form, "btnSearch")->isEnabled());
 
     // A failed validation leaves the signal standing.
-    form.edFileMask->setText(QString());
-    form.btnSearch->click();
+    Named<QLineEdit>(form, "edFileMask")->setText(QString());
+    Named<QPushButton>(form, "btnSearch")->click();
     QVERIFY(tessaly::IsStopRequested());
 
-    form.edFileMask->setText(QStringLiteral("*.exe"));
-    form.btnSearch->click();
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*.exe"));
+    Named<QPushButton>(form, "btnSearch")->click();
     QVERIFY(!tessaly::IsStopRequested());
     QVERIFY(ended.wait(20000));
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     QCOMPARE(form.ResultList().Count(), std::size_t{3000});
   }
 
@@ -185,12 +191,12 @@ class RunControlTest : public QObject {
     MakeWideTree(tree, 200);
     Windows windows;
     auto& form = *windows.form;
-    form.edPath->setText(Q(tree.Root()));
-    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
-    form.btnSearch->click();  // clears only this window's own handle
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
+    Named<QPushButton>(form, "btnSearch")->click();  // clears only this window's own handle
     const auto otherInstance = tessaly::RaiseStopSignal();
     QVERIFY(ended.wait(10000));
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan stopped..."));
   }
 
   void exitDuringARunStopsItAndClosesTheWindow() {
@@ -198,13 +204,13 @@ class RunControlTest : public QObject {
     MakeWideTree(tree, 3000);
     Windows windows;
     auto& form = *windows.form;
-    form.edPath->setText(Q(tree.Root()));
-    form.btnSearch->click();
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    Named<QPushButton>(form, "btnSearch")->click();
     QVERIFY(form.IsRunning());
-    form.btnExit->click();
+    Named<QPushButton>(form, "btnExit")->click();
     QVERIFY(!form.isVisible());
     QVERIFY(!form.IsRunning());
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan stopped..."));
     QVERIFY(tessaly::IsStopRequested());
     QVERIFY(!tessaly::IsCloseRequested());
     windows.form.reset();
@@ -216,21 +222,21 @@ class RunControlTest : public QObject {
     MakeWideTree(tree, 3000);
     Windows windows;
     auto& form = *windows.form;
-    form.edPath->setText(Q(tree.Root()));
-    form.btnSearch->click();
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    Named<QPushButton>(form, "btnSearch")->click();
     form.close();  // what the close box and Alt+F4 do
     QVERIFY(!form.isVisible());
     QVERIFY(!form.IsRunning());
     QVERIFY(tessaly::IsCloseRequested());
     QVERIFY(!tessaly::IsStopRequested());
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     windows.form.reset();
     QVERIFY(!tessaly::IsCloseRequested());
   }
 
   void exitWithoutARunStillRaisesTheStopSignal() {
     Windows windows;
-    windows.form->Exit1->trigger();
+    Named<QAction>(*windows.form, "Exit1")->trigger();
     QVERIFY(!windows.form->isVisible());
     QVERIFY(tessaly::IsStopRequested());
     QVERIFY(!tessaly::IsCloseRequested());
@@ -245,21 +251,22 @@ class RunControlTest : public QObject {
     small.File("two.exe");
     Windows windows;
     auto& form = *windows.form;
-    QSignalSpy ended(&form, &tessaly::ui::TForm1::runEnded);
+    QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
 
-    form.edPath->setText(Q(big.Root()));
-    form.btnSearch->click();
+    Named<QLineEdit>(form, "edPath")->setText(Q(big.Root()));
+    Named<QPushButton>(form, "btnSearch")->click();
     // Raised before the window takes its first frame of reports, so the run ends stopped
     // while its worker is still walking.
-    form.btnStop->click();
+    Named<QPushButton>(form, "btnStop")->click();
     QVERIFY(ended.wait(10000));
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan stopped..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan stopped..."));
 
     QStringList statuses;
-    connect(form.StatusEdit, &QLineEdit::textChanged, this,
+    connect(Named<QLineEdit>(form, "StatusEdit"), &QLineEdit::textChanged, this,
             [&](const QString& text) { statuses << text; });
-    form.edPath->setText(Q(small.Root()));
-    form.btnSearch->click();  // clears the named stop signal the first worker may still test
+    Named<QLineEdit>(form, "edPath")->setText(Q(small.Root()));
+    Named<QPushButton>(form, "btnSearch")
+        ->click();  // clears the named stop signal the first worker may still test
     QVERIFY(ended.count() == 2 || ended.wait(10000));
     QTest::qWait(200);  // a stale worker would have reported by now
     const std::vector<std::string> expected{small.Path("one.exe"), small.Path("two.exe")};
@@ -268,7 +275,7 @@ class RunControlTest : public QObject {
     QVERIFY(entries == expected);
     for (const QString& status : statuses)
       QVERIFY2(!status.contains(Q(big.Root())), qPrintable(status));
-    QCOMPARE(form.StatusEdit->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
   }
 };
 

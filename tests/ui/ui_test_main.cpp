@@ -22,13 +22,13 @@ std::unique_ptr<QObject> NewFiltersDialogTest();
 
 namespace tessaly::testing {
 
-bool SearchAndWait(ui::TForm1& form, int timeoutMs) {
-  QSignalSpy ended(&form, &ui::TForm1::runEnded);
-  form.btnSearch->click();
+bool SearchAndWait(ui::MainWindow& form, int timeoutMs) {
+  QSignalSpy ended(&form, &ui::MainWindow::runEnded);
+  Named<QPushButton>(form, "btnSearch")->click();
   return ended.count() > 0 || ended.wait(timeoutMs);
 }
 
-std::vector<std::string> Entries(ui::TForm1& form) { return form.ResultList().Entries(); }
+std::vector<std::string> Entries(ui::MainWindow& form) { return form.ResultList().Entries(); }
 
 }  // namespace tessaly::testing
 

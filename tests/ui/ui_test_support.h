@@ -2,32 +2,45 @@
 // filters dialog, and waiting for a run to end.
 #pragma once
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QString>
 #include <memory>
 #include <vector>
 
 #include "fake_seams.h"
-#include "ui/Unit1.h"
+#include "ui/about_dialog.h"
+#include "ui/click_label.h"
+#include "ui/filters_dialog.h"
+#include "ui/main_window.h"
 #include "ui/message_boxes.h"
-#include "ui/uFrmAbout.h"
-#include "ui/uFrmFilters.h"
+#include "ui/named_widget.h"
+#include "ui/result_list_view.h"
+#include "ui/size_spin_edit.h"
 
 namespace tessaly::testing {
 
+using ui::Named;
+
 // The main window and its filters dialog as the program makes them, shown.
 struct Windows {
-  Windows() : form(std::make_unique<ui::TForm1>(&filters, &about)) { form->show(); }
+  Windows() : form(std::make_unique<ui::MainWindow>(&filters, &about)) { form->show(); }
   ui::ShellInForce shell;
-  ui::TFrmFilters filters;
-  ui::TFrmAbout about{shell};
-  std::unique_ptr<ui::TForm1> form;
+  ui::FiltersDialog filters;
+  ui::AboutDialog about{shell};
+  std::unique_ptr<ui::MainWindow> form;
 };
 
 // Presses Search and waits (without spinning) until the run has ended.
-bool SearchAndWait(ui::TForm1& form, int timeoutMs = 20000);
+bool SearchAndWait(ui::MainWindow& form, int timeoutMs = 20000);
 
 // The entries of the Result list, in list order.
-std::vector<std::string> Entries(ui::TForm1& form);
+std::vector<std::string> Entries(ui::MainWindow& form);
 
 }  // namespace tessaly::testing

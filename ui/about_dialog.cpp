@@ -1,4 +1,4 @@
-#include "ui/uFrmAbout.h"
+#include "ui/about_dialog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -74,7 +74,7 @@ QString MakerWebAddressText() {
   return text.isEmpty() ? QString::fromLatin1(settings::MakerHomePage) : text;
 }
 
-TFrmAbout::TFrmAbout(DesktopShell& shell, QWidget* parent, const QString& programFolder)
+AboutDialog::AboutDialog(DesktopShell& shell, QWidget* parent, const QString& programFolder)
     : CloseBoxDialog(parent),
       shell_(shell),
       programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -86,53 +86,54 @@ TFrmAbout::TFrmAbout(DesktopShell& shell, QWidget* parent, const QString& progra
   setFocusPolicy(Qt::NoFocus);
   const qreal ratio = qApp->devicePixelRatio();
 
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setGeometry(0, 0, 509, 53);
-  Panel1->setAutoFillBackground(true);
-  QPalette white = Panel1->palette();
+  auto* headerBand = new QWidget(this);
+  headerBand->setObjectName(QStringLiteral("Panel1"));
+  headerBand->setGeometry(0, 0, 509, 53);
+  headerBand->setAutoFillBackground(true);
+  QPalette white = headerBand->palette();
   white.setColor(QPalette::Window, Qt::white);
-  Panel1->setPalette(white);
+  headerBand->setPalette(white);
 
   // The word mark is wider than the box the layout gives it; the box is widened to the
   // mark's 280 pixels so that the maker's name is not cut off.
-  Image1 = new QLabel(Panel1);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(42, 16, 280, 31);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(SvgPixmap(QStringLiteral(":/about/maker-wordmark.svg"), QSize(280, 19), ratio));
+  auto* wordMark = new QLabel(headerBand);
+  wordMark->setObjectName(QStringLiteral("Image1"));
+  wordMark->setGeometry(42, 16, 280, 31);
+  wordMark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  wordMark->setPixmap(
+      SvgPixmap(QStringLiteral(":/about/maker-wordmark.svg"), QSize(280, 19), ratio));
 
-  Bevel2 = new QFrame(this);
-  Bevel2->setObjectName(QStringLiteral("Bevel2"));
-  Bevel2->setFrameShape(QFrame::HLine);
-  Bevel2->setFrameShadow(QFrame::Sunken);
-  Bevel2->setGeometry(0, 53, 509, 2);
+  auto* bevel = new QFrame(this);
+  bevel->setObjectName(QStringLiteral("Bevel2"));
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  bevel->setGeometry(0, 53, 509, 2);
 
-  Label1 = PlacedLabel<QLabel>(this, "Label1", 42, 80, QStringLiteral("Quillmoor Tessaly"),
-                               TahomaBold(13));
-  Label7 = PlacedLabel<QLabel>(this, "Label7", 42, 111,
-                               QStringLiteral("Version 1.1.0.0 (13 January 2016)"), TahomaBold(11));
-  Label2 = PlacedLabel<QLabel>(this, "Label2", 42, 139, MakerNotice(), TahomaBold(11));
-  Label3 =
+  PlacedLabel<QLabel>(this, "Label1", 42, 80, QStringLiteral("Quillmoor Tessaly"), TahomaBold(13));
+  PlacedLabel<QLabel>(this, "Label7", 42, 111, QStringLiteral("Version 1.1.0.0 (13 January 2016)"),
+                      TahomaBold(11));
+  PlacedLabel<QLabel>(this, "Label2", 42, 139, MakerNotice(), TahomaBold(11));
+  ClickLabel* homepageLink =
       PlacedLabel<ClickLabel>(this, "Label3", 42, 166, MakerWebAddressText(), TahomaBold(11, true));
-  Label4 = PlacedLabel<ClickLabel>(
+  ClickLabel* licenceLink = PlacedLabel<ClickLabel>(
       this, "Label4", 42, 195, QStringLiteral("End User License Agreement"), TahomaBold(11, true));
-  for (ClickLabel* link : {Label3, Label4}) {
+  for (ClickLabel* link : {homepageLink, licenceLink}) {
     QPalette navy = link->palette();
     navy.setColor(QPalette::WindowText, kNavy);
     link->setPalette(navy);
   }
-  imgFacebookLike =
+  ClickLabel* facebookLink =
       PictureLink(this, "imgFacebookLike", 42, QStringLiteral(":/about/round-f.svg"), ratio);
-  imgTweet = PictureLink(this, "imgTweet", 93, QStringLiteral(":/about/round-bird.svg"), ratio);
+  ClickLabel* tweetLink =
+      PictureLink(this, "imgTweet", 93, QStringLiteral(":/about/round-bird.svg"), ratio);
 
-  connect(Label3, &ClickLabel::clicked, this, &TFrmAbout::Label3Click);
-  connect(Label4, &ClickLabel::clicked, this, &TFrmAbout::Label4Click);
-  connect(imgFacebookLike, &ClickLabel::clicked, this, &TFrmAbout::imgFacebookLikeClick);
-  connect(imgTweet, &ClickLabel::clicked, this, &TFrmAbout::imgTweetClick);
+  connect(homepageLink, &ClickLabel::clicked, this, &AboutDialog::openHomepage);
+  connect(licenceLink, &ClickLabel::clicked, this, &AboutDialog::openLicence);
+  connect(facebookLink, &ClickLabel::clicked, this, &AboutDialog::openFacebookPage);
+  connect(tweetLink, &ClickLabel::clicked, this, &AboutDialog::openTwitterPage);
 }
 
-void TFrmAbout::ShowModalOver(QWidget* mainWindow) {
+void AboutDialog::ShowModalOver(QWidget* mainWindow) {
   if (isVisible()) return;
   if (mainWindow != nullptr) {
     const QRect owner = mainWindow->frameGeometry();
@@ -157,22 +158,23 @@ void TFrmAbout::ShowModalOver(QWidget* mainWindow) {
   exec();
 }
 
-void TFrmAbout::Label3Click() { shell_.OpenDocument(QString::fromLatin1(settings::MakerHomePage)); }
+void AboutDialog::openHomepage() {
+  shell_.OpenDocument(QString::fromLatin1(settings::MakerHomePage));
+}
 
-void TFrmAbout::Label4Click() {
+void AboutDialog::openLicence() {
   // The licence is looked up as "Eula.txt"; the install lays it out under that name beside
   // "EULA.txt", so both spellings find it where names are case-sensitive.
   const QString path = programFolder_ + QStringLiteral("/Eula.txt");
   if (QFileInfo(path).isFile()) shell_.OpenDocument(path);
 }
 
-void TFrmAbout::imgFacebookLikeClick() {
+void AboutDialog::openFacebookPage() {
   shell_.OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
 }
 
-void TFrmAbout::imgTweetClick() {
+void AboutDialog::openTwitterPage() {
   shell_.OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
 }
-
 
 }  // namespace tessaly::ui

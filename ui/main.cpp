@@ -5,11 +5,11 @@
 
 #include "fileinfo/file_info_providers.h"
 #include "scan/stop_signals.h"
-#include "ui/Unit1.h"
+#include "ui/about_dialog.h"
 #include "ui/app_font.h"
+#include "ui/filters_dialog.h"
+#include "ui/main_window.h"
 #include "ui/seam_forwarding.h"
-#include "ui/uFrmAbout.h"
-#include "ui/uFrmFilters.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
   // The dialogs are made first because the main window takes them; they are hidden until
   // their menu item or button shows them, and live as long as the window.
   tessaly::ui::ShellInForce shell;
-  tessaly::ui::TFrmFilters frmFilters;
-  tessaly::ui::TFrmAbout frmAbout(shell);
-  tessaly::ui::TForm1 form1(&frmFilters, &frmAbout);
-  form1.show();
+  tessaly::ui::FiltersDialog filters;
+  tessaly::ui::AboutDialog about(shell);
+  tessaly::ui::MainWindow window(&filters, &about);
+  window.show();
   return app.exec();
 }

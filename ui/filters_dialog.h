@@ -2,22 +2,20 @@
 // it is closed only from its title bar, and keeps its state between showings.
 #pragma once
 
-#include "ui/close_box_dialog.h"
-
 #include <QCheckBox>
-#include <QLabel>
 #include <QPointer>
 
 #include "scan/scan_types.h"
+#include "ui/close_box_dialog.h"
 #include "ui/size_spin_edit.h"
 
 namespace tessaly::ui {
 
-class TFrmFilters : public CloseBoxDialog {
+class FiltersDialog : public CloseBoxDialog {
   Q_OBJECT
  public:
-  explicit TFrmFilters(QWidget* parent = nullptr);
-  ~TFrmFilters() override;
+  explicit FiltersDialog(QWidget* parent = nullptr);
+  ~FiltersDialog() override;
 
   // The five settings as a search takes them.
   ScanFilters CurrentFilters() const;
@@ -26,19 +24,18 @@ class TFrmFilters : public CloseBoxDialog {
   // it modally; returns when the user closes it.
   void ShowCentredOver(QWidget* owner);
 
-  QCheckBox* cbRecursive;
-  QCheckBox* cbSkipHidden;
-  QCheckBox* cbSkipSystem;
-  QCheckBox* cbSkipByFileSize;
-  SizeSpinEdit* SpinEdit1;
-  QLabel* Label1;
-
  protected:
   void showEvent(QShowEvent* event) override;
   void done(int result) override;
 
  private:
-  void OnFocusChanged(QWidget* old, QWidget* now);
+  void onFocusChanged(QWidget* old, QWidget* now);
+
+  QCheckBox* recursiveCheck_;
+  QCheckBox* skipHiddenCheck_;
+  QCheckBox* skipSystemCheck_;
+  QCheckBox* skipBySizeCheck_;
+  SizeSpinEdit* maxSizeEdit_;
 
   QMetaObject::Connection focusWatch_;
 

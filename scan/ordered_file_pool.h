@@ -1,0 +1,92 @@
+// Workers that evaluate the walker's files side by side while the walker goes on, for the
+// search types whose evaluation reads the file. What they find is released to the run's
+// reports on the walker's thread in exactly the order of the walk: a file's status and match
+// go out only once every earlier file and folder has gone out, so the reports are the same,
+// in the same order, as when the walker evaluates each file itself.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scan/evaluate_entry.h"
+#include "scan/folder_walker.h"
+#include "scan/stop_signals.h"
+
+namespace tessaly {
+
+class OrderedFilePool {
+ public:
+  // At most this many files and folders wait, running or done, for their turn to be
+  // released; only their names are held, never their data.
+  static constexpr std::size_t kMaxPending = 1024;
+
+  // `evaluator`, `reports` and `poller` must outlive the pool; `poller` is the walker's own
+  // and is asked only on the walker's thread. Starts `workers` threads (at least one);
+  // throws std::system_error when none can be started.
+  OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports, SignalPoller& poller,
+                  int workers);
+  // Abandons whatever is still pending and waits for the workers, which stop between two
+  // pieces of the file they read.
+  ~OrderedFilePool();
+  OrderedFilePool(const OrderedFilePool&) = delete;
+  OrderedFilePool& operator=(const OrderedFilePool&) = delete;
+
+  // Queues a "Scanning " status text (a folder the walker enters). False once a stop ended
+  // the run; the walker then stops too.
+  bool AddStatus(std::string text);
+  // Queues a file of the file pass with its "Scanning " status; `folder` is the folder the
+  // walk holds open, through which the worker reads the file. False once a stop ended the
+  // run.
+  bool AddFile(const std::string& folderPath, const platform::FolderRef& folder,
+               const TSearchRec& entry, std::string statusText);
+  // Releases everything still pending, waiting for the workers. False when a stop ended the
+  // run first. Rethrows what an evaluation threw.
+  bool Finish();
+
+ private:
+  struct Item {
+    std::string statusText;
+    std::string folderPath;  // empty for a status alone
+    // Kept open only until the file is evaluated, so the pending items hold few descriptors.
+    platform::FolderRef folder;
+    TSearchRec entry;
+    bool needsWork = false;
+    bool statusReleased = false;
+    // Written by the worker that evaluates the item, read once `done` has been seen.
+    bool done = false;
+    bool matched = false;
+    std::u16string candidate;
+    std::exception_ptr failure;
+  };
+
+  void WorkerLoop();
+  bool Push(Item item);
+  // Releases items from the front; waits for the front to be done while more than `keep`
+  // items are pending. False once a stop is found.
+  bool Release(std::size_t keep);
+  bool StopFound();
+  void Abandon();
+
+  const MatchEvaluator& evaluator_;
+  const ScanReports& reports_;
+  SignalPoller& poller_;
+  std::atomic<bool> abandoned_{false};
+  bool stopped_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable workAvailable_;
+  std::condition_variable itemDone_;
+  std::deque<Item> items_;     // walk order; elements keep their place while others come and go
+  std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
+  int idleWorkers_ = 0;             // workers waiting for an item
+  bool closing_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,156 @@
+// Searches whose evaluation reads the files, with workers reading them beside the walk: the
+// same reports in the same order as the walker reading each file itself, a stop that ends a
+// long reading between two pieces, and the file data in memory at once kept to a few pieces.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fileinfo/file_hashes.h"
+#include "fileinfo/file_info_providers.h"
+#include "platform/file_pieces.h"
+#include "scan/folder_walker.h"
+#include "scan/unicode_text.h"
+#include "signal_holder.h"
+#include "temp_tree.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::SignalHolder;
+using testing::TempTree;
+
+constexpr std::int64_t kMiB = 1048576;
+
+class ParallelDigests : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallFileInfoProviders(); }
+};
+
+std::string Patterned(std::size_t size, int seed) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    data[i] = static_cast<char>((i * 7 + i / 4093 + seed) & 0xFF);
+  return data;
+}
+
+// Large files between small ones, over several folders, and a program with version strings.
+void MakeMixedTree(TempTree& tree) {
+  tree.File("top.exe", ReadWholeFile(std::string(TESSALY_FIXTURE_DIR) + "/normal.exe"));
+  for (int folder = 0; folder < 3; ++folder) {
+    const std::string dir = "d" + std::to_string(folder) + "/";
+    tree.File(dir + "a-big.bin", Patterned(static_cast<std::size_t>(3 * kMiB + folder), folder));
+    for (int i = 0; i < 30; ++i) {
+      tree.File(dir + "s" + std::to_string(i), "small file " + std::to_string(folder * 100 + i));
+    }
+    tree.File(dir + "empty.bin");
+    tree.File(dir + "sub/z-big.bin", Patterned(static_cast<std::size_t>(2 * kMiB), folder + 7));
+  }
+}
+
+// Every report of a walk in order: statuses and matches (with their candidates) interleaved.
+struct Events {
+  std::vector<std::string> events;
+  int matches = 0;
+  bool result = false;
+};
+
+Events Record(ScanRequest request, int threads, const ScanFilters& filters = {}) {
+  request.Threads = threads;
+  Events record;
+  ScanReports reports;
+  reports.reportStatus = [&](std::string_view text) { record.events.emplace_back(text); };
+  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
+    record.events.push_back("match " + path + " " + Utf16ToUtf8(candidate));
+    ++record.matches;
+  };
+  record.result = ScanFolder(request, filters, reports);
+  return record;
+}
+
+TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
+  TempTree tree;
+  MakeMixedTree(tree);
+  ScanFilters smallOnly;
+  smallOnly.MaxSizeMB = 2;  // the 3 MiB files are turned away unread
+  struct Case {
+    SearchType type;
+    std::string pattern;
+    ScanFilters filters;
+  };
+  const Case cases[] = {
+      {SearchType::MD5, "*", {}},
+      {SearchType::MD5, "[0-7]*", {}},  // about half the files
+      {SearchType::SHA1, "[8-f]*", smallOnly},
+      {SearchType::FilePublisher, "quillmoor*", {}},
+  };
+  for (const Case& c : cases) {
+    const ScanRequest request{tree.Root(), "*", c.type, c.pattern};
+    const Events alone = Record(request, 1, c.filters);
+    ASSERT_TRUE(alone.result);
+    ASSERT_GT(alone.matches, 0) << c.pattern;
+    for (const int workers : {2, 5}) {
+      const Events parallel = Record(request, workers, c.filters);
+      EXPECT_TRUE(parallel.result);
+      EXPECT_EQ(parallel.events, alone.events) << c.pattern << " with " << workers << " workers";
+    }
+  }
+}
+
+TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
+  TempTree tree;
+  // Reading 1 GiB takes seconds at any digest speed; the stop must not wait for its end.
+  tree.SizedFile("big.bin", 1024 * kMiB);
+  tree.File("sub/later.bin", "read only if the run went on");
+  const ScanRequest request{tree.Root(), "*", SearchType::MD5, "*", 2};
+
+  std::atomic<bool> bigAnnounced{false};
+  std::vector<std::string> matches;
+  ScanReports reports;
+  reports.reportStatus = [&](std::string_view text) {
+    if (text.ends_with("big.bin")) bigAnnounced = true;
+  };
+  reports.reportMatch = [&](const std::string& path, const std::u16string&) {
+    matches.push_back(path);
+  };
+  bool result = true;
+  std::thread walk(
+      [&] { result = ScanFolder(request, ScanFilters{.SkipBySize = false}, reports); });
+  while (!bigAnnounced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reading is under way
+
+  SignalHolder stop(false);
+  const auto raised = std::chrono::steady_clock::now();
+  walk.join();
+  const auto took = std::chrono::steady_clock::now() - raised;
+
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(matches.empty());  // the abandoned digest is no match, and nothing came after it
+  // The goal is a tenth of a second; the bound leaves room for a loaded machine and is still
+  // far below the time the whole file takes.
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+}
+
+TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
+  TempTree tree;
+  for (int i = 0; i < 4; ++i) {
+    tree.SizedFile("big" + std::to_string(i) + ".bin", 48 * kMiB);
+    for (int j = 0; j < 20; ++j) tree.File("d" + std::to_string(i) + "/f" + std::to_string(j), "x");
+  }
+  ResetPeakDigestBytesInFlight();
+  const Events record = Record(ScanRequest{tree.Root(), "*", SearchType::SHA1, "*"},
+                               kMaxFileWorkers, ScanFilters{.SkipBySize = false});
+  ASSERT_TRUE(record.result);
+  EXPECT_EQ(record.matches, 84);
+  const std::int64_t peak = PeakDigestBytesInFlight();
+  EXPECT_GT(peak, 0);  // the hook saw the reading
+  // One piece per worker at most: far below a single file's size.
+  EXPECT_LE(peak, static_cast<std::int64_t>(kMaxFileWorkers * platform::kMaxPieceSize));
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,110 @@
+#include "ui/filters_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+#include "ui/app_font.h"
+
+namespace tessaly::ui {
+
+namespace {
+
+void Place(QWidget* widget, int left, int top, int width, int height) {
+  const QWidget* window = widget->window();
+  widget->setGeometry(Scaled(window, left), Scaled(window, top), Scaled(window, width),
+                      Scaled(window, height));
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* caption, bool ticked, int top) {
+  auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+  box->setChecked(ticked);
+  Place(box, 32, top, 473, 17);
+  return box;
+}
+
+}  // namespace
+
+FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
+  setObjectName(QStringLiteral("FrmFilters"));
+  setWindowTitle(QStringLiteral("Filters"));
+  setModal(true);
+  setFixedSize(Scaled(this, 546), Scaled(this, 266));
+
+  recursiveCheck_ = CheckBox(this, "Recursively scan also sub-folders", true, 24);
+  skipHiddenCheck_ = CheckBox(this, "Skip files marked as hidden", false, 51);
+  skipSystemCheck_ = CheckBox(this, "Skip files marked as system files", false, 78);
+  skipBySizeCheck_ = CheckBox(this, "Skip files bigger than N MBs in size", true, 106);
+  recursiveCheck_->setObjectName(QStringLiteral("cbRecursive"));
+  skipHiddenCheck_->setObjectName(QStringLiteral("cbSkipHidden"));
+  skipSystemCheck_->setObjectName(QStringLiteral("cbSkipSystem"));
+  skipBySizeCheck_->setObjectName(QStringLiteral("cbSkipByFileSize"));
+
+  maxSizeEdit_ = new SizeSpinEdit(this);
+  maxSizeEdit_->setObjectName(QStringLiteral("SpinEdit1"));
+  maxSizeEdit_->setText(QStringLiteral("25"));
+  Place(maxSizeEdit_, 48, 136, 49, 22);
+
+  auto* sizeUnit = new QLabel(QStringLiteral("MB(s)"), this);
+  sizeUnit->setObjectName(QStringLiteral("Label1"));
+  sizeUnit->move(Scaled(this, 108), Scaled(this, 139));
+  sizeUnit->adjustSize();
+
+  setTabOrder(recursiveCheck_, skipBySizeCheck_);
+  setTabOrder(skipBySizeCheck_, maxSizeEdit_->Edit());
+  setTabOrder(maxSizeEdit_->Edit(), skipHiddenCheck_);
+  setTabOrder(skipHiddenCheck_, skipSystemCheck_);
+  lastFocus_ = recursiveCheck_;
+
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &FiltersDialog::onFocusChanged);
+}
+
+ScanFilters FiltersDialog::CurrentFilters() const {
+  ScanFilters filters;
+  filters.Recursive = recursiveCheck_->isChecked();
+  filters.SkipHidden = skipHiddenCheck_->isChecked();
+  filters.SkipSystem = skipSystemCheck_->isChecked();
+  filters.SkipBySize = skipBySizeCheck_->isChecked();
+  filters.MaxSizeMB = maxSizeEdit_->Value();
+  return filters;
+}
+
+// The base class hides the dialog while it is destroyed, which moves the focus; by then this
+// class's part is gone, so it must hear of that no more.
+FiltersDialog::~FiltersDialog() { disconnect(focusWatch_); }
+
+void FiltersDialog::ShowCentredOver(QWidget* owner) {
+  if (owner) {
+    const QRect frame = owner->frameGeometry();
+    const QSize size =
+        frameGeometry().size().isValid() && isVisible() ? frameGeometry().size() : this->size();
+    QPoint topLeft(frame.left() + (frame.width() - size.width()) / 2,
+                   frame.top() + (frame.height() - size.height()) / 2);
+    const QRect desktop = owner->screen() ? owner->screen()->virtualGeometry() : QRect();
+    topLeft.setX(std::max(topLeft.x(), desktop.left()));
+    topLeft.setY(std::max(topLeft.y(), desktop.top()));
+    move(topLeft);
+  }
+  exec();
+}
+
+// The field corrects itself only when the focus goes to another control of this dialog;
+// closing the dialog, or switching to another window, leaves its text alone.
+void FiltersDialog::onFocusChanged(QWidget* old, QWidget* now) {
+  if (!old || !now || now->window() != this) return;
+  if (old == maxSizeEdit_->Edit() && now != maxSizeEdit_->Edit()) maxSizeEdit_->CorrectToBounds();
+}
+
+void FiltersDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (lastFocus_) lastFocus_->setFocus(Qt::OtherFocusReason);
+}
+
+void FiltersDialog::done(int result) {
+  if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) lastFocus_ = focused;
+  QDialog::done(result);
+}
+
+}  // namespace tessaly::ui

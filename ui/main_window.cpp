@@ -1,0 +1,485 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <ctime>
+
+#include "platform/file_system.h"
+#include "results/export_log.h"
+#include "results/web_settings.h"
+#include "scan/search_input.h"
+#include "scan/stop_signals.h"
+#include "ui/about_dialog.h"
+#include "ui/access_keys.h"
+#include "ui/app_font.h"
+#include "ui/click_label.h"
+#include "ui/desktop_shell.h"
+#include "ui/filters_dialog.h"
+#include "ui/header_pictures.h"
+#include "ui/log_file_dialog.h"
+#include "ui/message_boxes.h"
+#include "ui/program_folder.h"
+#include "ui/result_list_view.h"
+
+namespace tessaly::ui {
+
+namespace {
+
+constexpr char kIdleText[] = "Idle...";
+constexpr char kScanningText[] = "Scanning...";
+constexpr char kScanStoppedText[] = "Scan stopped...";
+constexpr char kScanFinishedText[] = "Scan finished...";
+constexpr char kExportFailedMessage[] = "Failed to export the list.";
+
+QString Native(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string NativeBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// The folder picker's answer without blanks and control characters at either end.
+QString WithoutOuterBlanks(QString text) {
+  while (!text.isEmpty() && text.front().unicode() <= 0x20) text.remove(0, 1);
+  while (!text.isEmpty() && text.back().unicode() <= 0x20) text.chop(1);
+  return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      filters_(filters),
+      about_(about) {
+  setObjectName(QStringLiteral("Form1"));
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+  client->setFixedSize(Scaled(this, kClientWidth), Scaled(this, kClientHeight));
+  buildLayout(client);
+  buildMenus();
+  applyTabOrder();
+  // The client area is fixed; the menu bar adds its own height above it.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  frameTimer_.setInterval(kFrameIntervalMs);
+  connect(&frameTimer_, &QTimer::timeout, this, &MainWindow::takeReports);
+
+  setWindowTitle(QStringLiteral("Quillmoor Tessaly v1.1"));
+  folderEdit_->setText(Native(platform::SystemRootFolder()));
+  searchButton_->setFocus(Qt::OtherFocusReason);
+
+  // Centred on the desktop, never above or left of its top-left corner.
+  adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->virtualGeometry();
+    move(std::max(desktop.left(), desktop.left() + (desktop.width() - width()) / 2),
+         std::max(desktop.top(), desktop.top() + (desktop.height() - height()) / 2));
+  }
+}
+
+MainWindow::~MainWindow() {
+  frameTimer_.stop();
+  // The worker is let go, not waited for; it reports into a sink nobody reads.
+  run_.reset();
+}
+
+void MainWindow::buildLayout(QWidget* client) {
+  const auto place = [this](QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(Scaled(this, left), Scaled(this, top), Scaled(this, width),
+                        Scaled(this, height));
+  };
+  const auto panel = [&](QWidget* parent, const char* name, int left, int top, int width,
+                         int height) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    place(frame, left, top, width, height);
+    return frame;
+  };
+  const auto label = [this](QWidget* parent, const char* name, const char* caption, int left,
+                            int top) {
+    auto* text = new QLabel(QString::fromLatin1(caption), parent);
+    text->setObjectName(QString::fromLatin1(name));
+    text->move(Scaled(this, left), Scaled(this, top));
+    text->adjustSize();
+    return text;
+  };
+  const auto edit = [&](QWidget* parent, const char* name, const char* value, int left, int top,
+                        int width, int height) {
+    auto* field = new QLineEdit(QString::fromLatin1(value), parent);
+    field->setObjectName(QString::fromLatin1(name));
+    place(field, left, top, width, height);
+    return field;
+  };
+  const auto button = [&](QWidget* parent, const char* name, const char* caption, int left, int top,
+                          int width, int height) {
+    auto* push = new QPushButton(QString::fromLatin1(caption), parent);
+    push->setObjectName(QString::fromLatin1(name));
+    // Enter presses the push button that has the focus.
+    push->setAutoDefault(true);
+    place(push, left, top, width, height);
+    return push;
+  };
+  const qreal ratio = devicePixelRatioF();
+
+  // Header band: white, raised by one pixel.
+  QFrame* headerBand = panel(client, "Panel3", 0, 0, 785, 73);
+  headerBand->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  headerBand->setLineWidth(1);
+  headerBand->setAutoFillBackground(true);
+  QPalette white = headerBand->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  headerBand->setPalette(white);
+
+  auto* logo = new QLabel(headerBand);
+  logo->setObjectName(QStringLiteral("Image1"));
+  place(logo, 19, 18, 38, 38);
+  logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  logo->setPixmap(
+      HeaderPicture(QStringLiteral("magnifier-page"), Scaled(this, 40), Scaled(this, 40), ratio));
+
+  // The title in two words: the first in grey, the second in the text colour.
+  QFont title(WindowFontFamily());
+  title.setPointSize(16);
+  title.setStyleStrategy(QFont::PreferAntialias);
+  QLabel* titleFirstWord = label(headerBand, "Label19", "Quillmoor", 70, 23);
+  titleFirstWord->setFont(title);
+  QPalette grey = titleFirstWord->palette();
+  grey.setColor(QPalette::WindowText, QColor(147, 147, 147));
+  titleFirstWord->setPalette(grey);
+  titleFirstWord->adjustSize();
+  QLabel* titleSecondWord = label(headerBand, "Label18", "Tessaly", 219, 23);
+  titleSecondWord->setFont(title);
+  titleSecondWord->adjustSize();
+
+  QFrame* badgeBand = panel(headerBand, "Panel5", 448, 1, 336, 71);
+  badgeBand->setAutoFillBackground(true);
+  badgeBand->setPalette(white);
+  const auto badge = [&](const char* name, const char* picture, const char* hint, int left) {
+    auto* image = new ClickLabel(badgeBand);
+    image->setObjectName(QString::fromLatin1(name));
+    place(image, left, 24, 61, 24);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setPixmap(
+        HeaderPicture(QString::fromLatin1(picture), Scaled(this, 60), Scaled(this, 23), ratio));
+    image->setToolTip(QString::fromLatin1(hint));
+    return image;
+  };
+  ClickLabel* facebookBadge = badge("imgFacebookLike", "like-badge", "Follow us on Facebook", 151);
+  ClickLabel* tweetBadge = badge("imgTweet", "tweet-badge", "Follow us on Twitter", 231);
+  connect(facebookBadge, &ClickLabel::clicked, this, &MainWindow::openFacebookPage);
+  connect(tweetBadge, &ClickLabel::clicked, this, &MainWindow::openTwitterPage);
+
+  // Search parameters.
+  QFrame* searchPanel = panel(client, "Panel7", 0, 73, 785, 135);
+  label(searchPanel, "Label3", "File mask:", 15, 20);
+  fileMaskEdit_ = edit(searchPanel, "edFileMask", "*.exe", 15, 39, 161, 23);
+  label(searchPanel, "Label2", "Search type:", 186, 20);
+  searchTypeCombo_ = new QComboBox(searchPanel);
+  searchTypeCombo_->setObjectName(QStringLiteral("cb"));
+  searchTypeCombo_->setEditable(false);
+  for (int type = 0; type < kSearchTypeCount; ++type)
+    searchTypeCombo_->addItem(
+        QString::fromLatin1(SearchTypeCaption(static_cast<SearchType>(type))));
+  searchTypeCombo_->setCurrentIndex(0);
+  // Plain-text items of a fixed height in the drop-down, not the style's taller entries.
+  auto* searchTypeItems = new QListView(searchTypeCombo_);
+  searchTypeItems->setUniformItemSizes(true);
+  searchTypeItems->setStyleSheet(
+      QStringLiteral("QListView::item { height: %1px; }").arg(Scaled(this, 17)));
+  searchTypeCombo_->setView(searchTypeItems);
+  place(searchTypeCombo_, 186, 39, 166, 23);
+  label(searchPanel, "Label1", "Search string (support wildcard):", 362, 20);
+  searchStringEdit_ = edit(searchPanel, "edSearchString", "*", 362, 39, 262, 23);
+  filtersButton_ = button(searchPanel, "btnFilters", "Filters", 630, 37, 140, 25);
+  label(searchPanel, "Label4", "Select folder to scan:", 15, 76);
+  folderEdit_ = edit(searchPanel, "edPath", "", 15, 95, 407, 23);
+  browseButton_ = button(searchPanel, "btnBrowse", "...", 428, 94, 50, 25);
+  searchButton_ = button(searchPanel, "btnSearch", "Search", 484, 94, 140, 25);
+  QFont bold = searchButton_->font();
+  bold.setBold(true);
+  searchButton_->setFont(bold);
+  searchButton_->setDefault(true);
+  stopButton_ = button(searchPanel, "btnStop", "Stop", 630, 94, 140, 25);
+  stopButton_->setEnabled(false);
+
+  // Bottom strip, margins and the list.
+  QFrame* bottomStrip = panel(client, "Panel4", 0, 514, 785, 57);
+  exportButton_ = button(bottomStrip, "btnExport", "Export List", 15, 16, 140, 25);
+  exportButton_->setEnabled(false);
+  clearListButton_ = button(bottomStrip, "btnClearList", "Clear List", 161, 16, 140, 25);
+  clearListButton_->setEnabled(false);
+  exitButton_ = button(bottomStrip, "btnExit", "Exit", 630, 16, 140, 25);
+  panel(client, "Panel1", 0, 208, 15, 306);
+  panel(client, "Panel2", 770, 208, 15, 306);
+  QFrame* listPanel = panel(client, "Panel6", 15, 208, 755, 306);
+  statusLine_ = edit(listPanel, "StatusEdit", kIdleText, 0, 0, 755, 21);
+  statusLine_->setReadOnly(true);
+  statusLine_->setEnabled(false);
+  panel(listPanel, "Panel8", 0, 21, 755, 18);
+  resultList_ = new ResultListView(listPanel);
+  resultList_->setObjectName(QStringLiteral("Lv"));
+  place(resultList_, 0, 39, 755, 267);
+  resultList_->setModel(&model_);
+  resultList_->header()->resizeSection(0, Scaled(this, ResultListView::kFileColumnWidth));
+  resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  connect(searchButton_, &QPushButton::clicked, this, &MainWindow::onSearchClicked);
+  connect(stopButton_, &QPushButton::clicked, this, &MainWindow::onStopClicked);
+  connect(exitButton_, &QPushButton::clicked, this, &MainWindow::onExitClicked);
+  connect(browseButton_, &QPushButton::clicked, this, &MainWindow::onBrowseClicked);
+  connect(filtersButton_, &QPushButton::clicked, this, &MainWindow::onFiltersClicked);
+  connect(exportButton_, &QPushButton::clicked, this, &MainWindow::onExportClicked);
+  connect(clearListButton_, &QPushButton::clicked, this, &MainWindow::onClearListClicked);
+}
+
+void MainWindow::buildMenus() {
+  const auto item = [](QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+  fileMenu->setObjectName(QStringLiteral("File1"));
+  QAction* openChangelogItem = item(fileMenu, "OpenChangelog1", "Open Changelog");
+  QAction* openLicenceItem = item(fileMenu, "OpenEULA1", "Open EULA");
+  fileMenu->addSeparator()->setObjectName(QStringLiteral("N8"));
+  QAction* exitItem = item(fileMenu, "Exit1", "Exit");
+  QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+  helpMenu->setObjectName(QStringLiteral("Help1"));
+  QAction* homepageItem = item(helpMenu, "Homepage1", "Homepage");
+  QAction* aboutItem = item(helpMenu, "About1", "About");
+  AssignAccessKeys(menuBar());
+
+  connect(openChangelogItem, &QAction::triggered, this, &MainWindow::openChangelog);
+  connect(openLicenceItem, &QAction::triggered, this, &MainWindow::openLicence);
+  connect(exitItem, &QAction::triggered, this, &MainWindow::onExitClicked);
+  connect(homepageItem, &QAction::triggered, this, &MainWindow::openHomepage);
+  connect(aboutItem, &QAction::triggered, this, &MainWindow::showAbout);
+
+  entryMenu_ = new QMenu(this);
+  entryMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+  const EntryMenuItems items = AddEntryMenuItems(*entryMenu_);
+  AssignAccessKeys(entryMenu_);
+
+  ResultListAccess access;
+  access.selectedPath = [this] { return SelectedEntry(); };
+  access.removeSelectedEntry = [this] {
+    if (const auto row = SelectedRow()) RemoveEntry(*row);
+  };
+  entryActions_ = new EntryActions(std::move(access), messagesInForce_, shellInForce_,
+                                   DefaultEntryEngine(), this);
+  entryActions_->Connect(*entryMenu_, items);
+
+  connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    entryMenu_->popup(resultList_->viewport()->mapToGlobal(at));
+  });
+}
+
+void MainWindow::applyTabOrder() {
+  const QWidget* order[] = {exportButton_, clearListButton_, exitButton_,      resultList_,
+                            statusLine_,   searchButton_,    searchTypeCombo_, searchStringEdit_,
+                            fileMaskEdit_, stopButton_,      folderEdit_,      browseButton_,
+                            filtersButton_};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+}
+
+std::optional<int> MainWindow::SelectedRow() const {
+  const QModelIndexList rows = resultList_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return std::nullopt;
+  return rows.first().row();
+}
+
+std::optional<std::string> MainWindow::SelectedEntry() const {
+  const std::optional<int> row = SelectedRow();
+  if (!row) return std::nullopt;
+  return model_.EntryAt(static_cast<std::size_t>(*row));
+}
+
+void MainWindow::RemoveEntry(int row) { model_.Remove(row); }
+
+void MainWindow::setStatus(const QString& text) { statusLine_->setText(text); }
+
+void MainWindow::onSearchClicked() {
+  if (IsRunning()) return;
+  const std::string folder = NativeBytes(folderEdit_->text());
+  const std::string fileMask = fileMaskEdit_->text().toStdString();
+  const std::string searchString = searchStringEdit_->text().toStdString();
+  const SearchInputCheck check = CheckSearchInputs(folder, fileMask, searchString);
+  if (check.error != SearchInputError::None) {
+    Messages().Show(QString::fromStdString(check.message), MessageIcon::Error, MessageButtons::Ok);
+    return;
+  }
+
+  stopMutexHandle_.reset();
+  model_.Clear();
+  setRunningControls();
+  const ScanRequest request = CaptureScanRequest(
+      folder, fileMask, static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex())),
+      searchString);
+  const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
+  setStatus(QString::fromLatin1(kScanningText));
+  startRun(request, filters);
+}
+
+void MainWindow::setRunningControls() {
+  searchButton_->setEnabled(false);
+  stopButton_->setEnabled(true);
+  clearListButton_->setEnabled(false);
+  exportButton_->setEnabled(false);
+  filtersButton_->setEnabled(false);
+  browseButton_->setEnabled(false);
+  fileMaskEdit_->setEnabled(false);
+  searchStringEdit_->setEnabled(false);
+  folderEdit_->setEnabled(false);
+  searchTypeCombo_->setEnabled(false);
+}
+
+void MainWindow::setEndedControls() {
+  const bool hasEntries = model_.Count() > 0;
+  clearListButton_->setEnabled(hasEntries);
+  exportButton_->setEnabled(hasEntries);
+  filtersButton_->setEnabled(true);
+  browseButton_->setEnabled(true);
+  fileMaskEdit_->setEnabled(true);
+  searchStringEdit_->setEnabled(true);
+  folderEdit_->setEnabled(true);
+  searchTypeCombo_->setEnabled(true);
+  searchButton_->setEnabled(true);
+  stopButton_->setEnabled(false);
+}
+
+void MainWindow::startRun(const ScanRequest& request, const ScanFilters& filters) {
+  sink_ = std::make_shared<ScanSink>();
+  std::shared_ptr<ScanSink> sink = sink_;
+  run_ = std::make_unique<ScanRun>(request, filters, ScanSink::ReportsInto(sink),
+                                   [sink] { sink->MarkWorkerEnded(); });
+  if (!run_->Started()) {
+    finishRun();
+    return;
+  }
+  frameTimer_.start();
+}
+
+// Once a frame while a run lasts: the matches found since the last frame go into the list as
+// one insertion, in walk order, and the status line shows the walker's latest text.
+void MainWindow::takeReports() {
+  if (!sink_) return;
+  ScanSink::Taken taken = sink_->Take();
+  if (!taken.matches.empty()) model_.Append(std::move(taken.matches));
+  if (taken.statusChanged) setStatus(Native(taken.status));
+  if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) finishRun();
+}
+
+void MainWindow::finishRun() {
+  frameTimer_.stop();
+  if (sink_) {
+    ScanSink::Taken taken = sink_->Take();
+    if (!taken.matches.empty()) model_.Append(std::move(taken.matches));
+  }
+  // The worker may still be inside one file; it is told to end and let go, and whatever it
+  // reports from now on stays in a sink that nobody reads.
+  run_.reset();
+  sink_.reset();
+  setStatus(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));
+  setEndedControls();
+  emit runEnded();
+}
+
+void MainWindow::onStopClicked() {
+  if (!stopMutexHandle_) stopMutexHandle_ = RaiseStopSignal();
+}
+
+void MainWindow::onExitClicked() {
+  onStopClicked();
+  exitRequested_ = true;
+  close();
+}
+
+void MainWindow::showAbout() {
+  if (about_ != nullptr) about_->ShowModalOver(this);
+}
+
+void MainWindow::openHomepage() {
+  Shell().OpenDocument(QString::fromLatin1(settings::MakerHomePage));
+}
+
+void MainWindow::openFacebookPage() {
+  Shell().OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
+}
+
+void MainWindow::openTwitterPage() {
+  Shell().OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window's own close command (close box, Alt+F4) raises the close signal; Exit has
+  // raised the stop signal instead.
+  if (!exitRequested_ && !closeMutexHandle_) closeMutexHandle_ = RaiseCloseSignal();
+  if (IsRunning()) finishRun();
+  event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter that no push button took presses Search, the window's default button.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      event->modifiers() == Qt::NoModifier) {
+    if (searchButton_->isEnabled()) searchButton_->click();
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::onBrowseClicked() {
+  const std::optional<QString> chosen = Shell().BrowseForFolder(QString(), this);
+  if (chosen) folderEdit_->setText(WithoutOuterBlanks(*chosen));
+}
+
+void MainWindow::onFiltersClicked() {
+  if (filters_) filters_->ShowCentredOver(this);
+}
+
+void MainWindow::onClearListClicked() {
+  model_.Clear();
+  exportButton_->setEnabled(false);
+}
+
+void MainWindow::onExportClicked() {
+  if (model_.Count() == 0) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::unique_ptr<QFileDialog> dialog(NewLogFileDialog(this, local));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+  const QString path = WithLogSuffix(dialog->selectedFiles().first());
+  dialog.reset();
+  if (!ExportListToFile(model_.Entries(), NativeBytes(path))) {
+    Messages().Show(QString::fromLatin1(kExportFailedMessage), MessageIcon::Warning,
+                    MessageButtons::Ok);
+  }
+}
+
+void MainWindow::openChangelog() { OpenProgramFolderFile(QStringLiteral("Changelog.txt")); }
+
+void MainWindow::openLicence() { OpenProgramFolderFile(QStringLiteral("EULA.txt")); }
+
+}  // namespace tessaly::ui
