@@ -1,7 +1,8 @@
 // Drives the real main window for the benchmarks and the screenshot script:
-//   tessaly-ui-driver scan FOLDER     sets the folder, mask "*", search string "*", size
-//                                      filter off, presses Search, waits for the run's end;
-//                                      prints "seconds entries status"
+//   tessaly-ui-driver scan FOLDER [TYPE]  sets the folder, mask "*", search string "*", size
+//                                      filter off, the search type (an index of the list,
+//                                      default 0, the file name), presses Search, waits for
+//                                      the run's end; prints "seconds entries status"
 //   tessaly-ui-driver memory COUNT    puts COUNT entries into the Result list, shows it, and
 //                                      prints the resident memory in KiB
 //   tessaly-ui-driver show-filters    shows the main window and opens the filters dialog
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -43,7 +46,7 @@ long ResidentKiB() {
 
 int Usage() {
   std::fputs(
-      "usage: tessaly-ui-driver scan FOLDER | memory COUNT | show-filters | show-about |"
+      "usage: tessaly-ui-driver scan FOLDER [TYPE] | memory COUNT | show-filters | show-about |"
       " show-menu FOLDER\n",
       stderr);
   return 2;
@@ -66,8 +69,9 @@ int main(int argc, char** argv) {
   form.show();
   const std::string mode = argv[1];
 
-  if (mode == "scan" && argc == 3) {
+  if (mode == "scan" && (argc == 3 || argc == 4)) {
     Named<QCheckBox>(filters, "cbSkipByFileSize")->setChecked(false);
+    if (argc == 4) Named<QComboBox>(form, "cb")->setCurrentIndex(std::atoi(argv[3]));
     Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
     Named<QLineEdit>(form, "edSearchString")->setText(QStringLiteral("*"));
     Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));

@@ -105,8 +105,13 @@ int main(int argc, char** argv) {
     status.Show(text);
     printer.FlushIfDue();
   };
+  reports.wantsCandidate = options.printCandidate;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
-    printer.Print(options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path);
+    if (options.printCandidate) {
+      printer.Print(tessaly::Utf16ToUtf8(candidate) + "\t" + path);
+    } else {
+      printer.Print(path);
+    }
     ++matchCount;
     if (!options.exportFile.empty()) exported.push_back(path);
   };

@@ -29,6 +29,12 @@ struct TSearchRec {
 };
 
 struct FolderListing {
+  // The folder as opened to be read, and kept open: its files and sub-folders are reached
+  // relative to it. Nothing when it could not be opened.
+  FolderRef folder;
+  // A system folder (on POSIX the mount point of a kernel pseudo file system), which the walk
+  // never enters below the searched folder: it was opened but not read.
+  bool systemFolder = false;
   // File pass: every entry that is not a folder and whose name matches the mask, hidden and
   // system files included, in the order the system yields them. On POSIX only regular files
   // (after following links) are listed: FIFOs, sockets and devices never are.
@@ -52,10 +58,16 @@ struct ListingOptions {
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options);
 
-// Opens the folder `path` (ending with the separator) and lists it: nothing when it cannot be
-// opened.
+// Opens the folder `path` (ending with the separator), whatever it is or lies on, and lists
+// it: nothing when it cannot be opened.
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
                          const ListingOptions& options);
+
+// Opens the sub-folder `entry` of the open `parent` (its full path `path`), links followed,
+// and lists it unless it is a system folder. Safe to call from several threads at once.
+FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+                            const std::string& path, std::string_view fileMask,
+                            const ListingOptions& options);
 
 // The system's own file-name pattern rule for the file pass: '*' any run, '?' one character,
 // letters compared without regard to case, "*.*" matches every name.

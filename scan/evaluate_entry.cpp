@@ -28,19 +28,25 @@ bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
   return true;
 }
 
-bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
-  if (request_.Type != SearchType::Filename) return true;
-  return pattern_.Matches(FoldedForMatching(Utf8ToUtf16(name)));
+// Lower-casing changes nothing that the pattern compares (a to z match A to Z either way),
+// so a name is only trimmed; an ASCII name is matched on its bytes, without converting it.
+bool MatchEvaluator::NameMatches(std::string_view name) const {
+  if (pattern_.MatchesEverything()) return true;
+  if (IsAscii(name)) return pattern_.MatchesAscii(Trimmed(name));
+  return pattern_.Matches(Trimmed(std::u16string_view(Utf8ToUtf16(name))));
 }
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
+bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
+  return request_.Type != SearchType::Filename || NameMatches(name);
+}
+
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
+                                             const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
-  if (request_.Type == SearchType::Filename) return Utf8ToUtf16(entry.Name);
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
-    case SearchType::Filename:
-      return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
@@ -49,8 +55,7 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, cons
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
-    case SearchType::FilePublisher:
-      return providers.publisher ? providers.publisher(file) : u"";
+    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
   }
@@ -61,6 +66,11 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
                                    std::u16string* candidate,
                                    const platform::FolderRef& folder) const {
   if (!PassesFilters(entry)) return false;
+  if (request_.Type == SearchType::Filename) {
+    const bool matches = NameMatches(entry.Name);
+    if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
+    return matches;
+  }
   std::u16string text = CandidateText(folderPath, entry, folder);
   const bool matches = pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);

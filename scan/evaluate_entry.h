@@ -38,6 +38,7 @@ class MatchEvaluator {
   bool PassesFilters(const TSearchRec& entry) const;
 
  private:
+  bool NameMatches(std::string_view name) const;
   std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                const platform::FolderRef& folder) const;
 

@@ -19,6 +19,9 @@ struct ScanReports {
   std::function<void(std::string_view text)> reportStatus;
   // The full path of a match, and the candidate text it was matched by.
   std::function<void(const std::string& fullPath, const std::u16string& candidate)> reportMatch;
+  // False when the receiver never reads the candidate: a name search then spares itself
+  // making one for every match, and hands over the empty text.
+  bool wantsCandidate = true;
 };
 
 // Walks `request.Folder` (ending with the separator). Answers false when a stop or close

@@ -60,7 +60,9 @@ void OrderedFilePool::WorkerLoop() {
     std::exception_ptr failure;
     if (!abandoned_.load(std::memory_order_relaxed)) {
       try {
-        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry, &candidate, item->folder);
+        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
+                                           reports_.wantsCandidate ? &candidate : nullptr,
+                                           item->folder);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -78,9 +80,11 @@ void OrderedFilePool::WorkerLoop() {
   }
 }
 
+// The application's end counts as a stop here: nothing that is still being read would be
+// shown any more, so a long reading is not waited for.
 bool OrderedFilePool::StopFound() {
   if (stopped_) return true;
-  if (!poller_.StopOrCloseRequested()) return false;
+  if (!poller_.StopOrCloseRequested() && !IsApplicationTerminated()) return false;
   Abandon();
   return true;
 }

@@ -8,6 +8,8 @@ namespace {
 
 char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+char16_t CodeUnit(char16_t c) { return c; }
+char16_t CodeUnit(char c) { return static_cast<unsigned char>(c); }
 
 [[noreturn]] void Fail(std::u16string_view mask, std::size_t position) {
   throw EMaskException("'" + Utf16ToUtf8(mask) + "' is an invalid mask at (" +
@@ -109,18 +111,21 @@ std::size_t TMask::Width(const Element& element) {
   }
 }
 
-bool TMask::Fits(const Element& element, std::u16string_view text, std::size_t at) const {
+template <typename Char>
+bool TMask::Fits(const Element& element, std::basic_string_view<Char> text, std::size_t at) const {
   switch (element.kind) {
-    case Kind::Literal: return at < text.size() && UpperAscii(text[at]) == element.first;
+    case Kind::Literal:
+      return at < text.size() && UpperAscii(CodeUnit(text[at])) == element.first;
     case Kind::Any: return at < text.size();
     case Kind::Set: {
       if (at >= text.size()) return false;
-      const char16_t c = UpperAscii(text[at]);
+      const char16_t c = UpperAscii(CodeUnit(text[at]));
       const bool member = c <= 0xFF && sets_[element.set].test(c);
       return member != element.negated;
     }
     case Kind::Pair:
-      return at + 1 < text.size() && text[at] == element.first && text[at + 1] == element.second;
+      return at + 1 < text.size() && CodeUnit(text[at]) == element.first &&
+             CodeUnit(text[at + 1]) == element.second;
     case Kind::End: return at == text.size();
   }
   return false;
@@ -129,7 +134,12 @@ bool TMask::Fits(const Element& element, std::u16string_view text, std::size_t a
 // Every element covers a fixed number of code units, so placing each run of elements that
 // follows a skip at its leftmost fit is never worse than a later fit: on a mismatch only the
 // latest skip needs to move on, one code unit at a time.
-bool TMask::Matches(std::u16string_view text) const {
+bool TMask::Matches(std::u16string_view text) const { return MatchesText(text); }
+
+bool TMask::MatchesAscii(std::string_view text) const { return MatchesText(text); }
+
+template <typename Char>
+bool TMask::MatchesText(std::basic_string_view<Char> text) const {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t e = 0, at = 0;
   std::size_t resumeElement = kNone, resumeAt = 0;

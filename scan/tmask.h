@@ -33,6 +33,11 @@ class TMask {
   explicit TMask(std::u16string_view maskValue);
 
   bool Matches(std::u16string_view text) const;
+  // The same answer for a text of ASCII bytes alone, whose UTF-16 code units are its bytes.
+  bool MatchesAscii(std::string_view text) const;
+  // True when every text matches (a pattern of "*" and of "?" after a "*"), so that a caller
+  // need not prepare the text at all.
+  bool MatchesEverything() const { return elements_.size() == 1 && elements_.front().skip; }
 
  private:
   enum class Kind : std::uint8_t { Literal, Any, Set, Pair, End };
@@ -45,7 +50,10 @@ class TMask {
     std::uint32_t set = 0;   // index into sets_
   };
 
-  bool Fits(const Element& element, std::u16string_view text, std::size_t at) const;
+  template <typename Char>
+  bool MatchesText(std::basic_string_view<Char> text) const;
+  template <typename Char>
+  bool Fits(const Element& element, std::basic_string_view<Char> text, std::size_t at) const;
   static std::size_t Width(const Element& element);
 
   std::vector<Element> elements_;

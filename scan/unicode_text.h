@@ -7,6 +7,8 @@
 
 namespace tessaly {
 
+bool IsAscii(std::string_view text);
+
 // A byte that starts no valid UTF-8 sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 

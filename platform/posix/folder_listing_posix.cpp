@@ -13,8 +13,11 @@ namespace tessaly::platform {
 
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
                          const ListingOptions& options) {
-  const FolderRef folder = OpenSearchedFolder(path);
-  return folder ? ListFolder(*folder, fileMask, options) : FolderListing{};
+  FolderRef folder = OpenSearchedFolder(path);
+  if (!folder) return {};
+  FolderListing listing = ListFolder(*folder, fileMask, options);
+  listing.folder = std::move(folder);
+  return listing;
 }
 
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,

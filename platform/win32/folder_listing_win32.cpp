@@ -46,9 +46,8 @@ bool IsDotOrDotDot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-}  // namespace
-
-FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+// Both passes over the folder `folder`, by its path.
+FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
   const std::wstring wideFolder = win32::ToWide(folder);
@@ -67,9 +66,19 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
   return listing;
 }
 
+}  // namespace
+
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options) {
-  return ListFolder(win32::PathOf(folder), fileMask, options);
+  return ReadFolder(win32::PathOf(folder), fileMask, options);
+}
+
+FolderListing ListFolder(const std::string& path, std::string_view fileMask,
+                         const ListingOptions& options) {
+  FolderRef folder = OpenSearchedFolder(path);
+  FolderListing listing = ReadFolder(path, fileMask, options);
+  listing.folder = std::move(folder);
+  return listing;
 }
 
 }  // namespace tessaly::platform

@@ -196,6 +196,18 @@ TEST(Cli, DigestSearchesFindFilesByTheirMd5OrSha1) {
             abcSha1 + "\t" + tree.Path("abc.bin") + "\n");
   EXPECT_EQ(RunCli({"--quiet", "--candidate", "--mask", "abc*", "--type", "md5", tree.Root()}).out,
             abcMd5 + "\t" + tree.Path("abc.bin") + "\n");
+  // Workers change nothing in what is printed, nor in its order.
+  tree.File("sub/x.bin", std::string(3000000, 'x'));
+  tree.File("sub/y.bin", "y");
+  const std::vector<std::string> all{"--quiet", "--candidate", "--mask", "*", "--type", "md5"};
+  auto withThreads = [&](const std::string& count) {
+    std::vector<std::string> arguments = all;
+    arguments.insert(arguments.end(), {"--threads", count, tree.Root()});
+    return RunCli(arguments).out;
+  };
+  const std::string alone = withThreads("1");
+  EXPECT_NE(alone.find(tree.Path("sub/y.bin")), std::string::npos);
+  EXPECT_EQ(withThreads("3"), alone);
 }
 
 TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {

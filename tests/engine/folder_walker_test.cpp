@@ -115,6 +115,28 @@ TEST(FolderWalker, NameAndSizeMustBothPass) {
   }
 }
 
+TEST(FolderWalker, ReadingFoldersAheadKeepsTheWalkOrder) {
+  TempTree tree;
+  for (int i = 0; i < 6; ++i) {
+    const std::string top = "t" + std::to_string(i) + "/";
+    tree.File(top + "f.exe");
+    for (int j = 0; j < 4; ++j) {
+      tree.File(top + "m" + std::to_string(j) + "/g.exe");
+      tree.Folder(top + "m" + std::to_string(j) + "/empty");
+      tree.File(top + "m" + std::to_string(j) + "/deep/er/h.exe");
+    }
+  }
+  ScanRequest alone = NameSearch(tree.Root());
+  alone.Threads = 1;  // the walker reads every folder itself
+  const auto expected = RecordWalk(alone, ScanFilters{});
+  ASSERT_EQ(expected.matches.size(), 54u);
+  for (int round = 0; round < 3; ++round) {
+    const auto record = RecordWalk(NameSearch(tree.Root()), ScanFilters{});
+    EXPECT_EQ(record.statuses, expected.statuses);
+    EXPECT_EQ(record.matches, expected.matches);
+  }
+}
+
 TEST(FolderWalker, MissingFolderYieldsNothing) {
   TempTree tree;
   const auto record = RecordWalk(NameSearch(tree.Path("gone/")), ScanFilters{});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tessaly {
@@ -17,7 +18,16 @@ class TMaskMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(TMaskMatchTest, AnswersAsTheRulesSay) {
   const MatchCase& c = GetParam();
-  EXPECT_EQ(TMask(c.pattern).Matches(c.text), c.matches);
+  const TMask mask(c.pattern);
+  EXPECT_EQ(mask.Matches(c.text), c.matches);
+  // An ASCII text may be matched on its bytes, with the same answer.
+  if (std::all_of(c.text.begin(), c.text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    EXPECT_EQ(mask.MatchesAscii(std::string(c.text.begin(), c.text.end())), c.matches);
+  }
+  // A pattern said to match everything does match this text.
+  if (mask.MatchesEverything()) {
+    EXPECT_TRUE(c.matches);
+  }
 }
 
 const std::u16string kPileOfPoo = u"\U0001F4A9";  // outside the Basic Multilingual Plane
@@ -93,6 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 31 skip elements: a literal, a set's "]", a pair's second unit, the end element
         InvalidCase{Stars(31, u"a"), 62}, InvalidCase{Stars(30, u"a") + u"*[xy]", 65},
         InvalidCase{Stars(30, u"a") + u"*" + kPileOfPoo, 63}, InvalidCase{Stars(30, u"a") + u"*", 62}));
+
+TEST(TMask, KnowsWhenItMatchesEveryText) {
+  const std::pair<std::u16string, bool> cases[] = {{u"*", true},   {u"**", true}, {u"*?", true},
+                                                   {u"?*", false}, {u"", false},  {u"a*", false}};
+  for (const auto& [pattern, everything] : cases) {
+    EXPECT_EQ(TMask(pattern).MatchesEverything(), everything);
+  }
+}
 
 TEST(TMask, ThirtySkipElementsAreAccepted) {
   const std::u16string pattern = Stars(29, u"a") + u"*";  // 29 literals and the end, all skips

@@ -1,0 +1,93 @@
+#include "scan/listing_read_ahead.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace tessaly {
+
+ListingReadAhead::ListingReadAhead(Lister lister, int helpers) : lister_(std::move(lister)) {
+  try {
+    for (int i = 0; i < helpers; ++i) helpers_.emplace_back(&ListingReadAhead::HelperLoop, this);
+  } catch (const std::system_error&) {
+    if (helpers_.empty()) throw;
+  }
+}
+
+ListingReadAhead::~ListingReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    expected_.clear();
+  }
+  changed_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+void ListingReadAhead::ExpectNext(const std::vector<std::string>& folders) {
+  if (folders.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    expected_.insert(expected_.begin(), folders.begin(), folders.end());
+  }
+  changed_.notify_all();
+}
+
+void ListingReadAhead::Keep(std::string folder, platform::FolderListing listing) {
+  readyEntries_ += listing.files.size() + listing.subfolders.size();
+  ready_.insert_or_assign(std::move(folder), std::move(listing));
+}
+
+void ListingReadAhead::HelperLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // The first expected folder is the one the walk needs next; the walk reads it itself,
+    // and the helpers the ones after it, so they wait for the disk side by side and the
+    // walk seldom waits for a helper.
+    changed_.wait(lock, [this] { return closing_ || (expected_.size() > 1 && HasRoom()); });
+    if (closing_) return;
+    std::string folder = std::move(expected_[1]);
+    expected_.erase(expected_.begin() + 1);
+    beingRead_.push_back(folder);
+    lock.unlock();
+    platform::FolderListing listing = lister_(folder);
+    lock.lock();
+    beingRead_.erase(std::find(beingRead_.begin(), beingRead_.end(), folder));
+    Keep(std::move(folder), std::move(listing));
+    changed_.notify_all();
+  }
+}
+
+platform::FolderListing ListingReadAhead::Take(const std::string& folder) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (const auto found = ready_.find(folder); found != ready_.end()) {
+      platform::FolderListing listing = std::move(found->second);
+      ready_.erase(found);
+      readyEntries_ -= listing.files.size() + listing.subfolders.size();
+      lock.unlock();
+      changed_.notify_all();  // room for one more read ahead
+      return listing;
+    }
+    if (std::find(beingRead_.begin(), beingRead_.end(), folder) == beingRead_.end()) break;
+    // A helper is reading it: read the next expected folder meanwhile, then wait.
+    if (!expected_.empty() && HasRoom()) {
+      const std::string next = std::move(expected_.front());
+      expected_.pop_front();
+      lock.unlock();
+      platform::FolderListing listing = lister_(next);
+      lock.lock();
+      Keep(next, std::move(listing));
+    } else {
+      changed_.wait(lock);
+    }
+  }
+  // Not begun: read it here, and leave the helper the folders after it.
+  if (const auto queued = std::find(expected_.begin(), expected_.end(), folder);
+      queued != expected_.end()) {
+    expected_.erase(queued);
+  }
+  lock.unlock();
+  return lister_(folder);
+}
+
+}  // namespace tessaly

@@ -1,0 +1,70 @@
+// Reads the listings of the folders the walk will enter next, on threads of their own, while
+// the walk works on the folder it is in. The walk still takes each listing in its own order;
+// only the waiting overlaps: on a cold disk several folders are read at once, on a warm one the
+// system calls of the next folders run beside the matching and the reports of this one.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/folder_listing.h"
+
+namespace tessaly {
+
+class ListingReadAhead {
+ public:
+  // Entries (files and sub-folders) in the listings read ahead and not yet taken: enough to
+  // keep the disk busy, few enough to hold a few MiB whatever the tree. One listing is read
+  // ahead however large it is.
+  static constexpr std::size_t kMaxReadAheadEntries = 65536;
+  // Listings read ahead and not yet taken, however few entries they hold: each keeps its
+  // folder open, and a process may hold only so many open files.
+  static constexpr std::size_t kMaxReadAheadFolders = 256;
+
+  using Lister = std::function<platform::FolderListing(const std::string& folder)>;
+
+  // `lister` reads one folder; it is called on the helper threads and on the caller's at
+  // once, so it must be safe to call from several threads. Throws std::system_error when no
+  // helper can be started.
+  ListingReadAhead(Lister lister, int helpers);
+  // Waits for the helpers, each of which ends after the folder it is reading.
+  ~ListingReadAhead();
+  ListingReadAhead(const ListingReadAhead&) = delete;
+  ListingReadAhead& operator=(const ListingReadAhead&) = delete;
+
+  // The folders the walk enters next, in the order it enters them, before every folder it
+  // expected earlier (a walk that goes depth first enters the sub-folders of the folder it
+  // is in before that folder's later siblings).
+  void ExpectNext(const std::vector<std::string>& folders);
+
+  // The listing of `folder`, as `lister` gives it: one read ahead, or read now. While a
+  // helper is still reading it, the caller reads the next expected folder itself rather
+  // than wait idle.
+  platform::FolderListing Take(const std::string& folder);
+
+ private:
+  void HelperLoop();
+  bool HasRoom() const {
+    return readyEntries_ < kMaxReadAheadEntries && ready_.size() < kMaxReadAheadFolders;
+  }
+  void Keep(std::string folder, platform::FolderListing listing);
+
+  Lister lister_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> expected_;  // not yet begun, in the order of the walk
+  std::unordered_map<std::string, platform::FolderListing> ready_;
+  std::size_t readyEntries_ = 0;
+  std::vector<std::string> beingRead_;  // by the helpers, now
+  bool closing_ = false;
+  std::vector<std::thread> helpers_;
+};
+
+}  // namespace tessaly
