@@ -1,144 +1,257 @@
 #include "cli/cli_options.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <utility>
+
 #include "scan/size_limit_text.h"
 
 namespace tessaly::cli {
 
 namespace {
 
-bool ReadSearchType(const std::string& name, SearchType& type) {
-  static const std::pair<const char*, SearchType> kNames[] = {
-      {"filename", SearchType::Filename},     {"md5", SearchType::MD5},
-      {"sha1", SearchType::SHA1},             {"publisher", SearchType::FilePublisher},
-      {"description", SearchType::FileDescription},
-  };
-  for (const auto& [text, value] : kNames) {
-    if (name == text) {
-      type = value;
-      return true;
-    }
+constexpr char kProgramName[] = "quillmoor-tessaly-cli";
+constexpr char kVersionText[] = "quillmoor-tessaly-cli 1.1.0.0";
+
+// The help's sections; an option joins one by its group name.
+constexpr char kSearchGroup[] = "Search";
+constexpr char kFilterGroup[] = "Filters";
+constexpr char kOutputGroup[] = "Output";
+constexpr char kPerformanceGroup[] = "Performance";
+
+const std::pair<const char*, SearchType> kSearchTypeNames[] = {
+    {"filename", SearchType::Filename},
+    {"md5", SearchType::MD5},
+    {"sha1", SearchType::SHA1},
+    {"sha256", SearchType::SHA256},
+    {"publisher", SearchType::FilePublisher},
+    {"description", SearchType::FileDescription},
+};
+
+std::string SearchTypeNameList() {
+  std::string list;
+  for (const auto& [name, type] : kSearchTypeNames) {
+    if (!list.empty()) list += ", ";
+    list += name;
   }
-  return false;
+  return list;
+}
+
+SearchType ReadSearchType(const std::string& name) {
+  for (const auto& [text, type] : kSearchTypeNames) {
+    if (name == text) return type;
+  }
+  throw CLI::ValidationError("unknown search type '" + name + "' (" + SearchTypeNameList() + ")");
+}
+
+void DefineSearchOptions(CLI::App& app, CliOptions& options) {
+  app.add_option("FOLDER", options.folder, "the folder to search, with its sub-folders")
+      ->type_name("")
+      ->required();
+  app.add_option("--mask", options.fileMask, "file mask: which file names are looked at")
+      ->type_name("MASK")
+      ->capture_default_str()
+      ->group(kSearchGroup);
+  app.add_option_function<std::string>(
+         "--type", [&options](const std::string& name) { options.type = ReadSearchType(name); },
+         "what is compared: " + SearchTypeNameList() + " (default filename)")
+      ->type_name("TYPE")
+      ->group(kSearchGroup);
+  app.add_option("--string", options.searchString, "search string, with the wildcards * ? [ ]")
+      ->type_name("PATTERN")
+      ->capture_default_str()
+      ->group(kSearchGroup);
+  app.add_option_function<std::string>(
+         "--digest-list",
+         [&options](const std::string& file) {
+           if (file.empty()) throw CLI::ValidationError("option --digest-list needs a file name");
+           options.digestListFile = file;
+         },
+         "the files whose MD5, SHA-1 or SHA-256 is in FILE, one digest a line (checksum tools' "
+         "output as it is); not with --type or --string")
+      ->type_name("FILE")
+      ->group(kSearchGroup);
+}
+
+void DefineFilterOptions(CLI::App& app, CliOptions& options) {
+  ScanFilters& filters = options.filters;
+  app.add_flag_callback(
+         "--no-recursive", [&filters] { filters.Recursive = false; },
+         "only the folder's own files, no sub-folders")
+      ->group(kFilterGroup);
+  app.add_flag("--skip-hidden", filters.SkipHidden, "skip hidden files (names starting with .)")
+      ->group(kFilterGroup);
+  app.add_flag("--skip-system", filters.SkipSystem, "skip files marked as system files")
+      ->group(kFilterGroup);
+  app.add_flag_callback(
+         "--no-size-limit", [&filters] { filters.SkipBySize = false; }, "look at files of any size")
+      ->group(kFilterGroup);
+  app.add_option_function<std::string>(
+         "--max-size-mb",
+         [&filters](const std::string& text) {
+           const auto value = ParseSizeLimitText(text);
+           if (!value) throw CLI::ValidationError("invalid size limit '" + text + "'");
+           filters.MaxSizeMB = ClampSizeLimit(*value);
+         },
+         "skip files bigger than N MiB, 1 to 10000000 (default 25)")
+      ->type_name("N")
+      ->group(kFilterGroup);
 }
 
 // A whole number from 0 to 999, digits only.
-bool ReadThreadCount(const std::string& text, int& count) {
-  if (text.empty() || text.size() > 3) return false;
-  int value = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') return false;
-    value = value * 10 + (digit - '0');
+int ReadThreadCount(const std::string& text) {
+  const bool digitsOnly =
+      !text.empty() && text.size() <= 3 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digitsOnly)
+    throw CLI::ValidationError("option --threads needs a whole number (0 for one per core)");
+  return std::stoi(text);
+}
+
+void DefinePerformanceOptions(CLI::App& app, CliOptions& options) {
+  app.add_option_function<std::string>(
+         "--threads",
+         [&options](const std::string& text) { options.threads = ReadThreadCount(text); },
+         "workers that read files for digest and version searches: 0 one per core (default, "
+         "at most 8), 1 none; the results and their order stay the same")
+      ->type_name("N")
+      ->group(kPerformanceGroup);
+}
+
+void DefineOutputOptions(CLI::App& app, CliOptions& options) {
+  app.add_flag("--candidate", options.printCandidate,
+               "print the compared text, a tab, then the path (for a digest list, the digest "
+               "found on it)")
+      ->group(kOutputGroup);
+  app.add_flag("-0,--null", options.nullTerminated,
+               "end each path with a NUL byte instead of a newline")
+      ->group(kOutputGroup);
+  app.add_option_function<std::string>(
+         "--format",
+         [&options](const std::string& name) {
+           if (name == "text") {
+             options.format = OutputFormat::Text;
+           } else if (name == "json") {
+             options.format = OutputFormat::Json;
+           } else {
+             throw CLI::ValidationError("unknown output format '" + name + "' (text or json)");
+           }
+         },
+         "text (default) or json: one JSON object a line with path, size, modified and the "
+         "candidate")
+      ->type_name("FORMAT")
+      ->group(kOutputGroup);
+  app.add_option_function<std::string>(
+         "--export",
+         [&options](const std::string& file) {
+           if (file.empty()) throw CLI::ValidationError("option --export needs a file name");
+           options.exportFile = file;
+         },
+         "afterwards append the list to FILE, one path a line ending with CR LF")
+      ->type_name("FILE")
+      ->group(kOutputGroup);
+  app.add_flag("--quiet", options.quiet, "no status line on the terminal")->group(kOutputGroup);
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
   }
-  count = value;
-  return true;
+  return row[b.size()];
+}
+
+// The option a mistyped one most likely meant: the only one it begins, or the nearest by
+// edit distance when that is close enough to be a typing slip.
+std::string Suggestion(const CLI::App& app, std::string_view typed) {
+  typed = typed.substr(0, typed.find('='));
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  std::vector<std::string> extending;
+  for (const std::string& name : names) {
+    if (typed.size() > 2 && name.starts_with(typed)) extending.push_back(name);
+  }
+  if (extending.size() == 1) return extending.front();
+  std::string best;
+  std::size_t bestDistance = std::max<std::size_t>(2, typed.size() / 3) + 1;
+  for (const std::string& name : names) {
+    if (const std::size_t distance = EditDistance(typed, name); distance < bestDistance) {
+      best = name;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+std::string ExtraArgumentError(const CLI::App& app, const std::string& extra) {
+  if (extra.size() > 1 && extra.front() == '-') {
+    std::string error = "unknown option " + extra;
+    if (const std::string near = Suggestion(app, extra); !near.empty()) {
+      error += " (did you mean " + near + "?)";
+    }
+    return error;
+  }
+  return "only one FOLDER may be given (unexpected '" + extra + "')";
 }
 
 }  // namespace
 
-std::string UsageText() {
-  return "Usage: quillmoor-tessaly-cli [options] FOLDER\n"
-         "Lists the files under FOLDER whose name, digest or version information matches.\n"
-         "\n"
-         "  --mask MASK          file mask (default \"*.exe\")\n"
-         "  --type TYPE          filename | md5 | sha1 | publisher | description\n"
-         "                       (default filename)\n"
-         "  --string PATTERN     search string with wildcards (default \"*\")\n"
-         "  --no-recursive       only the folder's own files\n"
-         "  --skip-hidden        skip files marked as hidden\n"
-         "  --skip-system        skip files marked as system files\n"
-         "  --no-size-limit      turn the size filter off\n"
-         "  --max-size-mb N      skip files bigger than N MBs (default 25)\n"
-         "  --threads N          workers that read files for digest and version\n"
-         "                       searches: 0 one per core (default, at most 8),\n"
-         "                       1 none; the results and their order stay the same\n"
-         "  --candidate          print \"CANDIDATE<TAB>PATH\" instead of the path\n"
-         "  --export FILE        afterwards append the list to FILE as a log\n"
-         "  -0, --null           end each printed path with NUL instead of a newline\n"
-         "  --quiet              no live status line\n"
-         "  --help, --version\n"
-         "\n"
-         "Exit status: 0 when something matched, 1 when nothing did, 2 on an input error.\n";
-}
-
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   ParseResult result;
   CliOptions& options = result.options;
-  bool folderSeen = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= arguments.size()) {
-        result.error = "option " + argument + " needs a value";
-        return false;
-      }
-      out = arguments[++i];
-      return true;
-    };
-    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      std::string text;
-      if (argument == "--") {
-        optionsEnded = true;
-      } else if (argument == "--mask") {
-        if (!value(options.fileMask)) return result;
-      } else if (argument == "--type") {
-        if (!value(text)) return result;
-        if (!ReadSearchType(text, options.type)) {
-          result.error = "unknown search type '" + text +
-                         "' (filename, md5, sha1, publisher or description)";
-          return result;
-        }
-      } else if (argument == "--string") {
-        if (!value(options.searchString)) return result;
-      } else if (argument == "--no-recursive") {
-        options.filters.Recursive = false;
-      } else if (argument == "--skip-hidden") {
-        options.filters.SkipHidden = true;
-      } else if (argument == "--skip-system") {
-        options.filters.SkipSystem = true;
-      } else if (argument == "--no-size-limit") {
-        options.filters.SkipBySize = false;
-      } else if (argument == "--max-size-mb") {
-        if (!value(text)) return result;
-        options.filters.MaxSizeMB = ReadSizeLimitText(text);
-      } else if (argument == "--threads") {
-        if (!value(text)) return result;
-        if (!ReadThreadCount(text, options.threads)) {
-          result.error = "option --threads needs a whole number (0 for one per core)";
-          return result;
-        }
-      } else if (argument == "--candidate") {
-        options.printCandidate = true;
-      } else if (argument == "--export") {
-        if (!value(options.exportFile)) return result;
-        if (options.exportFile.empty()) {
-          result.error = "option --export needs a file name";
-          return result;
-        }
-      } else if (argument == "-0" || argument == "--null") {
-        options.nullTerminated = true;
-      } else if (argument == "--quiet") {
-        options.quiet = true;
-      } else if (argument == "--help" || argument == "-h") {
-        options.showHelp = true;
-      } else if (argument == "--version") {
-        options.showVersion = true;
-      } else {
-        result.error = "unknown option " + argument;
-        return result;
-      }
-      continue;
-    }
-    if (folderSeen) {
-      result.error = "only one FOLDER may be given";
-      return result;
-    }
-    options.folder = argument;
-    folderSeen = true;
+
+  CLI::App app(
+      "Lists the files under FOLDER whose name, digest or version information "
+      "matches the search string.",
+      kProgramName);
+  app.set_help_flag("-h,--help", "print the options and exit");
+  app.set_version_flag("--version", kVersionText, "print the version and exit");
+  // Unknown arguments are collected rather than refused, so the message can say what was
+  // meant.
+  app.allow_extras();
+  app.get_formatter()->column_width(26);
+  app.footer(
+      "Exit status: 0 something matched, 1 nothing matched, 2 an error, 130 interrupted.\n"
+      "See quillmoor-tessaly-cli(1) for the whole reference.");
+  DefineSearchOptions(app, options);
+  DefineFilterOptions(app, options);
+  DefineOutputOptions(app, options);
+  DefinePerformanceOptions(app, options);
+
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.answer = app.help();
+    return result;
+  } catch (const CLI::CallForVersion& version) {
+    result.answer = std::string(version.what()) + "\n";
+    return result;
+  } catch (const CLI::ParseError& error) {
+    // An unknown option says more than what it left missing.
+    const auto extras = app.remaining();
+    result.error = extras.empty() ? error.what() : ExtraArgumentError(app, extras.front());
+    return result;
   }
-  if (!folderSeen && !options.showHelp && !options.showVersion) {
-    result.error = "no FOLDER given";
+  if (const auto extras = app.remaining(); !extras.empty()) {
+    result.error = ExtraArgumentError(app, extras.front());
+  } else if (!options.digestListFile.empty() && (app.count("--type") + app.count("--string")) > 0) {
+    // The list is the search: a type or search string beside it would be silently ignored.
+    result.error = "--digest-list does not go with --type or --string";
+  } else if (options.format == OutputFormat::Json && options.nullTerminated) {
+    result.error = "--null does not go with --format json, whose records end with a newline";
   }
+  if (!options.digestListFile.empty()) options.type = SearchType::DigestList;
   return result;
 }
 

@@ -9,28 +9,32 @@
 
 namespace tessaly::cli {
 
+// How each match is printed: its path (or candidate and path) as a line, or a JSON record.
+enum class OutputFormat { Text, Json };
+
 struct CliOptions {
   std::string folder;
   std::string fileMask = "*.exe";
   SearchType type = SearchType::Filename;
   std::string searchString = "*";
   ScanFilters filters;
+  std::string digestListFile;  // empty: no digest list; else the search type is DigestList
+  OutputFormat format = OutputFormat::Text;
   int threads = 0;  // workers that read files: 0 one per core, 1 none
   bool printCandidate = false;
   std::string exportFile;  // empty: no export
   bool nullTerminated = false;
   bool quiet = false;
-  bool showHelp = false;
-  bool showVersion = false;
 };
 
 struct ParseResult {
   CliOptions options;
-  std::string error;  // empty when the command line is sound
+  // Set when the command line is not sound: what is wrong, without the program's name.
+  std::string error;
+  // Set when --help or --version was asked for: the text to print instead of searching.
+  std::string answer;
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
-
-std::string UsageText();
 
 }  // namespace tessaly::cli

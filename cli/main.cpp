@@ -1,13 +1,17 @@
 // quillmoor-tessaly-cli: the search engine without windows, for scripts, benchmarks and
 // headless machines.
-#include <chrono>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/exit_status.h"
+#include "cli/json_match.h"
+#include "cli/result_printer.h"
 #include "cli/terminal_status.h"
+#include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/console.h"
 #include "results/export_log.h"
@@ -19,43 +23,30 @@
 
 namespace {
 
-enum ExitStatus : int { kMatched = 0, kNothingMatched = 1, kInputError = 2 };
+using tessaly::cli::ExitStatus;
 
-// Ctrl+C ends the walk at its next signal test, as Stop does; what was found stays printed.
-tessaly::RunStopState interruptState;
+// The run's own stop: Ctrl+C and a failed write end the walk at its next file. The windows'
+// named stop and close signals are theirs, so this run ignores them.
+tessaly::RunStopState runStop;
+std::atomic<bool> interrupted{false};
 
-void OnInterrupt() { interruptState.stopRequested.store(true); }
+void OnInterrupt() {
+  interrupted.store(true);
+  runStop.stopRequested.store(true);
+}
 
-// Matches go out as they are found: at once on a terminal, otherwise in blocks that are
-// flushed at least every tenth of a second.
-class MatchPrinter {
- public:
-  MatchPrinter(bool toTerminal, char terminator)
-      : toTerminal_(toTerminal), terminator_(terminator) {}
-
-  void Print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc(terminator_, stdout);
-    FlushIfDue();
-  }
-
-  void FlushIfDue() {
-    const auto now = std::chrono::steady_clock::now();
-    if (toTerminal_ || now >= nextFlush_) {
-      std::fflush(stdout);
-      nextFlush_ = now + std::chrono::milliseconds(100);
-    }
-  }
-
- private:
-  bool toTerminal_;
-  char terminator_;
-  std::chrono::steady_clock::time_point nextFlush_{};
-};
-
-int Fail(const std::string& message) {
+void SayError(const std::string& message) {
   std::fprintf(stderr, "quillmoor-tessaly-cli: %s\n", message.c_str());
-  return kInputError;
+}
+
+int InputError(const std::string& message) {
+  SayError(message);
+  return ExitStatus::kError;
+}
+
+int WriteError(const std::string& reason) {
+  SayError("cannot write the results: " + reason);
+  return ExitStatus::kError;
 }
 
 }  // namespace
@@ -66,69 +57,96 @@ int main(int argc, char** argv) {
   const auto parsed =
       tessaly::cli::ParseCommandLine(tessaly::platform::ProgramArguments(argc, argv));
   if (!parsed.error.empty()) {
-    std::fprintf(stderr, "quillmoor-tessaly-cli: %s\n\n%s", parsed.error.c_str(),
-                 tessaly::cli::UsageText().c_str());
-    return kInputError;
+    SayError(parsed.error);
+    std::fputs("Run 'quillmoor-tessaly-cli --help' for the options.\n", stderr);
+    return ExitStatus::kError;
+  }
+  if (!parsed.answer.empty()) {
+    const std::string failure = tessaly::cli::WriteAnswer(parsed.answer);
+    return failure.empty() ? ExitStatus::kMatched : WriteError(failure);
   }
   const tessaly::cli::CliOptions& options = parsed.options;
-  if (options.showHelp) {
-    std::fputs(tessaly::cli::UsageText().c_str(), stdout);
-    return kMatched;
-  }
-  if (options.showVersion) {
-    std::puts("quillmoor-tessaly-cli 1.1.0.0");
-    return kMatched;
-  }
 
   tessaly::InstallFileInfoProviders();
   if (!tessaly::IsSearchTypeOffered(options.type)) {
-    return Fail(std::string("the search type ") + tessaly::SearchTypeCaption(options.type) +
-                " is not available in this build");
+    return InputError(std::string("the search type ") + tessaly::SearchTypeCaption(options.type) +
+                      " is not available in this build");
   }
   const tessaly::SearchInputCheck check =
       tessaly::CheckSearchInputs(options.folder, options.fileMask, options.searchString);
-  if (check.error != tessaly::SearchInputError::None) return Fail(check.message);
+  if (check.error != tessaly::SearchInputError::None) return InputError(check.message);
 
   tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
                                                              options.type, options.searchString);
+  if (!options.digestListFile.empty()) {
+    // The whole list is read and checked before the walk begins.
+    const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
+    if (!list.matcher) return InputError(list.error);
+    request.DigestMatcher = list.matcher;
+  }
   request.Threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
+  if (options.nullTerminated) tessaly::platform::UseBinaryOutput();
   tessaly::cli::TerminalStatus status(!options.quiet &&
                                       tessaly::platform::IsTerminal(ConsoleStream::Error));
-  MatchPrinter printer(tessaly::platform::IsTerminal(ConsoleStream::Output),
-                       options.nullTerminated ? '\0' : '\n');
+  tessaly::cli::ResultPrinter printer(tessaly::platform::IsTerminal(ConsoleStream::Output),
+                                      options.nullTerminated ? '\0' : '\n', status);
   std::vector<std::string> exported;
   std::size_t matchCount = 0;
+  bool folderUnreadable = false;
   tessaly::ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
+    if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
     status.Show(text);
-    printer.FlushIfDue();
   };
-  reports.wantsCandidate = options.printCandidate;
+  reports.wantsCandidate =
+      options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
-    if (options.printCandidate) {
-      printer.Print(tessaly::Utf16ToUtf8(candidate) + "\t" + path);
-    } else {
-      printer.Print(path);
-    }
     ++matchCount;
     if (!options.exportFile.empty()) exported.push_back(path);
+    std::string line;
+    if (options.format == tessaly::cli::OutputFormat::Json) {
+      line = tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate));
+    } else {
+      line = options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path;
+    }
+    const bool printed = printer.Print(line);
+    if (!printed) runStop.stopRequested.store(true);
+  };
+  reports.reportFolderError = [&](const std::string& folder, const std::string& reason) {
+    // The searched folder itself unreadable is an input error; a folder below it is told
+    // and the walk goes on.
+    if (folder == request.Folder) folderUnreadable = true;
+    status.Clear();
+    SayError("cannot read folder " + folder + ": " + reason);
   };
 
-  tessaly::platform::OnInterrupt(OnInterrupt);  // a second Ctrl+C ends the program at once
+  runStop.namedSignals = tessaly::NamedSignals::Ignored;
+  tessaly::platform::OnInterrupt(OnInterrupt);
 
   try {
-    tessaly::ScanFolder(request, options.filters, reports, &interruptState);
+    tessaly::ScanFolder(request, options.filters, reports, &runStop);
   } catch (const std::exception& failure) {
     status.Clear();
-    return Fail(failure.what());
+    return InputError(failure.what());
   }
   status.Clear();
-  std::fflush(stdout);
+  printer.Flush();
 
-  if (!exported.empty() && !tessaly::ExportListToFile(exported, options.exportFile)) {
-    return Fail("Failed to export the list.");
+  // The list found so far is exported after Ctrl+C and after a failed write as well: the
+  // log is the one place where nothing of it is lost.
+  std::string exportFailure;
+  const bool exportFailed =
+      !exported.empty() && !tessaly::ExportListToFile(exported, options.exportFile, &exportFailure);
+
+  int exitStatus = matchCount == 0 ? ExitStatus::kNothingMatched : ExitStatus::kMatched;
+  if (interrupted.load()) exitStatus = ExitStatus::kInterrupted;
+  if (!printer.Failure().empty()) exitStatus = WriteError(printer.Failure());
+  if (folderUnreadable) exitStatus = ExitStatus::kError;
+  if (exportFailed) {
+    exitStatus =
+        InputError("cannot export the list to " + options.exportFile + ": " + exportFailure);
   }
-  return matchCount == 0 ? kNothingMatched : kMatched;
+  return exitStatus;
 }

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "fileinfo/hex_text.h"
-#include "fileinfo/md5.h"
-#include "fileinfo/sha1.h"
 #include "platform/file_pieces.h"
 #include "scan/stop_signals.h"
 
@@ -14,16 +12,10 @@ namespace tessaly {
 
 namespace {
 
-// A worker of a run need not ask the system before every file: the run's walker looks at
-// the signals every few milliseconds and abandons the run's readings when it finds one.
-bool AnySignalStands() {
-  if (IsReadingForRun()) return IsReadingAbandoned();
-  return IsStopRequested() || IsCloseRequested();
-}
-
-std::string JoinedText(const std::optional<FileDigestTexts>& digests, bool wantSha1) {
+std::string JoinedText(const std::optional<FileDigests>& digests, bool wantSha1) {
   if (!digests) return "";
-  return wantSha1 ? digests->md5 + "*" + digests->sha1 : digests->md5;
+  return wantSha1 ? UpperHex(*digests->md5) + "*" + UpperHex(*digests->sha1)
+                  : UpperHex(*digests->md5);
 }
 
 std::atomic<std::int64_t> bytesInFlight{0};
@@ -49,20 +41,26 @@ class PieceInFlight {
 
 }  // namespace
 
+// A worker of a run need not ask the system before every file: the run's walker looks at
+// the signals every few milliseconds and abandons the run's readings when it finds one.
+bool DigestSignalStands() {
+  if (IsReadingForRun()) return IsReadingAbandoned();
+  return IsStopRequested() || IsCloseRequested();
+}
+
 std::int64_t PeakDigestBytesInFlight() { return peakBytesInFlight.load(); }
 
 void ResetPeakDigestBytesInFlight() { peakBytesInFlight.store(bytesInFlight.load()); }
 
-std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& file,
-                                                  DigestSet set) {
+std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set) {
   const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
   if (!pieces) return std::nullopt;
-  const bool wantMd5 = set != DigestSet::Sha1;
-  const bool wantSha1 = set != DigestSet::Md5;
   std::optional<Md5> md5;
   std::optional<Sha1> sha1;
-  if (wantMd5) md5.emplace();
-  if (wantSha1) sha1.emplace();
+  std::optional<Sha256> sha256;
+  if (set.md5) md5.emplace();
+  if (set.sha1) sha1.emplace();
+  if (set.sha256) sha256.emplace();
 
   // Read-ahead advice pays only where the file takes more than one piece.
   if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
@@ -78,34 +76,41 @@ std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& 
     const PieceInFlight counted(count);
     const std::uint8_t* piece = pieces->Piece(offset, count);
     if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
-    // Each piece goes to both computations before the next is read, so the file is read once.
+    // Each piece goes to every computation before the next is read, so the file is read once.
     if (md5) md5->Feed(piece, count);
     if (sha1) sha1->Feed(piece, count);
+    if (sha256) sha256->Feed(piece, count);
     remaining -= static_cast<std::int64_t>(count);
     offset += static_cast<std::int64_t>(count);
   }
 
-  FileDigestTexts texts;
-  if (md5) texts.md5 = UpperHex(md5->Finish());
-  if (sha1) texts.sha1 = UpperHex(sha1->Finish());
-  return texts;
+  FileDigests digests;
+  if (md5) digests.md5 = md5->Finish();
+  if (sha1) digests.sha1 = sha1->Finish();
+  if (sha256) digests.sha256 = sha256->Finish();
+  return digests;
 }
 
 std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1) {
-  if (AnySignalStands()) return "";
+  if (DigestSignalStands()) return "";
   return GetFileHashesOutsideRun(file, wantSha1);
 }
 
 std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1) {
-  return JoinedText(ComputeFileDigests(file, wantSha1 ? DigestSet::Md5AndSha1 : DigestSet::Md5),
-                    wantSha1);
+  return JoinedText(ComputeFileDigests(file, {.md5 = true, .sha1 = wantSha1}), wantSha1);
 }
 
 std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1) {
   if (!wantSha1) return GetFileHashes(file, false);
-  if (AnySignalStands()) return "";
-  const std::optional<FileDigestTexts> digests = ComputeFileDigests(file, DigestSet::Sha1);
-  return digests ? "*" + digests->sha1 : "";
+  if (DigestSignalStands()) return "";
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha1 = true});
+  return digests ? "*" + UpperHex(*digests->sha1) : "";
+}
+
+std::string GetSha256Text(const platform::FileLocation& file) {
+  if (DigestSignalStands()) return "";
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha256 = true});
+  return digests ? UpperHex(*digests->sha256) : "";
 }
 
 }  // namespace tessaly

@@ -6,24 +6,35 @@
 #include <optional>
 #include <string>
 
+#include "fileinfo/md5.h"
+#include "fileinfo/sha1.h"
+#include "fileinfo/sha256.h"
 #include "platform/file_location.h"
 
 namespace tessaly {
 
 // The digests a single reading of a file computes.
-enum class DigestSet { Md5, Sha1, Md5AndSha1 };
+struct DigestSet {
+  bool md5 = false;
+  bool sha1 = false;
+  bool sha256 = false;
 
-struct FileDigestTexts {
-  std::string md5;   // empty unless asked for
-  std::string sha1;  // empty unless asked for
+  bool Any() const { return md5 || sha1 || sha256; }
 };
 
-// Reads the file once, in order, in pieces of at most 1 MiB, whatever signal stands. A file
-// of length zero has the digests of empty input. Nothing when the file cannot be opened, a
-// piece cannot be read, or the reading was abandoned between two pieces (see
-// ReadingAbandonScope: only a worker of a run that has ended abandons its reading).
-std::optional<FileDigestTexts> ComputeFileDigests(const platform::FileLocation& file,
-                                                  DigestSet set);
+// The digests asked for; the others stay empty.
+struct FileDigests {
+  std::optional<Md5::Digest> md5;
+  std::optional<Sha1::Digest> sha1;
+  std::optional<Sha256::Digest> sha256;
+};
+
+// Reads the file once, in order, in pieces of at most 1 MiB, whatever signal stands, and
+// feeds each piece to every digest asked for. A file of length zero has the digests of empty
+// input. Nothing when the file cannot be opened, a piece cannot be read, or the reading was
+// abandoned between two pieces (see ReadingAbandonScope: only a worker of a run that has
+// ended abandons its reading).
+std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set);
 
 // Bytes of file pieces read and not yet digested, summed over every thread: the file data
 // the digests hold in memory at once. The highest count since the last reset is kept, so a
@@ -42,5 +53,12 @@ std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wan
 // What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
 // compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
 std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1);
+
+// The SHA-256 text of a file (64 upper-case hexadecimal digits) for a run, under the rules
+// of GetFileHashes.
+std::string GetSha256Text(const platform::FileLocation& file);
+
+// True when the stop or the close signal stands, so that a run's digest is not begun.
+bool DigestSignalStands();
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@ namespace tessaly {
 void InstallFileInfoProviders() {
   CandidateProviderTable table;
   table.digest = GetSearchDigestText;
+  table.sha256 = GetSha256Text;
   table.publisher = GetFileCompanyName;
   table.description = GetFileDescription;
   FillCandidateProviders(table);

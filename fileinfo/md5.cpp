@@ -1,23 +1,8 @@
 #include "fileinfo/md5.h"
 
-#include <cstring>
-
-#include "fileinfo/secure_wipe.h"
-
 namespace tessaly {
 
 namespace {
-
-inline std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline std::uint32_t LoadLittleEndian(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap32(v);
-#endif
-  return v;
-}
 
 // The four auxiliary functions, written so that each round's dependency chain stays short:
 // F and G as selections through XOR, and G's two terms added instead of OR-ed (they never
@@ -27,31 +12,19 @@ inline std::uint32_t LoadLittleEndian(const std::uint8_t* p) {
 #define TESSALY_MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
 #define TESSALY_MD5_STEP_F(a, b, c, d, k, s, t) \
-  a = b + RotateLeft(a + TESSALY_MD5_F(b, c, d) + w[k] + (t), s)
+  a = b + RotateBitsLeft(a + TESSALY_MD5_F(b, c, d) + w[k] + (t), s)
 #define TESSALY_MD5_STEP_G(a, b, c, d, k, s, t) \
-  a = b + RotateLeft(a + w[k] + (t) + (~(d) & (c)) + ((d) & (b)), s)
+  a = b + RotateBitsLeft(a + w[k] + (t) + (~(d) & (c)) + ((d) & (b)), s)
 #define TESSALY_MD5_STEP_H(a, b, c, d, k, s, t) \
-  a = b + RotateLeft(a + TESSALY_MD5_H(b, c, d) + w[k] + (t), s)
+  a = b + RotateBitsLeft(a + TESSALY_MD5_H(b, c, d) + w[k] + (t), s)
 #define TESSALY_MD5_STEP_I(a, b, c, d, k, s, t) \
-  a = b + RotateLeft(a + TESSALY_MD5_I(b, c, d) + w[k] + (t), s)
+  a = b + RotateBitsLeft(a + TESSALY_MD5_I(b, c, d) + w[k] + (t), s)
 
-}  // namespace
-
-Md5::~Md5() { SecureWipe(state_, sizeof state_); }
-
-void Md5::Start() {
-  state_[0] = 0x67452301;
-  state_[1] = 0xefcdab89;
-  state_[2] = 0x98badcfe;
-  state_[3] = 0x10325476;
-  feeder_.Wipe();
-}
-
-void Md5::Blocks(const std::uint8_t* data, std::size_t blockCount) {
-  std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+void Md5Blocks(std::uint32_t* state, const std::uint8_t* data, std::size_t blockCount) {
+  std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   for (; blockCount > 0; --blockCount, data += 64) {
     std::uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = LoadLittleEndian(data + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = LoadLittleEndian32(data + 4 * i);
     const std::uint32_t aa = a, bb = b, cc = c, dd = d;
 
     TESSALY_MD5_STEP_F(a, b, c, d, 0, 7, 0xd76aa478);
@@ -127,26 +100,14 @@ void Md5::Blocks(const std::uint8_t* data, std::size_t blockCount) {
     c += cc;
     d += dd;
   }
-  state_[0] = a;
-  state_[1] = b;
-  state_[2] = c;
-  state_[3] = d;
+  state[0] = a;
+  state[1] = b;
+  state[2] = c;
+  state[3] = d;
 }
 
-void Md5::Feed(const void* data, std::size_t count) {
-  feeder_.Feed(data, count, [this](const std::uint8_t* blocks, std::size_t n) { Blocks(blocks, n); });
-}
+}  // namespace
 
-Md5::Digest Md5::Finish() {
-  feeder_.Pad(BlockFeeder::LengthOrder::LittleEndian,
-              [this](const std::uint8_t* blocks, std::size_t n) { Blocks(blocks, n); });
-  Digest digest;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (8 * j));
-  }
-  SecureWipe(state_, sizeof state_);
-  feeder_.Wipe();
-  return digest;
-}
+Md5::Md5() : BlockDigest(Md5Blocks, {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}) {}
 
 }  // namespace tessaly

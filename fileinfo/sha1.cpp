@@ -1,12 +1,7 @@
 #include "fileinfo/sha1.h"
 
-#include <cstring>
-
-#include "fileinfo/secure_wipe.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #define TESSALY_SHA1_X86 1
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -14,25 +9,18 @@ namespace tessaly {
 
 namespace {
 
-inline std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline std::uint32_t LoadBigEndian(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-
-void PortableBlocks(std::uint32_t state[5], const std::uint8_t* data, std::size_t blockCount) {
+void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t blockCount) {
   for (; blockCount > 0; --blockCount, data += 64) {
     // The message schedule is kept as a ring of 16 words.
     std::uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian(data + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian32(data + 4 * i);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (int t = 0; t < 80; ++t) {
       std::uint32_t word;
       if (t < 16) {
         word = w[t];
       } else {
-        word = RotateLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+        word = RotateBitsLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
         w[t & 15] = word;
       }
       std::uint32_t f, k;
@@ -49,10 +37,10 @@ void PortableBlocks(std::uint32_t state[5], const std::uint8_t* data, std::size_
         f = b ^ c ^ d;
         k = 0xca62c1d6;
       }
-      const std::uint32_t next = RotateLeft(a, 5) + f + e + k + word;
+      const std::uint32_t next = RotateBitsLeft(a, 5) + f + e + k + word;
       e = d;
       d = c;
-      c = RotateLeft(b, 30);
+      c = RotateBitsLeft(b, 30);
       b = a;
       a = next;
     }
@@ -82,7 +70,7 @@ __attribute__((target("sha,sse4.1"))) inline __m128i FourRounds(__m128i abcd, __
   }
 }
 
-__attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t state[5],
+__attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t* state,
                                                                 const std::uint8_t* data,
                                                                 std::size_t blockCount) {
   // Registers hold words with the first one in the highest lane, as the instructions expect.
@@ -121,66 +109,15 @@ __attribute__((target("sha,sse4.1"))) void ShaInstructionBlocks(std::uint32_t st
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e0, 3));
 }
 
-// Asked of the processor directly: not every compiler's __builtin_cpu_supports knows "sha".
-bool CpuHasShaInstructions() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-  const bool ssse3 = (ecx & (1u << 9)) != 0;
-  const bool sse41 = (ecx & (1u << 19)) != 0;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  const bool sha = (ebx & (1u << 29)) != 0;
-  return ssse3 && sse41 && sha;
-}
-
+constexpr Sha1::BlockFunction kShaInstructionBlocks = ShaInstructionBlocks;
+#else
+constexpr Sha1::BlockFunction kShaInstructionBlocks = nullptr;
 #endif
 
 }  // namespace
 
-bool Sha1::ShaInstructionsAvailable() {
-#ifdef TESSALY_SHA1_X86
-  static const bool available = CpuHasShaInstructions();
-  return available;
-#else
-  return false;
-#endif
-}
-
-Sha1::Sha1(Engine engine) : blocks_(PortableBlocks) {
-#ifdef TESSALY_SHA1_X86
-  if (engine != Engine::Portable && ShaInstructionsAvailable()) blocks_ = ShaInstructionBlocks;
-#else
-  (void)engine;
-#endif
-  Start();
-}
-
-Sha1::~Sha1() { SecureWipe(state_, sizeof state_); }
-
-void Sha1::Start() {
-  state_[0] = 0x67452301;
-  state_[1] = 0xefcdab89;
-  state_[2] = 0x98badcfe;
-  state_[3] = 0x10325476;
-  state_[4] = 0xc3d2e1f0;
-  feeder_.Wipe();
-}
-
-void Sha1::Feed(const void* data, std::size_t count) {
-  feeder_.Feed(data, count,
-               [this](const std::uint8_t* blocks, std::size_t n) { blocks_(state_, blocks, n); });
-}
-
-Sha1::Digest Sha1::Finish() {
-  feeder_.Pad(BlockFeeder::LengthOrder::BigEndian,
-              [this](const std::uint8_t* blocks, std::size_t n) { blocks_(state_, blocks, n); });
-  Digest digest;
-  for (int i = 0; i < 5; ++i) {
-    for (int j = 0; j < 4; ++j)
-      digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
-  }
-  SecureWipe(state_, sizeof state_);
-  feeder_.Wipe();
-  return digest;
-}
+Sha1::Sha1(Engine engine)
+    : BlockDigest(ChooseBlockFunction(engine, PortableBlocks, kShaInstructionBlocks),
+                  {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0}) {}
 
 }  // namespace tessaly

@@ -2,41 +2,15 @@
 // finish. The block function uses the processor's SHA instructions where it has them.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-
-#include "fileinfo/block_feeder.h"
+#include "fileinfo/block_digest.h"
+#include "fileinfo/sha_instructions.h"
 
 namespace tessaly {
 
-class Sha1 {
+class Sha1 : public BlockDigest<5, 20, ByteOrder::BigEndian> {
  public:
-  static constexpr std::size_t kDigestSize = 20;
-  using Digest = std::array<std::uint8_t, kDigestSize>;
-
-  // Which block function runs; Automatic picks the SHA instructions when the processor has
-  // them. The others exist so that both ways can be checked against each other.
-  enum class Engine { Automatic, Portable, ShaInstructions };
-
+  using Engine = ShaEngine;
   explicit Sha1(Engine engine = Engine::Automatic);
-  ~Sha1();
-
-  // True when this processor can run the SHA-instruction block function.
-  static bool ShaInstructionsAvailable();
-
-  void Start();
-  void Feed(const void* data, std::size_t count);
-  // Pads with the message length, gives the digest and wipes the state; Start begins anew.
-  Digest Finish();
-
- private:
-  using BlockFunction = void (*)(std::uint32_t state[5], const std::uint8_t* data,
-                                 std::size_t blockCount);
-
-  BlockFunction blocks_;
-  std::uint32_t state_[5];
-  BlockFeeder feeder_;
 };
 
 }  // namespace tessaly

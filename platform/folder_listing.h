@@ -42,6 +42,9 @@ struct FolderListing {
   // Sub-folder pass: every folder (links to folders included) that is neither hidden nor
   // system, "." and ".." left out, in the order the system yields them.
   std::vector<TSearchRec> subfolders;
+  // Why the folder could not be read (opened or listed to its end), in the system's words;
+  // empty when it was. What was listed before a failure stays listed.
+  std::string readError;
 };
 
 struct ListingOptions {
@@ -53,8 +56,9 @@ struct ListingOptions {
   std::function<bool(std::string_view name)> sizeWantedFor;
 };
 
-// Lists the open `folder`. A folder that cannot be read yields an empty listing; nothing is
-// reported. Each call reads the folder afresh, so listings of one folder may overlap.
+// Lists the open `folder`. A folder that cannot be read yields what could be listed, and the
+// reason in `readError`. Each call reads the folder afresh, so listings of one folder may
+// overlap.
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options);
 

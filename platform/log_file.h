@@ -19,15 +19,20 @@ class LogFile {
   virtual bool Close() = 0;
 };
 
-// Opens an existing file for reading and writing (others may only read it meanwhile).
+// Opens an existing file for reading and writing (others may only read it meanwhile). On
+// POSIX a FIFO, a pipe or a device is opened for writing alone: it reads back as empty, a
+// FIFO that nobody reads is refused at once, and every write waits for the reader.
 std::unique_ptr<LogFile> OpenLogFileForAppend(const std::string& path);
 
 // Creates the file as a new, empty file (an existing one of that name is emptied).
 std::unique_ptr<LogFile> CreateLogFile(const std::string& path);
 
-// A path as the export log stores it: in the locale's 8-bit character set (Windows: the ANSI
-// code page), characters it cannot hold written as its default character. On a UTF-8 system
-// the bytes stay unchanged.
+// Why the latest call above failed on this thread, in the system's words.
+std::string LastLogFileError();
+
+// A path as the export log stores it. Windows: in the ANSI code page, characters it cannot
+// hold written as its default character. POSIX: the path's bytes unchanged, whatever the
+// locale; names there are bytes, and a log that could not name the file would have lost it.
 std::string ToLogFileEncoding(const std::string& path);
 
 }  // namespace tessaly::platform

@@ -51,6 +51,7 @@ struct SubfolderOpening {
   FolderRef folder;           // nothing when the folder cannot be opened
   bool systemFolder = false;  // a system folder, which the walk never enters below the searched
                               // folder (on POSIX the mount point of a kernel pseudo file system)
+  std::string openError;      // why the folder could not be opened
 };
 
 // Opens the sub-folder `entry` of `parent`, whose full path is `path`, to be walked, links

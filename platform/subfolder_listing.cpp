@@ -12,6 +12,7 @@ FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
   if (opening.folder && !opening.systemFolder) {
     listing = ListFolder(*opening.folder, fileMask, options);
   }
+  if (!opening.openError.empty()) listing.readError = std::move(opening.openError);
   listing.folder = std::move(opening.folder);
   listing.systemFolder = opening.systemFolder;
   return listing;

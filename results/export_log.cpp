@@ -32,25 +32,33 @@ std::unique_ptr<platform::LogFile> OpenExistingLog(const std::string& path) {
 
 }  // namespace
 
-bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path) {
+bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path,
+                      std::string* failure) {
+  auto fail = [failure](std::string reason) {
+    if (failure) *failure = std::move(reason);
+    return false;
+  };
   const std::string folder = platform::FolderPart(path);
   if (!folder.empty() && !platform::FolderExists(folder)) {
     platform::CreateFolderTree(folder);
-    if (!platform::FolderExists(folder)) return false;
+    if (!platform::FolderExists(folder)) return fail("its folder cannot be made");
   }
   auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);
-  if (!file) return false;
+  if (!file) return fail(platform::LastLogFileError());
   std::string block;
   for (const std::string& entry : entries) {
     block += platform::ToLogFileEncoding(entry);
     block += "\r\n";
     if (block.size() >= 65536) {
-      if (!file->Append(block.data(), block.size())) return false;
+      if (!file->Append(block.data(), block.size())) return fail(platform::LastLogFileError());
       block.clear();
     }
   }
-  if (!block.empty() && !file->Append(block.data(), block.size())) return false;
-  return file->Close();
+  if (!block.empty() && !file->Append(block.data(), block.size())) {
+    return fail(platform::LastLogFileError());
+  }
+  if (!file->Close()) return fail(platform::LastLogFileError());
+  return true;
 }
 
 std::string GetTimestampText(const std::tm& t, char dateSeparator, char timeSeparator) {

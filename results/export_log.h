@@ -11,8 +11,10 @@ namespace tessaly {
 // Appends every entry, in list order, to the file at `path` (created, with its missing
 // folders, when it does not exist). An end-of-text byte 0x1A among the file's last 128 bytes
 // cuts the file there first. False when the folder cannot be made or the file cannot be
-// opened or written; lines written before a failure stay.
-bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path);
+// opened or written; lines written before a failure stay, and `failure`, when given, receives
+// why in the system's words.
+bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path,
+                      std::string* failure = nullptr);
 
 // "dd/mm/yyyy hh:nn:ss" with the given separators, then every "/" made "-" and every ":"
 // made ".".

@@ -15,6 +15,8 @@ struct CandidateProviderTable {
   // The evaluation reads only what follows the first "*" when the SHA-1 is wanted, so the
   // operation may leave the MD5 text out there and spare the reading of it.
   std::string (*digest)(const platform::FileLocation& file, bool wantSha1) = nullptr;
+  // The SHA-256 text; empty when it cannot be had.
+  std::string (*sha256)(const platform::FileLocation& file) = nullptr;
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::u16string (*publisher)(const platform::FileLocation& file) = nullptr;
   std::u16string (*description)(const platform::FileLocation& file) = nullptr;

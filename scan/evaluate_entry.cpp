@@ -55,6 +55,11 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
+    case SearchType::SHA256:
+      return providers.sha256 ? Utf8ToUtf16(providers.sha256(file)) : u"";
+    case SearchType::DigestList:
+      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
+                                    : u"";
     case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
@@ -72,7 +77,11 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
     return matches;
   }
   std::u16string text = CandidateText(folderPath, entry, folder);
-  const bool matches = pattern_.Matches(FoldedForMatching(text));
+  // A digest list matches by the list alone: a file is a match when one of its digests is on
+  // it, and a file that cannot be read has none.
+  const bool matches = request_.Type == SearchType::DigestList
+                           ? !text.empty()
+                           : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
   return matches;
 }

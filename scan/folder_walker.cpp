@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -194,6 +195,9 @@ class FolderWalker {
   bool WalkFolder(platform::FolderListing listing) {
     if (poller_.StopOrCloseRequested()) return false;
     const std::size_t levelLength = currentPath_.size();
+    if (!listing.readError.empty() && reports_.reportFolderError) {
+      reports_.reportFolderError(currentPath_, listing.readError);
+    }
     if (readAhead_) ExpectSubfolders(listing);
 
     std::u16string candidate;
@@ -242,6 +246,12 @@ bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
                 const ScanReports& reports, const RunStopState* runStop) {
   RenewSignalWatches();
   FolderWalker walker(request, filters, reports, runStop);
+  // A run that ignores the named signals reads files under its own stop alone, here as on its
+  // workers: the digest operations then ask that flag instead of the signals.
+  std::optional<ReadingAbandonScope> ownStopOnly;
+  if (runStop && runStop->namedSignals == NamedSignals::Ignored) {
+    ownStopOnly.emplace(&runStop->stopRequested);
+  }
   return walker.Walk();
 }
 

@@ -12,13 +12,16 @@
 
 namespace tessaly {
 
-// The walker's only ways out. Both are called on the walker's thread, in walk order; the
-// receiver decides how they reach the user.
+// The walker's only ways out. Each is called on the walker's thread, in walk order; the
+// receiver decides how they reach the user, and may leave any of them empty.
 struct ScanReports {
   // "Scanning " and the file or folder reached.
   std::function<void(std::string_view text)> reportStatus;
   // The full path of a match, and the candidate text it was matched by.
   std::function<void(const std::string& fullPath, const std::u16string& candidate)> reportMatch;
+  // A folder (ending with the separator) that could not be read, and why in the system's
+  // words. The walk goes on with what could be listed of it, and with the other folders.
+  std::function<void(const std::string& folderPath, const std::string& reason)> reportFolderError;
   // False when the receiver never reads the candidate: a name search then spares itself
   // making one for every match, and hands over the empty text.
   bool wantsCandidate = true;
@@ -27,7 +30,7 @@ struct ScanReports {
 // Walks `request.Folder` (ending with the separator). Answers false when a stop or close
 // signal, the run's own stop or the application's end cut the walk short. Throws
 // EMaskException before anything is walked when the search string is invalid.
-bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
-                const ScanReports& reports, const RunStopState* runStop = nullptr);
+bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
+                const RunStopState* runStop = nullptr);
 
 }  // namespace tessaly

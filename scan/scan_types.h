@@ -3,19 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/file_location.h"
 #include "platform/folder_listing.h"
 
 namespace tessaly {
 
-// The values are the item indexes of the search-type list.
+// The values below kSearchTypeCount are the item indexes of the window's search-type list;
+// the types after them are offered by the command line only.
 enum class SearchType : int {
   Filename = 0,
   MD5 = 1,
   SHA1 = 2,
   FilePublisher = 3,
   FileDescription = 4,
+  SHA256 = 5,
+  DigestList = 6,
 };
 
 inline constexpr int kSearchTypeCount = 5;
@@ -31,6 +36,14 @@ struct ScanFilters {
   std::int32_t MaxSizeMB = 25;  // in units of 1,048,576 bytes
 };
 
+// What a DigestList search asks of each file: the digest of the file that is on the list,
+// as upper-case hexadecimal text, or the empty text when none is or the file cannot be read.
+class FileDigestMatcher {
+ public:
+  virtual ~FileDigestMatcher() = default;
+  virtual std::string MatchedDigest(const platform::FileLocation& file) const = 0;
+};
+
 struct ScanRequest {
   std::string Folder;  // ends with the path separator
   std::string FileMask;
@@ -40,6 +53,8 @@ struct ScanRequest {
   // core (at most kMaxFileWorkers), 1 none (the walker reads each file itself, as it meets
   // it). Results and their order are the same whatever the count.
   int Threads = 0;
+  // Only for a DigestList search, which matches by it instead of the search string.
+  std::shared_ptr<const FileDigestMatcher> DigestMatcher = nullptr;
 };
 
 inline constexpr int kMaxFileWorkers = 8;

@@ -1,6 +1,6 @@
 #include "scan/size_limit_text.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace tessaly {
 
@@ -13,7 +13,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::optional<std::int32_t> Parse(std::string_view text) {
+}  // namespace
+
+std::optional<std::int32_t> ParseSizeLimitText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -53,10 +55,12 @@ std::optional<std::int32_t> Parse(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-}  // namespace
-
 std::int32_t ReadSizeLimitText(std::string_view text, std::int32_t minimum) {
-  return Parse(text).value_or(minimum);
+  return ParseSizeLimitText(text).value_or(minimum);
+}
+
+std::int32_t ClampSizeLimit(std::int32_t value) {
+  return std::clamp(value, kSizeLimitMinimum, kSizeLimitMaximum);
 }
 
 }  // namespace tessaly

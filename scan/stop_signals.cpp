@@ -61,6 +61,7 @@ bool IsApplicationTerminated() { return applicationTerminated.load(std::memory_o
 bool SignalPoller::StopOrCloseRequested() {
   if (runStop_ && runStop_->stopRequested.load(std::memory_order_relaxed)) return true;
   if (signalled_) return true;
+  if (runStop_ && runStop_->namedSignals == NamedSignals::Ignored) return false;
   const auto now = std::chrono::steady_clock::now();
   if (now >= nextCheck_) {
     signalled_ = IsStopRequested() || IsCloseRequested();

@@ -32,10 +32,17 @@ std::unique_ptr<platform::NamedSignalHandle> RaiseCloseSignal();
 void SetApplicationTerminated(bool terminated);
 bool IsApplicationTerminated();
 
+// Whether a run ends when the windows' named stop or close signal stands. The windows' runs
+// do; the command line's do not, since those signals belong to the windows and the command
+// line has Ctrl+C as its own stop.
+enum class NamedSignals { Obeyed, Ignored };
+
 // The stop state a run owns beside the named signals, so that a worker of an earlier run can
-// be told to end without touching the signals a later run depends on.
+// be told to end without touching the signals a later run depends on. `namedSignals` is set
+// before the run starts and only read afterwards.
 struct RunStopState {
   std::atomic<bool> stopRequested{false};
+  NamedSignals namedSignals = NamedSignals::Obeyed;
 };
 
 // A worker that reads files for a run marks its thread with the run's abandon flag while it
@@ -60,8 +67,8 @@ bool IsReadingAbandoned();
 bool IsReadingForRun();
 
 // Answers "should the walk end now?" cheaply enough to ask before every file: the run's own
-// flag every time, the named signals at most every kRecheckInterval. The first question
-// always asks the system.
+// flag every time, the named signals (where the run obeys them) at most every
+// kRecheckInterval. The first question always asks the system.
 class SignalPoller {
  public:
   static constexpr std::chrono::milliseconds kRecheckInterval{20};

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -20,7 +21,20 @@ int DescriptorOf(ConsoleStream stream) {
 
 }  // namespace
 
-void PrepareConsole() {}
+void PrepareConsole() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // Opened against the stream's direction: standard input cannot be read and the two
+    // outputs cannot be written, each failing with EBADF as the closed stream would.
+    const int filler = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (filler >= 0 && filler != fd) {
+      dup2(filler, fd);
+      close(filler);
+    }
+  }
+}
+
+void UseBinaryOutput() {}
 
 bool IsTerminal(ConsoleStream stream) { return isatty(DescriptorOf(stream)) != 0; }
 
@@ -34,7 +48,10 @@ void OnInterrupt(void (*handler)()) {
   interruptHandler = handler;
   struct sigaction interrupt {};
   interrupt.sa_handler = OnSigint;
-  interrupt.sa_flags = SA_RESETHAND;  // the second Ctrl+C meets the default action
+  // SA_RESTART: a write blocked on a slow reader carries on instead of failing with EINTR,
+  // which would make stdio drop the rest of a line. SA_RESETHAND: the second Ctrl+C meets
+  // the default action.
+  interrupt.sa_flags = SA_RESTART | SA_RESETHAND;
   sigemptyset(&interrupt.sa_mask);
   sigaction(SIGINT, &interrupt, nullptr);
 }

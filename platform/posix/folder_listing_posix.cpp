@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/folder_listing.h"
 #include "platform/posix/posix_folder.h"
 
@@ -14,7 +17,11 @@ namespace tessaly::platform {
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderRef folder = OpenSearchedFolder(path);
-  if (!folder) return {};
+  if (!folder) {
+    FolderListing unread;
+    unread.readError = std::strerror(errno);
+    return unread;
+  }
   FolderListing listing = ListFolder(*folder, fileMask, options);
   listing.folder = std::move(folder);
   return listing;
@@ -25,15 +32,27 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
   FolderListing listing;
   // A description of its own, so that the folder's descriptor keeps no reading position and
   // two listings of one folder never disturb each other.
-  const int fd = openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return listing;
+  const int fd =
+      openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    listing.readError = std::strerror(errno);
+    return listing;
+  }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
+    listing.readError = std::strerror(errno);
     close(fd);
     return listing;
   }
   const bool everyName = fileMask == "*" || fileMask == "*.*";
-  while (const dirent* entry = readdir(dir)) {
+  for (;;) {
+    // readdir leaves errno alone at the end of the folder and sets it on a failure.
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) listing.readError = std::strerror(errno);
+      break;
+    }
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     const bool hidden = name.front() == '.';

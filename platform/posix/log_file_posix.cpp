@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +13,16 @@ namespace {
 
 class PosixLogFile final : public LogFile {
  public:
-  explicit PosixLogFile(int fd) : fd_(fd) {}
+  PosixLogFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
   ~PosixLogFile() override {
     if (fd_ >= 0) close(fd_);
   }
   PosixLogFile(const PosixLogFile&) = delete;
   PosixLogFile& operator=(const PosixLogFile&) = delete;
 
+  // A pipe, a FIFO or a device has no content to read back: it counts as empty.
   std::int64_t Size() override {
+    if (!regular_) return 0;
     struct stat status {};
     return fstat(fd_, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
   }
@@ -44,7 +44,11 @@ class PosixLogFile final : public LogFile {
     while (count > 0) {
       const ssize_t put = write(fd_, in, count);
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
+      if (put < 0) return false;
+      if (put == 0) {
+        errno = EIO;
+        return false;
+      }
       in += put;
       count -= static_cast<std::size_t>(put);
     }
@@ -58,52 +62,59 @@ class PosixLogFile final : public LogFile {
 
  private:
   int fd_;
+  bool regular_;
 };
 
-std::unique_ptr<LogFile> Wrap(int fd) {
+// Takes `fd` when it is what the caller expected: a regular file, or anything else. A file
+// swapped for another kind between the test and the open is refused.
+std::unique_ptr<LogFile> Wrap(int fd, bool regular) {
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixLogFile>(fd);
+  struct stat status {};
+  const bool statusKnown = fstat(fd, &status) == 0;
+  if (!statusKnown || S_ISREG(status.st_mode) != regular) {
+    const int error = statusKnown ? EAGAIN : errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  return std::make_unique<PosixLogFile>(fd, regular);
+}
+
+// A FIFO, a pipe (a process substitution's /dev/fd/N) or a device: opened for writing only.
+// The open does not wait for a reader: a FIFO that nobody reads is refused (ENXIO) instead
+// of hanging the program, or of being opened for reading too and swallowing the lines.
+// Once open, the writes block, so every line reaches a reader that is slower than we are.
+std::unique_ptr<LogFile> OpenStreamForAppend(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  return Wrap(fd, false);
 }
 
 }  // namespace
 
 std::unique_ptr<LogFile> OpenLogFileForAppend(const std::string& path) {
-  return Wrap(open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return nullptr;
+  if (!S_ISREG(status.st_mode)) return OpenStreamForAppend(path);
+  // O_NONBLOCK only so that a FIFO put in the file's place meanwhile cannot hang the open
+  // (Wrap then refuses it); a regular file ignores it.
+  return Wrap(open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK), true);
 }
 
 std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
-  return Wrap(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666));
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NONBLOCK;
+  return Wrap(open(path.c_str(), flags, 0666), true);
 }
 
-std::string ToLogFileEncoding(const std::string& path) {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0) return path;
-  iconv_t converter = iconv_open(codeset, "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return path;
-  std::string out;
-  std::string chunk(path.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(path.data());
-  std::size_t inLeft = path.size();
-  while (inLeft > 0) {
-    char* outPtr = chunk.data();
-    std::size_t outLeft = chunk.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-    out.append(chunk.data(), static_cast<std::size_t>(outPtr - chunk.data()));
-    if (result == static_cast<std::size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // A character the set cannot hold, or a byte that is no character: the default
-      // character stands for it, and the rest of that character is skipped.
-      out.push_back('?');
-      ++in;
-      --inLeft;
-      while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
-        ++in;
-        --inLeft;
-      }
-    }
-  }
-  iconv_close(converter);
-  return out;
-}
+std::string LastLogFileError() { return std::strerror(errno); }
+
+std::string ToLogFileEncoding(const std::string& path) { return path; }
 
 }  // namespace tessaly::platform

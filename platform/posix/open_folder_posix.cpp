@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/folder_listing.h"
 #include "platform/posix/posix_folder.h"
 #include "platform/posix/pseudo_file_systems.h"
@@ -40,7 +43,11 @@ FolderRef OpenSearchedFolder(const std::string& path) {
 SubfolderOpening OpenSubfolder(const OpenFolder& parent, const TSearchRec& entry,
                                const std::string& /*path*/) {
   const int fd = openat(DescriptorOf(parent), entry.Name.c_str(), kFolderFlags);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    SubfolderOpening failed;
+    failed.openError = std::strerror(errno);
+    return failed;
+  }
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     close(fd);

@@ -1,8 +1,11 @@
 #include <windows.h>
 // shellapi.h needs what windows.h declares.
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/console.h"
 #include "platform/win32/wide_text.h"
@@ -40,6 +43,8 @@ void PrepareConsole() {
   EnableControlSequences(HandleOf(ConsoleStream::Output));
   EnableControlSequences(HandleOf(ConsoleStream::Error));
 }
+
+void UseBinaryOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 bool IsTerminal(ConsoleStream stream) {
   // A pipe or file has no console mode; a console that cannot take control sequences (an

@@ -28,18 +28,24 @@ TSearchRec ToSearchRec(const WIN32_FIND_DATAW& data) {
 }
 
 // Calls `keep` for each entry of `pattern` whose attributes share no bit with the pass's
-// exclusion set. An error while fetching ends the enumeration as its end would.
+// exclusion set. An error while fetching ends the enumeration as its end would, and is
+// given back; a pattern that matches nothing is no error.
 template <typename Keep>
-void Enumerate(const std::wstring& pattern, DWORD attributeArgument, Keep keep) {
+DWORD Enumerate(const std::wstring& pattern, DWORD attributeArgument, Keep keep) {
   const DWORD excludeAttr = kExcludableAttributes & ~attributeArgument;
   WIN32_FIND_DATAW data;
   const HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
   do {
     if ((data.dwFileAttributes & excludeAttr) != 0) continue;
     keep(data);
   } while (FindNextFileW(find, &data));
+  const DWORD error = GetLastError();
   FindClose(find);
+  return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
 }
 
 bool IsDotOrDotDot(const wchar_t* name) {
@@ -52,17 +58,21 @@ FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
   FolderListing listing;
   const std::wstring wideFolder = win32::ToWide(folder);
 
-  Enumerate(wideFolder + win32::ToWide(fileMask), kFilePassAttributes,
-            [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
+  DWORD error =
+      Enumerate(wideFolder + win32::ToWide(fileMask), kFilePassAttributes,
+                [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
 
   if (options.wantSubfolders) {
-    Enumerate(wideFolder + L"*.*", kSubfolderPassAttributes, [&](const WIN32_FIND_DATAW& data) {
-      // Plain files come through this pass too; only folders are entered.
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
-      if (IsDotOrDotDot(data.cFileName)) return;
-      listing.subfolders.push_back(ToSearchRec(data));
-    });
+    const DWORD subfolderError =
+        Enumerate(wideFolder + L"*.*", kSubfolderPassAttributes, [&](const WIN32_FIND_DATAW& data) {
+          // Plain files come through this pass too; only folders are entered.
+          if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+          if (IsDotOrDotDot(data.cFileName)) return;
+          listing.subfolders.push_back(ToSearchRec(data));
+        });
+    if (error == ERROR_SUCCESS) error = subfolderError;
   }
+  if (error != ERROR_SUCCESS) listing.readError = win32::ErrorText(error);
   return listing;
 }
 

@@ -95,6 +95,8 @@ std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
   return Open(path, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+std::string LastLogFileError() { return win32::ErrorText(GetLastError()); }
+
 std::string ToLogFileEncoding(const std::string& path) {
   const std::wstring wide = win32::ToWide(path);
   if (wide.empty()) return {};

@@ -11,4 +11,7 @@ namespace tessaly::platform::win32 {
 std::wstring ToWide(std::string_view text);
 std::string FromWide(std::wstring_view text);
 
+// The system's own description of an error code (GetLastError), without its line break.
+std::string ErrorText(unsigned long error);
+
 }  // namespace tessaly::platform::win32

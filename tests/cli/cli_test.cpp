@@ -5,60 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../engine/temp_tree.h"
 #include "cli/cli_options.h"
+#include "cli_runner.h"
 
 namespace tessaly {
 namespace {
 
+using testing::CliRun;
 using testing::ReadWholeFile;
+using testing::RunCli;
 using testing::TempTree;
-
-struct CliRun {
-  std::string out, err;
-  int status = -1;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
-  return text;
-}
-
-CliRun RunCli(const std::vector<std::string>& arguments) {
-  int out[2], err[2];
-  EXPECT_EQ(pipe(out), 0);
-  EXPECT_EQ(pipe(err), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    std::vector<char*> argv{const_cast<char*>(TESSALY_CLI_PATH)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TESSALY_CLI_PATH, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  CliRun run;
-  // stderr stays small; read stdout to its end first, then stderr.
-  run.out = ReadAll(out[0]);
-  run.err = ReadAll(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 TEST(Cli, PrintsMatchesInWalkOrderAndExitsZero) {
   TempTree tree;
@@ -100,7 +62,18 @@ TEST(Cli, InputErrorsUseSearchsMessagesInSearchsOrder) {
       {{"--string", "[!]", tree.Root()}, "'[!]' is an invalid mask at (3)"},
       {{"--type", "crc", tree.Root()}, "unknown search type"},
       {{"--bogus", tree.Root()}, "unknown option --bogus"},
-      {{}, "no FOLDER given"},
+      {{"--digest-list", tree.Path("missing.txt"), tree.Root()},
+       "cannot read the digest list " + tree.Path("missing.txt") + ": "},
+      {{"--digest-list", "list.txt", "--type", "md5", tree.Root()},
+       "--digest-list does not go with --type or --string"},
+      {{"--string", "a*", "--digest-list", "list.txt", tree.Root()},
+       "--digest-list does not go with --type or --string"},
+      {{"--format", "xml", tree.Root()}, "unknown output format 'xml'"},
+      {{"--format", "json", "-0", tree.Root()}, "--null does not go with --format json"},
+      {{"--skip-hiden", tree.Root()}, "unknown option --skip-hiden (did you mean --skip-hidden?)"},
+      {{"--max-size-mb", "abc", tree.Root()}, "quillmoor-tessaly-cli: invalid size limit 'abc'\n"},
+      {{"--mask", "*", tree.Root(), tree.Root()}, "only one FOLDER may be given"},
+      {{}, "FOLDER is required"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.arguments);
@@ -136,33 +109,6 @@ TEST(Cli, ExportAppendsTheListAsTheLogDoes) {
   EXPECT_EQ(ReadWholeFile(tree.Path("logs/out.log")), "before\r\n" + tree.Path("a.exe") + "\r\n");
 }
 
-TEST(Cli, InterruptEndsTheWalkAndKeepsWhatWasFound) {
-  TempTree tree;
-  tree.File("a.exe");
-  ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
-  // A walk over a large tree, interrupted at once: it must end promptly with what it had.
-  for (int i = 0; i < 3000; ++i) tree.File("d" + std::to_string(i % 50) + "/f" + std::to_string(i) + ".exe");
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    execl(TESSALY_CLI_PATH, TESSALY_CLI_PATH, "--quiet", tree.Root().c_str(), nullptr);
-    _exit(127);
-  }
-  close(out[1]);
-  char first = 0;
-  ASSERT_EQ(read(out[0], &first, 1), 1);  // the walk has begun
-  kill(child, SIGINT);
-  const std::string rest = ReadAll(out[0]);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ((first + rest).back(), '\n');  // every printed path is whole
-}
-
 std::string Fixture(const std::string& name) {
   return ReadWholeFile(std::string(TESSALY_FIXTURE_DIR) + "/" + name);
 }
@@ -184,6 +130,8 @@ TEST(Cli, DigestSearchesFindFilesByTheirMd5OrSha1) {
       {"sha1", abcSha1, "abc.bin"},
       {"sha1", "A9993E36*", "abc.bin"},
       {"sha1", abcMd5, ""},  // a SHA1 search compares the SHA-1 text alone
+      {"sha256", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", "abc.bin"},
+      {"sha256", "E3B0C442*", "empty.bin"},  // the digest of empty input
   };
   for (const Case& c : cases) {
     const CliRun run =
@@ -208,6 +156,158 @@ TEST(Cli, DigestSearchesFindFilesByTheirMd5OrSha1) {
   const std::string alone = withThreads("1");
   EXPECT_NE(alone.find(tree.Path("sub/y.bin")), std::string::npos);
   EXPECT_EQ(withThreads("3"), alone);
+}
+
+// The first word of every line the command prints, upper-cased: the digests of md5sum and
+// sha256sum output.
+std::vector<std::string> CommandOutputLines(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  std::string text;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  pclose(pipe);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool HasCommand(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A list as people get one: the checksum tools' output of some system files, with comments,
+// a blank line and a line in upper case. Each folder of the tree holds at most one listed
+// file and one sub-folder, so the walk order does not depend on the order of a listing.
+TEST(Cli, ADigestListFromChecksumToolsFindsExactlyItsFilesInWalkOrder) {
+  for (const char* tool : {"md5sum", "sha256sum"}) {
+    if (!HasCommand(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string bin = "/usr/bin/";
+  for (const char* name : {"true", "env", "ls", "cat"}) {
+    if (access((bin + name).c_str(), R_OK) != 0) GTEST_SKIP() << bin << name << " is missing";
+  }
+  TempTree tree;
+  tree.File("top-cat", ReadWholeFile(bin + "cat"));  // not listed
+  tree.File("top-true", ReadWholeFile(bin + "true"));
+  tree.File("a/env", ReadWholeFile(bin + "env"));
+  tree.File("a/b/ls", ReadWholeFile(bin + "ls"));
+  tree.File("a/b/notes.txt", "not listed");
+  tree.File("a/b/c/true-again", ReadWholeFile(bin + "true"));
+
+  const std::vector<std::string> md5 = CommandOutputLines("md5sum /usr/bin/true /usr/bin/ls");
+  const std::vector<std::string> sha256 = CommandOutputLines("sha256sum /usr/bin/env");
+  ASSERT_EQ(md5.size(), 2u);
+  ASSERT_EQ(sha256.size(), 1u);
+  tree.File("list.txt", "# known files, from md5sum\n" + md5[0] + "\n" + Upper(md5[1]) +
+                            "\n\n# and from sha256sum\n" + sha256[0] + "\n");
+
+  const std::string trueMd5 = Upper(md5[0].substr(0, 32));
+  const std::string lsMd5 = Upper(md5[1].substr(0, 32));
+  const std::string envSha256 = Upper(sha256[0].substr(0, 64));
+  const CliRun run =
+      RunCli({"--quiet", "--mask", "*", "--digest-list", tree.Path("list.txt"), tree.Root()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, tree.Path("top-true") + "\n" + tree.Path("a/env") + "\n" +
+                         tree.Path("a/b/ls") + "\n" + tree.Path("a/b/c/true-again") + "\n");
+  // Read by the walker alone, the files are found in the same order.
+  EXPECT_EQ(RunCli({"--quiet", "--threads", "1", "--mask", "*", "--digest-list",
+                    tree.Path("list.txt"), tree.Root()}).out,
+            run.out);
+  const CliRun candidates = RunCli({"--quiet", "--candidate", "--mask", "*", "--digest-list",
+                                    tree.Path("list.txt"), tree.Root()});
+  EXPECT_EQ(candidates.out, trueMd5 + "\t" + tree.Path("top-true") + "\n" + envSha256 + "\t" +
+                                tree.Path("a/env") + "\n" + lsMd5 + "\t" + tree.Path("a/b/ls") +
+                                "\n" + trueMd5 + "\t" + tree.Path("a/b/c/true-again") + "\n");
+  // The mask and --no-recursive narrow a list search as they narrow any other.
+  EXPECT_EQ(RunCli({"--quiet", "--mask", "l*", "--digest-list", tree.Path("list.txt"),
+                    tree.Root()}).out,
+            tree.Path("a/b/ls") + "\n");
+  EXPECT_EQ(RunCli({"--quiet", "--mask", "*", "--no-recursive", "--digest-list",
+                    tree.Path("list.txt"), tree.Root()}).out,
+            tree.Path("top-true") + "\n");
+}
+
+TEST(Cli, ALineOfTheListThatIsNotADigestStopsBeforeTheWalk) {
+  TempTree tree;
+  tree.File("abc.exe", "abc");
+  tree.File("list.txt",
+            "# comment\n900150983cd24fb0d6963f7d28e17f72  abc.exe\n900150983cd24fb0d6963f7d28e17f7"
+            "  cut short\n");
+  const CliRun run = RunCli({"--quiet", "--digest-list", tree.Path("list.txt"), tree.Root()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "quillmoor-tessaly-cli: " + tree.Path("list.txt") + ":3: not a digest\n");
+}
+
+// JSON Lines read back by the usual tools, names that are not UTF-8 among them, and every
+// escaped path decoded to the bytes of a file that exists.
+TEST(Cli, JsonLinesReadBackWithEveryNameKept) {
+  for (const char* tool : {"python3", "jq"}) {
+    if (!HasCommand(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  TempTree tree;
+  tree.File("plain.exe", "abc");
+  tree.File("caf\xE9.exe", "latin-1");
+  tree.File("back\\slash \xFF\xFE.exe", "two bad bytes and a backslash");
+  tree.File("quote\" and \xC3\xA9.exe", "valid UTF-8 with a quote");
+  const CliRun run = RunCli({"--quiet", "--format", "json", "--type", "md5", tree.Root()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  tree.File("out.jsonl", run.out);
+  const std::string out = tree.Path("out.jsonl");
+
+  EXPECT_EQ(std::system(("python3 -m json.tool --json-lines '" + out + "' >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system(("jq -e . '" + out + "' >/dev/null").c_str()), 0);
+  const std::vector<std::string> escaped =
+      CommandOutputLines("jq -r 'select(.path_escaped) | .path' '" + out + "' | sort");
+  ASSERT_EQ(escaped.size(), 2u) << run.out;
+  EXPECT_EQ(escaped[0], tree.Path("back\\\\slash \\xFF\\xFE.exe"));
+  EXPECT_EQ(escaped[1], tree.Path("caf\\xE9.exe"));
+
+  // Each record against the file it names: the bytes of the name, size, time and digest.
+  const char* check = R"(
+import codecs, datetime, hashlib, json, os, sys
+names = set()
+for line in open(sys.argv[1], encoding="utf-8"):
+    r = json.loads(line)
+    path = r["path"].encode("utf-8")
+    if r.get("path_escaped"):
+        path = codecs.escape_decode(path)[0]
+    st = os.stat(path)
+    assert r["size"] == st.st_size, r
+    assert r["modified"].endswith("Z"), r
+    seconds, _, fraction = r["modified"][:-1].partition(".")
+    when = datetime.datetime.fromisoformat(seconds + "+00:00").timestamp()
+    assert abs(when + float("0." + (fraction or "0")) - st.st_mtime) < 1e-3, r
+    assert r["md5"] == hashlib.md5(open(path, "rb").read()).hexdigest().upper(), r
+    names.add(os.path.basename(path))
+print(b"|".join(sorted(names)).hex())
+)";
+  tree.File("check.py", check);
+  const std::vector<std::string> names =
+      CommandOutputLines("python3 '" + tree.Path("check.py") + "' '" + out + "'");
+  ASSERT_EQ(names.size(), 1u);
+  std::string expected;
+  for (const char* name : {"back\\slash \xFF\xFE.exe", "caf\xE9.exe", "plain.exe",
+                           "quote\" and \xC3\xA9.exe"}) {
+    expected += (expected.empty() ? "" : "|") + std::string(name);
+  }
+  std::string expectedHex;
+  for (const unsigned char c : expected) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    expectedHex += kDigits[c >> 4];
+    expectedHex += kDigits[c & 15];
+  }
+  EXPECT_EQ(names[0], expectedHex);
 }
 
 TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
@@ -240,6 +340,50 @@ TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
     EXPECT_EQ(run.out, c.out) << c.arguments[1] << " " << c.arguments[3];
     EXPECT_EQ(run.status, 0);
   }
+}
+
+TEST(CliOptions, ValuesGoAfterTheOptionOrAfterAnEqualsSign) {
+  const auto parsed = cli::ParseCommandLine(
+      {"--mask=*.dll", "--type", "md5", "--string=ab*", "--max-size-mb=-7", "/data"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.fileMask, "*.dll");
+  EXPECT_EQ(parsed.options.type, SearchType::MD5);
+  EXPECT_EQ(parsed.options.searchString, "ab*");
+  EXPECT_EQ(parsed.options.filters.MaxSizeMB, 1);
+  EXPECT_EQ(parsed.options.folder, "/data");
+  // after "--" a name that begins with a dash is the folder
+  EXPECT_EQ(cli::ParseCommandLine({"--", "-odd"}).options.folder, "-odd");
+}
+
+TEST(CliOptions, SizeLimitTakesTheFieldsNumbersAndRefusesAnythingElse) {
+  struct Case {
+    const char* text;
+    std::int32_t limit;  // 0: refused
+  };
+  const Case cases[] = {
+      {"25", 25}, {"+7", 7}, {"$1A", 26}, {"0x10", 16}, {" 3", 3},
+      // brought to the field's bounds, as the field does when it is left
+      {"-5", 1}, {"0", 1}, {"20000000", 10000000},
+      {"abc", 0}, {"25MB", 0}, {"1.5", 0}, {"1e3", 0}, {"", 0}, {"2147483648", 0}, {"$1G", 0},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = cli::ParseCommandLine({"--max-size-mb", c.text, "/data"});
+    if (c.limit == 0) {
+      EXPECT_EQ(parsed.error, "invalid size limit '" + std::string(c.text) + "'");
+    } else {
+      EXPECT_EQ(parsed.error, "") << c.text;
+      EXPECT_EQ(parsed.options.filters.MaxSizeMB, c.limit) << c.text;
+    }
+  }
+}
+
+TEST(CliOptions, HelpIsGroupedAndVersionAnswers) {
+  const auto help = cli::ParseCommandLine({"--help"});
+  EXPECT_EQ(help.error, "");
+  for (const char* part : {"Search:", "Filters:", "Output:", "--max-size-mb", "Exit status"}) {
+    EXPECT_NE(help.answer.find(part), std::string::npos) << part << "\n" << help.answer;
+  }
+  EXPECT_EQ(cli::ParseCommandLine({"--version"}).answer, "quillmoor-tessaly-cli 1.1.0.0\n");
 }
 
 TEST(CliOptions, DefaultsAreThoseOfTheWindow) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -63,6 +66,23 @@ TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
     EXPECT_EQ(ReadWholeFile(tree.Path("readonly.log")), "kept");
   }
 }
+
+#ifndef _WIN32
+// The windows' export and the command line's both come here: on POSIX the log names each
+// file by its bytes, in any locale, also when they are not UTF-8.
+TEST(ExportLog, PathBytesAreWrittenUnchangedInEveryLocale) {
+  TempTree tree;
+  const std::vector<std::string> paths = {"/data/caf\xC3\xA9.exe", "/data/\xFF\xFE.exe"};
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    if (std::setlocale(LC_ALL, locale) == nullptr) continue;
+    const std::string log = tree.Path(std::string("log-") + locale + ".log");
+    ASSERT_TRUE(ExportListToFile(paths, log)) << locale;
+    EXPECT_EQ(ReadWholeFile(log), paths[0] + "\r\n" + paths[1] + "\r\n") << locale;
+  }
+  std::setlocale(LC_ALL, previous.c_str());
+}
+#endif
 
 TEST(ExportLog, TimestampUsesTwoDigitFieldsAndSafeSeparators) {
   std::tm t{};

@@ -1,7 +1,12 @@
-// Digests of what only a POSIX system has: FIFOs, dangling links and permission bits.
+// Digests of what only a POSIX system has: FIFOs, dangling links and permission bits, and
+// the system's own checksum tool to compare with.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "fileinfo/file_hashes.h"
 #include "temp_tree.h"
@@ -24,6 +29,36 @@ TEST(FileHashesPosix, FifosLinksToNothingAndLockedFilesGiveTheEmptyText) {
     tree.File("locked", "secret");
     chmod(tree.Path("locked").c_str(), 0);
     EXPECT_EQ(GetFileHashes(tree.Path("locked"), false), "");
+  }
+}
+
+// The first word the command prints, upper-cased.
+std::string FirstWordOf(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  std::string word = output.substr(0, output.find_first_of(" \n"));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word;
+}
+
+TEST(FileHashesPosix, Sha256AgreesWithSha256sumAtThePieceEdges) {
+  if (std::system("command -v sha256sum >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "sha256sum is not installed";
+  }
+  TempTree tree;
+  constexpr std::size_t kPiece = 1048576;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{3}, kPiece, kPiece + 1, 3 * kPiece - 7}) {
+    std::string content(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+      content[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+    tree.File("f", content);
+    EXPECT_EQ(GetSha256Text(tree.Path("f")), FirstWordOf("sha256sum '" + tree.Path("f") + "'"))
+        << size << " bytes";
   }
 }
 

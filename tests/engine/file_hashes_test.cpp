@@ -9,6 +9,7 @@
 #include "fileinfo/hex_text.h"
 #include "fileinfo/md5.h"
 #include "fileinfo/sha1.h"
+#include "fileinfo/sha256.h"
 #include "scan/stop_signals.h"
 #include "temp_tree.h"
 
@@ -48,6 +49,30 @@ TEST(FileHashes, FilesAroundThePieceSizeGiveTheDigestsOfTheirWholeContent) {
     EXPECT_EQ(GetFileHashes(tree.Path("f"), false), ExpectedText(content, false)) << size;
     EXPECT_EQ(GetFileHashes(tree.Path("f"), true), ExpectedText(content, true)) << size;
   }
+}
+
+// SHA-256 on its own and beside the other two in one reading, around the piece edges.
+TEST(FileHashes, Sha256OfFilesAroundThePieceSizeIsTheDigestOfTheirWholeContent) {
+  TempTree tree;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kPiece - 1, kPiece, kPiece + 1, 2 * kPiece + 65}) {
+    const std::string content = Patterned(size);
+    tree.File("f", content);
+    Sha256 sha256(ShaEngine::Portable);
+    sha256.Feed(content.data(), content.size());
+    const std::string expected = UpperHex(sha256.Finish());
+    EXPECT_EQ(GetSha256Text(tree.Path("f")), expected) << size;
+    const auto all =
+        ComputeFileDigests(tree.Path("f"), {.md5 = true, .sha1 = true, .sha256 = true});
+    ASSERT_TRUE(all) << size;
+    EXPECT_EQ(UpperHex(*all->sha256), expected) << size;
+    EXPECT_EQ(UpperHex(*all->md5) + "*" + UpperHex(*all->sha1), ExpectedText(content, true))
+        << size;
+  }
+  EXPECT_EQ(GetSha256Text(tree.Path("missing")), "");
+  auto stop = RaiseStopSignal();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(GetSha256Text(tree.Path("f")), "");
 }
 
 TEST(FileHashes, WithSha1TheTextIsMd5StarSha1) {

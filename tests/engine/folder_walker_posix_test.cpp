@@ -69,6 +69,19 @@ TEST(FolderWalker, UnreadableFolderYieldsNothingAndTheWalkGoesOn) {
   chmod(tree.Path("locked").c_str(), 0);
   const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("open/outside.exe")});
+  EXPECT_EQ(record.folderErrors,
+            std::vector<std::string>{tree.Path("locked") + "/: Permission denied"});
+}
+
+TEST(FolderWalker, AFolderThatCannotBeOpenedIsReportedWithTheReason) {
+  TempTree tree;
+  tree.File("plain.exe");
+  const auto record = RecordWalk(NameSearch(tree.Path("gone") + "/"), ScanFilters{});
+  EXPECT_EQ(record.folderErrors,
+            std::vector<std::string>{tree.Path("gone") + "/: No such file or directory"});
+  EXPECT_TRUE(record.matches.empty());
+  // A folder that reads well reports nothing.
+  EXPECT_TRUE(RecordWalk(NameSearch(tree.Root()), ScanFilters{}).folderErrors.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace tessaly::testing {
 struct WalkRecord {
   std::vector<std::string> statuses;
   std::vector<std::string> matches;
+  std::vector<std::string> folderErrors;  // "folder: reason"
   bool result = false;
 };
 
@@ -21,6 +22,9 @@ inline WalkRecord RecordWalk(const ScanRequest& request, const ScanFilters& filt
   reports.reportStatus = [&](std::string_view text) { record.statuses.emplace_back(text); };
   reports.reportMatch = [&](const std::string& path, const std::u16string&) {
     record.matches.push_back(path);
+  };
+  reports.reportFolderError = [&](const std::string& folder, const std::string& reason) {
+    record.folderErrors.push_back(folder + ": " + reason);
   };
   record.result = ScanFolder(request, filters, reports, stop);
   return record;

@@ -1,0 +1,33 @@
+# bash completion for quillmoor-tessaly-cli
+_quillmoor_tessaly_cli() {
+  local current=${COMP_WORDS[COMP_CWORD]}
+  local previous=${COMP_WORDS[COMP_CWORD-1]}
+  local options="--mask --type --string --digest-list --no-recursive --skip-hidden --skip-system
+    --no-size-limit --max-size-mb --threads --candidate --format -0 --null --export --quiet -h --help --version"
+
+  # --option=value: complete the value
+  if [[ $current == --*=* ]]; then
+    previous=${current%%=*}
+    current=${current#*=}
+  fi
+  case $previous in
+    --type)
+      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 sha256 publisher description" -- "$current")
+      return ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "text json" -- "$current")
+      return ;;
+    --export | --digest-list)
+      mapfile -t COMPREPLY < <(compgen -f -- "$current")
+      return ;;
+    --mask | --string | --max-size-mb | --threads)
+      COMPREPLY=()
+      return ;;
+  esac
+  if [[ $current == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$current")
+  else
+    mapfile -t COMPREPLY < <(compgen -d -- "$current")
+  fi
+}
+complete -o filenames -F _quillmoor_tessaly_cli quillmoor-tessaly-cli

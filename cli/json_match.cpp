@@ -1,0 +1,122 @@
+#include "cli/json_match.h"
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/utf8_codec.h"
+#include "platform/whole_file.h"
+
+namespace tessaly::cli {
+
+namespace {
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// "YYYY-MM-DDTHH:MM:SSZ", or with the fraction of the second where the system gives one.
+std::string Iso8601Utc(std::int64_t seconds, std::int32_t nanoseconds) {
+  using namespace std::chrono;
+  const sys_seconds when{std::chrono::seconds(seconds)};
+  const sys_days day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss<std::chrono::seconds> time{when - day};
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  std::string result = text;
+  if (nanoseconds > 0) {
+    std::snprintf(text, sizeof text, ".%09d", static_cast<int>(nanoseconds));
+    std::string fraction = text;
+    while (fraction.back() == '0') fraction.pop_back();
+    result += fraction;
+  }
+  return result + "Z";
+}
+
+// The record's name for the candidate of each search type; nothing for a name search, whose
+// candidate is the name at the end of the path.
+const char* CandidateField(SearchType type, const std::string& candidate) {
+  switch (type) {
+    case SearchType::Filename:
+      return nullptr;
+    case SearchType::MD5:
+      return "md5";
+    case SearchType::SHA1:
+      return "sha1";
+    case SearchType::SHA256:
+      return "sha256";
+    case SearchType::FilePublisher:
+      return "company";
+    case SearchType::FileDescription:
+      return "description";
+    case SearchType::DigestList:
+      switch (candidate.size()) {
+        case 32:
+          return "md5";
+        case 40:
+          return "sha1";
+        case 64:
+          return "sha256";
+      }
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string PathForJson(const std::string& path, bool& escaped) {
+  escaped = false;
+  for (std::size_t at = 0; at < path.size();) {
+    const platform::DecodedCodePoint c = platform::DecodeUtf8At(path, at);
+    if (!c.valid || IsSurrogate(c.value)) {
+      escaped = true;
+      break;
+    }
+    at += c.length;
+  }
+  if (!escaped) return path;
+
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t at = 0; at < path.size();) {
+    const platform::DecodedCodePoint c = platform::DecodeUtf8At(path, at);
+    if (c.valid && !IsSurrogate(c.value)) {
+      if (path[at] == '\\') out += '\\';
+      out.append(path, at, c.length);
+    } else {
+      // A surrogate's three bytes are escaped one by one, as bytes not read as UTF-8.
+      for (std::size_t i = 0; i < c.length; ++i) {
+        const auto byte = static_cast<unsigned char>(path[at + i]);
+        out += "\\x";
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 15];
+      }
+    }
+    at += c.length;
+  }
+  return out;
+}
+
+std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate) {
+  nlohmann::ordered_json record;
+  bool escaped = false;
+  record["path"] = PathForJson(path, escaped);
+  if (escaped) record["path_escaped"] = true;
+  const std::optional<platform::FileFacts> facts = platform::GetFileFacts(path);
+  if (facts) {
+    record["size"] = facts->size;
+    record["modified"] = Iso8601Utc(facts->modifiedSeconds, facts->modifiedNanoseconds);
+  } else {
+    record["size"] = nullptr;  // the file went away after it matched
+    record["modified"] = nullptr;
+  }
+  if (const char* field = CandidateField(type, candidate)) record[field] = candidate;
+  if (type == SearchType::DigestList) record["matched"] = candidate;
+  // Version strings may hold what UTF-8 cannot carry; it is replaced rather than lost.
+  return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace tessaly::cli

@@ -1,0 +1,33 @@
+// The file side of a digest-list search: each file's digests of the kinds on the list,
+// computed in one reading, looked up in the list.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fileinfo/digest_list.h"
+#include "scan/scan_types.h"
+
+namespace tessaly {
+
+class DigestListMatcher : public FileDigestMatcher {
+ public:
+  explicit DigestListMatcher(DigestList list) : list_(std::move(list)) {}
+
+  // The empty text, without touching the file, when the stop or the close signal stands,
+  // as for every digest of a run.
+  std::string MatchedDigest(const platform::FileLocation& file) const override;
+
+ private:
+  DigestList list_;
+};
+
+struct LoadedDigestList {
+  std::shared_ptr<const DigestListMatcher> matcher;  // nothing on failure
+  std::string error;  // "FILE:LINE: not a digest", or why the file cannot be read
+};
+
+// Reads and parses the list file.
+LoadedDigestList LoadDigestList(const std::string& path);
+
+}  // namespace tessaly

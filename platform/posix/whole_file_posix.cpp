@@ -1,0 +1,51 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/whole_file.h"
+
+namespace tessaly::platform {
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    reason = std::strerror(EISDIR);
+    return false;
+  }
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(fd);
+  return true;
+}
+
+std::optional<FileFacts> GetFileFacts(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  FileFacts facts;
+  facts.size = static_cast<std::int64_t>(status.st_size);
+  facts.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+  facts.modifiedNanoseconds = static_cast<std::int32_t>(status.st_mtim.tv_nsec);
+  return facts;
+}
+
+}  // namespace tessaly::platform

@@ -1,0 +1,25 @@
+// Small files read whole, and the facts about a file that a report of it gives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tessaly::platform {
+
+// Reads the file at `path` to its end into `content`. Pipes and FIFOs are read too, so a
+// list may come from another program. On failure gives false and the system's reason.
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason);
+
+struct FileFacts {
+  std::int64_t size = 0;
+  // The last modification, in seconds and nanoseconds since 1970-01-01 00:00 UTC.
+  std::int64_t modifiedSeconds = 0;
+  std::int32_t modifiedNanoseconds = 0;
+};
+
+// The size and modification time of the file at `path` (links followed); nothing when the
+// file cannot be asked.
+std::optional<FileFacts> GetFileFacts(const std::string& path);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,70 @@
+#include <windows.h>
+
+#include "platform/whole_file.h"
+#include "platform/win32/wide_text.h"
+
+namespace tessaly::platform {
+
+namespace {
+
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message =
+      length > 0 && text ? std::wstring(text, length) : L"error " + std::to_wstring(code);
+  if (text) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.pop_back();
+  return win32::FromWide(message);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
+  const HANDLE file =
+      CreateFileW(win32::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = SystemMessage(GetLastError());
+    return false;
+  }
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    DWORD count = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE) break;  // the writer of a pipe has finished
+      reason = SystemMessage(error);
+      CloseHandle(file);
+      return false;
+    }
+    if (count == 0) break;
+    content.append(buffer, count);
+  }
+  CloseHandle(file);
+  return true;
+}
+
+std::optional<FileFacts> GetFileFacts(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(win32::ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  // FILETIME counts 100-nanosecond steps since 1601-01-01 UTC.
+  constexpr std::int64_t kStepsFrom1601To1970 = 116444736000000000LL;
+  const std::int64_t steps = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                              data.ftLastWriteTime.dwLowDateTime) -
+                             kStepsFrom1601To1970;
+  FileFacts facts;
+  facts.size = static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  facts.modifiedSeconds = steps >= 0 ? steps / 10000000 : -((-steps + 9999999) / 10000000);
+  facts.modifiedNanoseconds =
+      static_cast<std::int32_t>((steps - facts.modifiedSeconds * 10000000) * 100);
+  return facts;
+}
+
+}  // namespace tessaly::platform
