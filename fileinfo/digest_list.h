@@ -36,8 +36,8 @@ class DigestList {
   std::string MatchedDigest(const FileDigests& digests) const;
 
  private:
-  // The digests are spread evenly already; the hash of their bytes costs no more than a
-  // string's and keeps a crafted list from piling them up.
+  // Hashes every byte of a digest, so that digests that share their first bytes still land
+  // in different buckets.
   struct BytesHash {
     template <std::size_t N>
     std::size_t operator()(const std::array<std::uint8_t, N>& bytes) const {
