@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages everything the build and the tests need, or what the
-# package lists given as arguments name.
+# Installs from Debian's packages what building and testing needs (tools/debian-packages.txt),
+# or what the package lists given as arguments name. Root runs it as it is; a user needs
+# sudo, which it calls itself.
 #   tools/install-deps.sh [LIST...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -gt 0 ] || set -- "$here/debian-packages.txt"
-packages=$(grep -hv '^#' "$@" | tr '\n' ' ')
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-# shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $packages
+exec "$here/install-packages.sh" "$@"

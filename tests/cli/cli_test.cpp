@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,14 @@ print(b"|".join(sorted(names)).hex())
   EXPECT_EQ(names[0], expectedHex);
 }
 
+// The printed lines as a set, where the order of sibling folders is the file system's own.
+std::multiset<std::string> LineSet(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
 TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
   TempTree tree;
   tree.File("a/normal.exe", Fixture("normal.exe"));
@@ -337,7 +347,8 @@ TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     arguments.push_back(tree.Root());
     const CliRun run = RunCli(arguments);
-    EXPECT_EQ(run.out, c.out) << c.arguments[1] << " " << c.arguments[3];
+    EXPECT_EQ(LineSet(run.out), LineSet(c.out)) << c.arguments[1] << " " << c.arguments[3];
+    EXPECT_TRUE(run.out.ends_with('\n'));
     EXPECT_EQ(run.status, 0);
   }
 }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/folder_listing.h"
+#include "row_name.h"
 
 namespace tessaly {
 namespace {
 
-bool Evaluate(const std::string& pattern, const TSearchRec& entry, const ScanFilters& filters = {}) {
+bool Evaluate(const std::string& pattern, const TSearchRec& entry,
+              const ScanFilters& filters = {}) {
   const ScanRequest request{"/x/", "*", SearchType::Filename, pattern};
   return MatchEvaluator(request, filters).EvaluateEntry("/x/", entry);
 }
@@ -21,10 +25,12 @@ TEST(EvaluateEntry, SearchStringIsTrimmedAndLowerCased) {
 }
 
 struct SizeCase {
+  const char* name;
   bool skipBySize;
   std::int32_t maxSizeMB;
   std::int64_t size;
   bool listed;
+  friend void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SizeFilterTest : public ::testing::TestWithParam<SizeCase> {};
@@ -39,11 +45,15 @@ TEST_P(SizeFilterTest, ComparesInSixtyFourBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, SizeFilterTest,
-    ::testing::Values(SizeCase{true, 25, 26214400, true}, SizeCase{true, 25, 26214401, false},
-                      SizeCase{true, 10000000, 10485760000000LL, true},
-                      SizeCase{true, 10000000, 10485760000001LL, false},
-                      SizeCase{true, 0, 0, true}, SizeCase{true, 0, 1, false},
-                      SizeCase{true, -1, 0, false}, SizeCase{false, 1, 1LL << 40, true}));
+    ::testing::Values(SizeCase{"AtTheLimit", true, 25, 26214400, true},
+                      SizeCase{"OneByteOverTheLimit", true, 25, 26214401, false},
+                      SizeCase{"LargestLimitAtTheLimit", true, 10000000, 10485760000000LL, true},
+                      SizeCase{"LargestLimitOneByteOver", true, 10000000, 10485760000001LL, false},
+                      SizeCase{"ZeroLimitTakesEmptyFile", true, 0, 0, true},
+                      SizeCase{"ZeroLimitRefusesOneByte", true, 0, 1, false},
+                      SizeCase{"NegativeLimitRefusesEverything", true, -1, 0, false},
+                      SizeCase{"FilterOffTakesAnySize", false, 1, 1LL << 40, true}),
+    testing::RowName());
 
 TEST(EvaluateEntry, HiddenAndSystemFiltersLookAtTheirOwnBits) {
   ScanFilters filters;

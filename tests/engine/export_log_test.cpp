@@ -38,12 +38,16 @@ TEST(ExportLog, AppendsToAnExistingFileAfterCuttingAtEndOfText) {
       {"keep\x1A" "dropped\x1A", "keep/data/a.exe\r\n/data/b c.exe\r\n"},
       // an end-of-text byte before the last 128 bytes stays
       {"\x1A" + longHead, "\x1A" + longHead + "/data/a.exe\r\n/data/b c.exe\r\n"},
+      // the window's first byte is exactly 128 bytes from the end; the byte before it is not
+      {"head\x1A" + std::string(127, 'x'), "head/data/a.exe\r\n/data/b c.exe\r\n"},
+      {"head\x1A" + std::string(128, 'x'),
+       "head\x1A" + std::string(128, 'x') + "/data/a.exe\r\n/data/b c.exe\r\n"},
   };
   for (const Case& c : cases) {
     TempTree tree;
     tree.File("log.log", c.before);
     ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
-    EXPECT_EQ(ReadWholeFile(tree.Path("log.log")), c.after);
+    EXPECT_EQ(ReadWholeFile(tree.Path("log.log")), c.after) << c.before.size() << " bytes before";
   }
 }
 

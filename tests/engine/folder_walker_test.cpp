@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "signal_holder.h"
@@ -42,6 +43,28 @@ TEST(FolderWalker, ListsEachFoldersOwnFilesBeforeItsSubFolders) {
   const auto sub = std::find(record.matches.begin(), record.matches.end(), tree.Path("sub/inner.exe"));
   ASSERT_NE(sub, record.matches.end());
   EXPECT_EQ(*(sub + 1), tree.Path("sub/deeper/deepest.exe"));
+}
+
+// The paths of a folder's files whose names end with `suffix`, in the order the file system
+// lists the folder (the same listing the walker reads).
+std::vector<std::string> ListingOrder(const TempTree& tree, const std::string& suffix) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(testing::NativePath(tree.Root()))) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(suffix)) paths.push_back(tree.Path(name));
+  }
+  return paths;
+}
+
+TEST(FolderWalker, ListsAFoldersMatchesInTheFileSystemsOwnOrder) {
+  TempTree tree;
+  // Made in neither name order nor its reverse: file systems that list in the order of making
+  // (or its reverse) then show a walk that sorts the listing, as well as one that reverses it.
+  for (const char* name : {"m.exe", "c.exe", "x.exe", "a.exe", "q.exe"}) tree.File(name);
+  tree.File("notes.txt");
+  const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
+  EXPECT_EQ(record.matches, ListingOrder(tree, ".exe"));
+  EXPECT_EQ(record.matches.size(), 5u);
 }
 
 TEST(FolderWalker, AnnouncesEveryFileAndFolderItReaches) {

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+
+#include "row_name.h"
 
 namespace tessaly {
 namespace {
 
 struct MatchCase {
+  const char* name;
   std::u16string pattern;
   std::u16string text;
   bool matches;
+  friend void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TMaskMatchTest : public ::testing::TestWithParam<MatchCase> {};
@@ -35,45 +40,66 @@ const std::u16string kPileOfPoo = u"\U0001F4A9";  // outside the Basic Multiling
 INSTANTIATE_TEST_SUITE_P(
     Rules, TMaskMatchTest,
     ::testing::Values(
-        MatchCase{u"*.exe", u"setup.exe", true}, MatchCase{u"*.exe", u"setup.exe.bak", false},
-        MatchCase{u"a?c", u"abc", true}, MatchCase{u"a?c", u"ac", false},
-        MatchCase{u"*?", u"", true}, MatchCase{u"?*", u"", false},
-        MatchCase{u"[a-c]*", u"Beta.txt", true}, MatchCase{u"[!a-c]*", u"d.txt", true},
-        MatchCase{u"[!a-c]*", u"", false}, MatchCase{u"[z-a]", u"z", true},
-        MatchCase{u"[z-a]", u"a", false}, MatchCase{u"[a-]]", u"x", true},
-        MatchCase{u"\u00c9", u"\u00e9", false},
+        MatchCase{"StarExtensionMatches", u"*.exe", u"setup.exe", true},
+        MatchCase{"StarExtensionIsAnchoredAtTheEnd", u"*.exe", u"setup.exe.bak", false},
+        MatchCase{"QuestionMarkTakesOneCharacter", u"a?c", u"abc", true},
+        MatchCase{"QuestionMarkNeedsACharacter", u"a?c", u"ac", false},
+        MatchCase{"StarThenQuestionMarkMatchesEmpty", u"*?", u"", true},
+        MatchCase{"QuestionMarkThenStarNeedsACharacter", u"?*", u"", false},
+        MatchCase{"RangeIgnoresCase", u"[a-c]*", u"Beta.txt", true},
+        MatchCase{"NegatedRangeMatchesOutsider", u"[!a-c]*", u"d.txt", true},
+        MatchCase{"NegatedSetNeedsACharacter", u"[!a-c]*", u"", false},
+        MatchCase{"ReversedRangeHoldsItsFirstEnd", u"[z-a]", u"z", true},
+        MatchCase{"ReversedRangeHoldsNothingElse", u"[z-a]", u"a", false},
+        MatchCase{"RangeEndingInABracket", u"[a-]]", u"x", true},
+        MatchCase{"AccentedLettersDoNotFold", u"\u00c9", u"\u00e9", false},
         // anchoring at both ends, case of a to z only
-        MatchCase{u"abc", u"ABC", true}, MatchCase{u"abc", u"abcd", false},
-        MatchCase{u"abc", u"xabc", false}, MatchCase{u"*", u"", true},
-        MatchCase{u"**", u"", true}, MatchCase{u"a*b*c", u"aXXbYYc", true},
-        MatchCase{u"a*b*c", u"aXXbYYcZ", false}, MatchCase{u"*ab", u"aab", true},
-        MatchCase{u"*aab", u"aaab", true}, MatchCase{u"*a*a*a*b", u"aaaaaaaaaaaaaaaaaaaaaaaa", false},
+        MatchCase{"LettersAToZIgnoreCase", u"abc", u"ABC", true},
+        MatchCase{"AnchoredAtTheEnd", u"abc", u"abcd", false},
+        MatchCase{"AnchoredAtTheStart", u"abc", u"xabc", false},
+        MatchCase{"StarMatchesEmpty", u"*", u"", true},
+        MatchCase{"TwoStarsMatchEmpty", u"**", u"", true},
+        MatchCase{"StarsBetweenLiterals", u"a*b*c", u"aXXbYYc", true},
+        MatchCase{"StarsBetweenLiteralsAnchoredAtTheEnd", u"a*b*c", u"aXXbYYcZ", false},
+        MatchCase{"StarBacktracksOneLetter", u"*ab", u"aab", true},
+        MatchCase{"StarBacktracksTwoLetters", u"*aab", u"aaab", true},
+        MatchCase{"ManyStarsGiveUpWithoutTheLastLetter", u"*a*a*a*b", u"aaaaaaaaaaaaaaaaaaaaaaaa",
+                  false},
         // sets: members, ranges, negation, no match at the end, codes modulo 256
-        MatchCase{u"[abc]", u"B", true}, MatchCase{u"[abc]", u"d", false},
-        MatchCase{u"x[0-9]", u"x", false}, MatchCase{u"[!abc]", u"\u4e00", true},
-        MatchCase{u"[\u0141]", u"A", true},      // U+0141 is added as 0x41
-        MatchCase{u"[a]", u"\u0141", false},     // a text unit above U+00FF is never a member
-        MatchCase{u"[*?[!]", u"?", true}, MatchCase{u"[*?[!]", u"!", true},
+        MatchCase{"SetMemberIgnoresCase", u"[abc]", u"B", true},
+        MatchCase{"SetNonMember", u"[abc]", u"d", false},
+        MatchCase{"SetNeedsACharacterAtTheEnd", u"x[0-9]", u"x", false},
+        MatchCase{"NegatedSetMatchesWideCharacter", u"[!abc]", u"\u4e00", true},
+        MatchCase{"SetMemberTakenModulo256", u"[\u0141]", u"A", true},  // U+0141 is added as 0x41
+        MatchCase{"WideTextUnitIsNeverAMember", u"[a]", u"\u0141", false},  // above U+00FF
+        MatchCase{"SetHoldsQuestionMark", u"[*?[!]", u"?", true},
+        MatchCase{"SetHoldsExclamationMark", u"[*?[!]", u"!", true},
         // a range adds its codes modulo 256, wrapping round, and 256 codes or more add all
-        MatchCase{u"[\u00fe-\u0101]", u"\u0001", true},
-        MatchCase{u"[\u00fe-\u0101]", u"\u0002", false},
-        MatchCase{u"[\u0100-\u01fe]", u"\u00fe", true},
-        MatchCase{u"[\u0100-\u01fe]", u"\u00ff", false},
-        MatchCase{u"[\u0100-\u01ff]", u"\u00ff", true},
-        MatchCase{u"[a-\uffff]", u"\u0001", true},
+        MatchCase{"RangeWrapsRoundTo1", u"[\u00fe-\u0101]", u"\u0001", true},
+        MatchCase{"RangeWrapsRoundNotTo2", u"[\u00fe-\u0101]", u"\u0002", false},
+        MatchCase{"Range255WideHasItsLastCode", u"[\u0100-\u01fe]", u"\u00fe", true},
+        MatchCase{"Range255WideMissesOneCode", u"[\u0100-\u01fe]", u"\u00ff", false},
+        MatchCase{"Range256WideHasEveryCode", u"[\u0100-\u01ff]", u"\u00ff", true},
+        MatchCase{"RangeToFfffHasEveryCode", u"[a-\uffff]", u"\u0001", true},
         // "?" after "*" is nothing; a character outside the BMP takes "??"
-        MatchCase{u"*?", u"abc", true}, MatchCase{u"??", kPileOfPoo, true},
-        MatchCase{u"?", kPileOfPoo, false}, MatchCase{kPileOfPoo, kPileOfPoo, true},
-        MatchCase{u"a" + kPileOfPoo + u"b", u"a" + kPileOfPoo + u"b", true},
-        MatchCase{kPileOfPoo, u"\U0001F4AA", false},
+        MatchCase{"QuestionMarkAfterStarIsNothing", u"*?", u"abc", true},
+        MatchCase{"TwoQuestionMarksTakeASurrogatePair", u"??", kPileOfPoo, true},
+        MatchCase{"OneQuestionMarkIsNotASurrogatePair", u"?", kPileOfPoo, false},
+        MatchCase{"SurrogatePairMatchesItself", kPileOfPoo, kPileOfPoo, true},
+        MatchCase{"SurrogatePairBetweenLiterals", u"a" + kPileOfPoo + u"b",
+                  u"a" + kPileOfPoo + u"b", true},
+        MatchCase{"SurrogatePairDiffersFromTheNextOne", kPileOfPoo, u"\U0001F4AA", false},
         // a surrogate pair inside a set is passed over and adds nothing
-        MatchCase{u"[a" + kPileOfPoo + u"]", u"a", true},
+        MatchCase{"SurrogatePairInASetAddsNothing", u"[a" + kPileOfPoo + u"]", u"a", true},
         // a lone surrogate at the end of the pattern is a literal of its own
-        MatchCase{u"x\xD83D", u"x\xD83D", true}));
+        MatchCase{"LoneSurrogateAtTheEndIsALiteral", u"x\xD83D", u"x\xD83D", true}),
+    testing::RowName());
 
 struct InvalidCase {
+  const char* name;
   std::u16string pattern;
   std::size_t position;
+  friend void PrintTo(const InvalidCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TMaskInvalidTest : public ::testing::TestWithParam<InvalidCase> {};
@@ -97,12 +123,17 @@ std::u16string Stars(int count, const std::u16string& between) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, TMaskInvalidTest,
     ::testing::Values(
-        InvalidCase{u"[-a]", 2}, InvalidCase{u"x[!-a]", 4}, InvalidCase{u"[]", 2},
-        InvalidCase{u"ab[!]", 5}, InvalidCase{u"[abc", 5}, InvalidCase{u"[a-]", 5},
-        InvalidCase{u"[", 2}, InvalidCase{u"[\xD83D", 3},
+        InvalidCase{"DashFirstInSet", u"[-a]", 2},
+        InvalidCase{"DashFirstInNegatedSet", u"x[!-a]", 4}, InvalidCase{"EmptySet", u"[]", 2},
+        InvalidCase{"EmptyNegatedSet", u"ab[!]", 5}, InvalidCase{"UnclosedSet", u"[abc", 5},
+        InvalidCase{"DashLastInSet", u"[a-]", 5}, InvalidCase{"LoneBracket", u"[", 2},
+        InvalidCase{"LoneSurrogateInSet", u"[\xD83D", 3},
         // 31 skip elements: a literal, a set's "]", a pair's second unit, the end element
-        InvalidCase{Stars(31, u"a"), 62}, InvalidCase{Stars(30, u"a") + u"*[xy]", 65},
-        InvalidCase{Stars(30, u"a") + u"*" + kPileOfPoo, 63}, InvalidCase{Stars(30, u"a") + u"*", 62}));
+        InvalidCase{"ThirtyOneSkipsWithLiterals", Stars(31, u"a"), 62},
+        InvalidCase{"ThirtyOneSkipsWithASet", Stars(30, u"a") + u"*[xy]", 65},
+        InvalidCase{"ThirtyOneSkipsWithASurrogatePair", Stars(30, u"a") + u"*" + kPileOfPoo, 63},
+        InvalidCase{"ThirtyOneSkipsWithTheEnd", Stars(30, u"a") + u"*", 62}),
+    testing::RowName());
 
 TEST(TMask, KnowsWhenItMatchesEveryText) {
   const std::pair<std::u16string, bool> cases[] = {{u"*", true},   {u"**", true}, {u"*?", true},

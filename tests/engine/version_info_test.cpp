@@ -35,6 +35,8 @@ TEST(VersionInfo, PublisherAndDescriptionOfEachFixture) {
       // Returned as read; the match evaluation trims.
       {"padded_value.exe", u"  Padded Company  ", u"Keys in odd case"},
       {"zero_inside.exe", u"Visible", u"\u00C9t\u00E9 program"},
+      // Of a neutral and a US-English resource, the neutral one.
+      {"two_languages.exe", u"Neutral Language Works", u"The neutral entry"},
       // The table is there, but not for the first translation entry.
       {"other_language.exe", u"Unknown", u"Unknown"},
       {"no_version.exe", u"Unknown", u"Unknown"},

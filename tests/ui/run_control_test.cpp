@@ -1,5 +1,6 @@
 // The window side of a run: validation in order, the controls and status texts before,
 // during and after a run, Stop, Exit and the close command, and runs that never mix.
+#include <QComboBox>
 #include <QTest>
 #include <algorithm>
 
@@ -276,6 +277,45 @@ class RunControlTest : public QObject {
     for (const QString& status : statuses)
       QVERIFY2(!status.contains(Q(big.Root())), qPrintable(status));
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
+  }
+
+  void aStaleWorkerStillDigestingNeverReportsIntoTheNextRun() {
+    // The first run is stopped while its worker digests a large file: whatever that worker
+    // still does once its run is over (the rest of the digest where it reads the file itself,
+    // one more piece where a pool reads it) falls within the next run, which digests a larger
+    // file, and none of it may reach that run's list, status line or end.
+    TempTree first;
+    first.SizedFile("first.bin", std::int64_t{128} << 20);
+    TempTree second;
+    second.File("small.bin", "x");
+    second.SizedFile("larger.bin", std::int64_t{192} << 20);
+    Windows windows;
+    auto& form = *windows.form;
+    auto* status = Named<QLineEdit>(form, "StatusEdit");
+    QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
+    Named<QCheckBox>(windows.filters, "cbSkipByFileSize")->setChecked(false);  // over 25 MB
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
+
+    Named<QLineEdit>(form, "edPath")->setText(Q(first.Root()));
+    Named<QPushButton>(form, "btnSearch")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().endsWith(QStringLiteral("first.bin")), 10000);
+    Named<QPushButton>(form, "btnStop")->click();
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(status->text(), QStringLiteral("Scan stopped..."));
+
+    QStringList statuses;
+    connect(status, &QLineEdit::textChanged, this, [&](const QString& text) { statuses << text; });
+    Named<QLineEdit>(form, "edPath")->setText(Q(second.Root()));
+    Named<QPushButton>(form, "btnSearch")->click();
+    QVERIFY(ended.count() == 2 || ended.wait(60000));
+    QCOMPARE(status->text(), QStringLiteral("Scan finished..."));
+    std::vector<std::string> entries = Entries(form);
+    std::sort(entries.begin(), entries.end());
+    const std::vector<std::string> expected{second.Path("larger.bin"), second.Path("small.bin")};
+    QVERIFY(entries == expected);
+    for (const QString& text : statuses)
+      QVERIFY2(!text.contains(Q(first.Root())), qPrintable(text));
   }
 };
 
