@@ -82,13 +82,14 @@ TEST(CliOutput, AFailedWriteEndsTheRunWithTheMessageAndExitTwo) {
   EXPECT_EQ(RunCli(CliCall({"--mask", "*.none", tree.Root()}).InChild(closed)).status, 1);
 }
 
-TEST(CliOutput, CtrlCWhileAReaderIsSlowLeavesOnlyWholeLinesAndExits130) {
+TEST(CliOutput, CtrlCWhileAReaderIsSlowLeavesWholeLinesExportsThemAndExits130) {
   TempTree tree;
   const std::set<std::string> made = ManyFiles(tree, 2000);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   fcntl(out[0], F_SETPIPE_SZ, 4096);  // a small pipe fills at once
-  const pid_t child = SpawnCli(CliCall({"--quiet", tree.Root()}), out[1], -1);
+  const std::string log = tree.Path("found.log");
+  const pid_t child = SpawnCli(CliCall({"--quiet", "--export", log, tree.Root()}), out[1], -1);
   close(out[1]);
 
   // The reader holds back until the pipe stays full, so the program is blocked in a write.
@@ -116,6 +117,10 @@ TEST(CliOutput, CtrlCWhileAReaderIsSlowLeavesOnlyWholeLinesAndExits130) {
   const std::vector<std::string> lines = Records(text);
   EXPECT_LT(lines.size(), made.size()) << "the walk went on after Ctrl+C";
   for (const std::string& line : lines) EXPECT_TRUE(made.contains(line)) << line;
+  // The list found before Ctrl+C is still appended to the log: every line printed.
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(ReadWholeFile(log), expected);
 }
 
 TEST(CliOutput, AReaderThatGoesAwayEndsTheWalkAtOnce) {

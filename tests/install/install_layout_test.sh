@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks that the program folder is self-contained:
 # the link on the PATH leads to a program whose own folder holds the licence and the change
-# log, the desktop entry and icon are in place, and the installed program starts.
+# log, the desktop entry and icon are in place, the command line's manual page and shell
+# completions are where those readers look, and the installed program starts.
 #   install_layout_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -15,6 +16,12 @@ for file in EULA.txt Eula.txt Changelog.txt; do
   [ -s "$folder/$file" ] || { echo "missing $file beside $program"; exit 1; }
 done
 [ -x "$prefix/bin/quillmoor-tessaly-cli" ] || { echo "no command line on the PATH"; exit 1; }
+for file in share/man/man1/quillmoor-tessaly-cli.1 \
+            share/bash-completion/completions/quillmoor-tessaly-cli \
+            share/zsh/site-functions/_quillmoor-tessaly-cli \
+            share/fish/vendor_completions.d/quillmoor-tessaly-cli.fish; do
+  [ -s "$prefix/$file" ] || { echo "missing $file"; exit 1; }
+done
 grep -q '^Exec=.*quillmoor-tessaly' "$prefix/share/applications/quillmoor-tessaly.desktop" ||
   { echo "desktop entry does not start the program"; exit 1; }
 [ -s "$prefix/share/icons/hicolor/scalable/apps/quillmoor-tessaly.svg" ] || { echo "no icon"; exit 1; }
