@@ -4,10 +4,10 @@
 
 namespace tessaly {
 
-std::string DigestListMatcher::MatchedDigest(const std::string& path) const {
+std::string DigestListMatcher::MatchedDigest(const platform::FileLocation& file) const {
   const DigestSet kinds = list_.KindsPresent();
   if (!kinds.Any() || DigestSignalStands()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(path, kinds);
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, kinds);
   return digests ? list_.MatchedDigest(*digests) : "";
 }
 

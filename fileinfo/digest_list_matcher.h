@@ -16,7 +16,7 @@ class DigestListMatcher : public FileDigestMatcher {
 
   // The empty text, without touching the file, when the stop or the close signal stands,
   // as for every digest of a run.
-  std::string MatchedDigest(const std::string& path) const override;
+  std::string MatchedDigest(const platform::FileLocation& file) const override;
 
  private:
   DigestList list_;

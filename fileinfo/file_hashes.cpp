@@ -52,9 +52,9 @@ std::int64_t PeakDigestBytesInFlight() { return peakBytesInFlight.load(); }
 
 void ResetPeakDigestBytesInFlight() { peakBytesInFlight.store(bytesInFlight.load()); }
 
-std::optional<FileDigests> ComputeFileDigests(const std::string& path, DigestSet set) {
-  const std::unique_ptr<platform::FilePieces> file = platform::OpenFilePieces(path);
-  if (!file) return std::nullopt;
+std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set) {
+  const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
+  if (!pieces) return std::nullopt;
   std::optional<Md5> md5;
   std::optional<Sha1> sha1;
   std::optional<Sha256> sha256;
@@ -63,10 +63,10 @@ std::optional<FileDigests> ComputeFileDigests(const std::string& path, DigestSet
   if (set.sha256) sha256.emplace();
 
   // Read-ahead advice pays only where the file takes more than one piece.
-  if (file->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
-    file->ExpectSequentialReading();
+  if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
+    pieces->ExpectSequentialReading();
   }
-  std::int64_t remaining = file->Size();
+  std::int64_t remaining = pieces->Size();
   std::int64_t offset = 0;
   while (remaining > 0) {
     if (IsReadingAbandoned()) return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<FileDigests> ComputeFileDigests(const std::string& path, DigestSet
                                   ? static_cast<std::size_t>(remaining)
                                   : platform::kPreferredPieceSize;
     const PieceInFlight counted(count);
-    const std::uint8_t* piece = file->Piece(offset, count);
+    const std::uint8_t* piece = pieces->Piece(offset, count);
     if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
     // Each piece goes to every computation before the next is read, so the file is read once.
     if (md5) md5->Feed(piece, count);
@@ -91,25 +91,25 @@ std::optional<FileDigests> ComputeFileDigests(const std::string& path, DigestSet
   return digests;
 }
 
-std::string GetFileHashes(const std::string& path, bool wantSha1) {
+std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1) {
   if (DigestSignalStands()) return "";
-  return GetFileHashesOutsideRun(path, wantSha1);
+  return GetFileHashesOutsideRun(file, wantSha1);
 }
 
-std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1) {
-  return JoinedText(ComputeFileDigests(path, {.md5 = true, .sha1 = wantSha1}), wantSha1);
+std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1) {
+  return JoinedText(ComputeFileDigests(file, {.md5 = true, .sha1 = wantSha1}), wantSha1);
 }
 
-std::string GetSearchDigestText(const std::string& path, bool wantSha1) {
-  if (!wantSha1) return GetFileHashes(path, false);
+std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1) {
+  if (!wantSha1) return GetFileHashes(file, false);
   if (DigestSignalStands()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(path, {.sha1 = true});
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha1 = true});
   return digests ? "*" + UpperHex(*digests->sha1) : "";
 }
 
-std::string GetSha256Text(const std::string& path) {
+std::string GetSha256Text(const platform::FileLocation& file) {
   if (DigestSignalStands()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(path, {.sha256 = true});
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha256 = true});
   return digests ? UpperHex(*digests->sha256) : "";
 }
 

@@ -9,6 +9,7 @@
 #include "fileinfo/md5.h"
 #include "fileinfo/sha1.h"
 #include "fileinfo/sha256.h"
+#include "platform/file_location.h"
 
 namespace tessaly {
 
@@ -33,7 +34,7 @@ struct FileDigests {
 // input. Nothing when the file cannot be opened, a piece cannot be read, or the reading was
 // abandoned between two pieces (see ReadingAbandonScope: only a worker of a run that has
 // ended abandons its reading).
-std::optional<FileDigests> ComputeFileDigests(const std::string& path, DigestSet set);
+std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set);
 
 // Bytes of file pieces read and not yet digested, summed over every thread: the file data
 // the digests hold in memory at once. The highest count since the last reset is kept, so a
@@ -43,19 +44,19 @@ void ResetPeakDigestBytesInFlight();
 
 // The digest operation of a run: the empty text, without touching the file, when the stop or
 // the close signal stands as the call begins. A digest that has begun is carried to its end.
-std::string GetFileHashes(const std::string& path, bool wantSha1);
+std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1);
 
 // For a digest asked for outside a run, such as a look-up of one found file: computed
 // whatever signal stands.
-std::string GetFileHashesOutsideRun(const std::string& path, bool wantSha1);
+std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1);
 
 // What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
 // compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
-std::string GetSearchDigestText(const std::string& path, bool wantSha1);
+std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1);
 
 // The SHA-256 text of a file (64 upper-case hexadecimal digits) for a run, under the rules
 // of GetFileHashes.
-std::string GetSha256Text(const std::string& path);
+std::string GetSha256Text(const platform::FileLocation& file);
 
 // True when the stop or the close signal stands, so that a run's digest is not begun.
 bool DigestSignalStands();

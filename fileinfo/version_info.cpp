@@ -48,10 +48,10 @@ std::u16string QueryVersionString(const platform::VersionInfoBlock& block,
   return text;
 }
 
-TFileVersionInfo ReadFileVersionInfo(const std::string& path) {
+TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file) {
   TFileVersionInfo info;
-  if (path.empty()) return info;
-  const platform::VersionInfoBlock block = platform::LoadVersionInfoBlock(path);
+  if (file.path.empty() && !file.folder) return info;
+  const platform::VersionInfoBlock block = platform::LoadVersionInfoBlock(file);
   if (block.empty()) return info;
   info.fCompanyName = QueryVersionString(block, u"CompanyName");
   info.fFileDescription = QueryVersionString(block, u"FileDescription");
@@ -66,12 +66,12 @@ TFileVersionInfo ReadFileVersionInfo(const std::string& path) {
   return info;
 }
 
-std::u16string GetFileCompanyName(const std::string& path) {
-  return OrUnknown(ReadFileVersionInfo(path).fCompanyName);
+std::u16string GetFileCompanyName(const platform::FileLocation& file) {
+  return OrUnknown(ReadFileVersionInfo(file).fCompanyName);
 }
 
-std::u16string GetFileDescription(const std::string& path) {
-  return OrUnknown(ReadFileVersionInfo(path).fFileDescription);
+std::u16string GetFileDescription(const platform::FileLocation& file) {
+  return OrUnknown(ReadFileVersionInfo(file).fFileDescription);
 }
 
 }  // namespace tessaly

@@ -25,15 +25,15 @@ struct TFileVersionInfo {
 // What stands for a string the file does not have.
 inline constexpr char16_t kUnknownVersionString[] = u"Unknown";
 
-// Every field empty when the path is empty or the file has no readable version information.
-TFileVersionInfo ReadFileVersionInfo(const std::string& path);
+// Every field empty when the location is empty or the file has no readable version information.
+TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file);
 
 // The value of `key` in the string table of the block's first translation entry, up to its
 // first zero code unit; empty when there is none.
 std::u16string QueryVersionString(const platform::VersionInfoBlock& block, std::u16string_view key);
 
 // The field as read, or "Unknown" when it is blank.
-std::u16string GetFileCompanyName(const std::string& path);
-std::u16string GetFileDescription(const std::string& path);
+std::u16string GetFileCompanyName(const platform::FileLocation& file);
+std::u16string GetFileDescription(const platform::FileLocation& file);
 
 }  // namespace tessaly

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_location.h"
+
 namespace tessaly::platform {
 
 // No piece is larger than this.
@@ -43,8 +45,9 @@ class FilePieces {
   virtual bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) = 0;
 };
 
-// Opens the file for reading while letting others read it too. Nothing when the path does
-// not name a regular file or the file cannot be opened for reading.
-std::unique_ptr<FilePieces> OpenFilePieces(const std::string& path);
+// Opens the file for reading while letting others read it too; through its open folder where
+// the location has one. Nothing when the location names no regular file or the file cannot
+// be opened for reading.
+std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file);
 
 }  // namespace tessaly::platform

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/open_folder.h"
+
 namespace tessaly::platform {
 
 // Attribute bits as the walker and the match evaluation read them.
@@ -15,6 +17,9 @@ inline constexpr std::uint32_t kAttrReadOnly = 0x1;
 inline constexpr std::uint32_t kAttrHidden = 0x2;
 inline constexpr std::uint32_t kAttrSystem = 0x4;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
+// A link to elsewhere: a reparse point on Windows; on POSIX a symbolic link to a folder (only
+// the sub-folder pass marks it).
+inline constexpr std::uint32_t kAttrLink = 0x400;
 
 // One directory entry as the walker hands it to the match evaluation.
 struct TSearchRec {
@@ -23,18 +28,13 @@ struct TSearchRec {
   std::int64_t Size = 0;   // byte count; filled only when the listing was asked for sizes
 };
 
-// What identifies a folder on its volume, so the walker can refuse to enter one of the
-// folders it is already inside (a loop made of links). `known` is false where the system
-// cannot tell.
-struct FolderIdentity {
-  bool known = false;
-  std::uint64_t volume = 0;
-  std::uint64_t index = 0;
-  bool operator==(const FolderIdentity&) const = default;
-};
-
 struct FolderListing {
-  FolderIdentity identity;
+  // The folder as opened to be read, and kept open: its files and sub-folders are reached
+  // relative to it. Nothing when it could not be opened.
+  FolderRef folder;
+  // A system folder (on POSIX the mount point of a kernel pseudo file system), which the walk
+  // never enters below the searched folder: it was opened but not read.
+  bool systemFolder = false;
   // File pass: every entry that is not a folder and whose name matches the mask, hidden and
   // system files included, in the order the system yields them. On POSIX only regular files
   // (after following links) are listed: FIFOs, sockets and devices never are.
@@ -56,10 +56,22 @@ struct ListingOptions {
   std::function<bool(std::string_view name)> sizeWantedFor;
 };
 
-// Lists `folder` (ending with the separator). A folder that cannot be read yields what could
-// be listed, and the reason in `readError`.
-FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+// Lists the open `folder`. A folder that cannot be read yields what could be listed, and the
+// reason in `readError`. Each call reads the folder afresh, so listings of one folder may
+// overlap.
+FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options);
+
+// Opens the folder `path` (ending with the separator), whatever it is or lies on, and lists
+// it: nothing when it cannot be opened.
+FolderListing ListFolder(const std::string& path, std::string_view fileMask,
+                         const ListingOptions& options);
+
+// Opens the sub-folder `entry` of the open `parent` (its full path `path`), links followed,
+// and lists it unless it is a system folder. Safe to call from several threads at once.
+FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+                            const std::string& path, std::string_view fileMask,
+                            const ListingOptions& options);
 
 // The system's own file-name pattern rule for the file pass: '*' any run, '?' one character,
 // letters compared without regard to case, "*.*" matches every name.

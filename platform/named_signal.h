@@ -21,4 +21,22 @@ std::unique_ptr<NamedSignalHandle> RaiseNamedSignal(const std::string& name);
 // any failure answers false.
 bool IsNamedSignalRaised(const std::string& name);
 
+// The same question asked again and again, as a run asks it before every file: where the
+// system allows, what it needs is looked up once and kept open, so each question costs one
+// system call. It answers as IsNamedSignalRaised would, for signals raised by any process,
+// and creates nothing. Callable from several threads at once.
+class NamedSignalWatch {
+ public:
+  explicit NamedSignalWatch(const std::string& name);
+  ~NamedSignalWatch();
+  NamedSignalWatch(const NamedSignalWatch&) = delete;
+  NamedSignalWatch& operator=(const NamedSignalWatch&) = delete;
+
+  bool IsRaised() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 }  // namespace tessaly::platform

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_location.h"
+
 namespace tessaly::platform {
 
 using VersionInfoBlock = std::vector<std::uint8_t>;
 
-// Empty when the path is empty, the file cannot be read or has no version information.
-VersionInfoBlock LoadVersionInfoBlock(const std::string& path);
+// Empty when the location is empty, the file cannot be read or has no version information.
+VersionInfoBlock LoadVersionInfoBlock(const FileLocation& file);
 
 struct VersionValue {
   const std::uint8_t* data = nullptr;  // inside the block

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/file_location.h"
 #include "scan/scan_types.h"
 
 namespace tessaly {
@@ -13,12 +14,12 @@ struct CandidateProviderTable {
   // The MD5 text, or the MD5 text, "*" and the SHA-1 text; empty when no digest can be had.
   // The evaluation reads only what follows the first "*" when the SHA-1 is wanted, so the
   // operation may leave the MD5 text out there and spare the reading of it.
-  std::string (*digest)(const std::string& path, bool wantSha1) = nullptr;
+  std::string (*digest)(const platform::FileLocation& file, bool wantSha1) = nullptr;
   // The SHA-256 text; empty when it cannot be had.
-  std::string (*sha256)(const std::string& path) = nullptr;
+  std::string (*sha256)(const platform::FileLocation& file) = nullptr;
   // The file's CompanyName / FileDescription string, or "Unknown".
-  std::u16string (*publisher)(const std::string& path) = nullptr;
-  std::u16string (*description)(const std::string& path) = nullptr;
+  std::u16string (*publisher)(const platform::FileLocation& file) = nullptr;
+  std::u16string (*description)(const platform::FileLocation& file) = nullptr;
 };
 
 const CandidateProviderTable& CandidateProviders();

@@ -41,40 +41,42 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
 }
 
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const TSearchRec& entry) const {
+                                             const TSearchRec& entry,
+                                             const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
-  const std::string fullPath = folderPath + entry.Name;
+  const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(fullPath, false)) : u"";
+      return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
       if (!providers.digest) return u"";
-      const std::string both = providers.digest(fullPath, true);
+      const std::string both = providers.digest(file, true);
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
     case SearchType::SHA256:
-      return providers.sha256 ? Utf8ToUtf16(providers.sha256(fullPath)) : u"";
+      return providers.sha256 ? Utf8ToUtf16(providers.sha256(file)) : u"";
     case SearchType::DigestList:
-      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(fullPath))
+      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
                                     : u"";
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(fullPath) : u"";
+    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
-      return providers.description ? providers.description(fullPath) : u"";
+      return providers.description ? providers.description(file) : u"";
   }
   return u"";
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                                   std::u16string* candidate) const {
+                                   std::u16string* candidate,
+                                   const platform::FolderRef& folder) const {
   if (!PassesFilters(entry)) return false;
   if (request_.Type == SearchType::Filename) {
     const bool matches = NameMatches(entry.Name);
     if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
     return matches;
   }
-  std::u16string text = CandidateText(folderPath, entry);
+  std::u16string text = CandidateText(folderPath, entry, folder);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
   const bool matches = request_.Type == SearchType::DigestList

@@ -18,8 +18,10 @@ class MatchEvaluator {
 
   // True when the file `folderPath` + `entry.Name` is a match; `candidate` receives the text
   // that was matched. The filters are tested first, so a file they turn away is never read.
+  // Where the walk holds the folder open as `folder`, the file is read through it.
   bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                     std::u16string* candidate = nullptr) const;
+                     std::u16string* candidate = nullptr,
+                     const platform::FolderRef& folder = nullptr) const;
 
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.SkipBySize; }
@@ -37,7 +39,8 @@ class MatchEvaluator {
 
  private:
   bool NameMatches(std::string_view name) const;
-  std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry) const;
+  std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
+                               const platform::FolderRef& folder) const;
 
   ScanRequest request_;
   ScanFilters filters_;

@@ -1,11 +1,15 @@
 #include "scan/folder_walker.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_listing.h"
+#include "platform/open_folder.h"
 #include "platform/path_rules.h"
 #include "scan/evaluate_entry.h"
 #include "scan/listing_read_ahead.h"
@@ -37,7 +41,8 @@ class FolderWalker {
     if (filters.Recursive && request.Threads != 1) {
       try {
         readAhead_ = std::make_unique<ListingReadAhead>(
-            [this](const std::string& folder) { return ListFolder(folder); }, kReadAheadHelpers);
+            [this](const std::string& folder) { return ReadExpectedSubfolder(folder); },
+            kReadAheadHelpers);
       } catch (const std::system_error&) {
         // No helper could be started: the walker reads each folder when it gets there.
       }
@@ -53,7 +58,13 @@ class FolderWalker {
   }
 
   bool Walk() {
-    const bool result = WalkCurrentFolder();
+    if (poller_.StopOrCloseRequested()) return false;
+    // The searched folder is walked whatever it is: a link, or on a pseudo file system.
+    platform::FolderListing top =
+        platform::ListFolder(currentPath_, request_.FileMask, listingOptions_);
+    root_ = top.folder;
+    if (root_) Enter(*root_);
+    const bool result = WalkFolder(std::move(top));
     return pool_ ? pool_->Finish() && result : result;
   }
 
@@ -75,11 +86,12 @@ class FolderWalker {
 
   // The file pass's work on one file: its status, its evaluation, and its match. With
   // workers, they read the file while the walk goes on, and the reports follow in walk order.
-  bool FileReached(const TSearchRec& entry, std::u16string& candidate) {
-    if (pool_) return pool_->AddFile(currentPath_, entry, ScanningText(entry.Name));
+  bool FileReached(const TSearchRec& entry, const platform::FolderRef& folder,
+                   std::u16string& candidate) {
+    if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     ReportScanning(entry.Name);
     if (evaluator_.EvaluateEntry(currentPath_, entry,
-                                 reports_.wantsCandidate ? &candidate : nullptr) &&
+                                 reports_.wantsCandidate ? &candidate : nullptr, folder) &&
         reports_.reportMatch) {
       matchPath_.assign(currentPath_).append(entry.Name);
       reports_.reportMatch(matchPath_, candidate);
@@ -110,9 +122,24 @@ class FolderWalker {
     return options;
   }
 
-  // Called on the walker's thread and on the read-ahead helper's.
-  platform::FolderListing ListFolder(const std::string& folder) const {
-    return platform::ListFolder(folder, request_.FileMask, listingOptions_);
+  // A sub-folder the walk may enter next: the folder that holds it, open, and its entry.
+  struct ExpectedSubfolder {
+    platform::FolderRef parent;
+    TSearchRec entry;
+  };
+
+  // Reads a sub-folder that ExpectSubfolders announced, by its full path. Called on the
+  // walker's thread and on the read-ahead helper's.
+  platform::FolderListing ReadExpectedSubfolder(const std::string& path) const {
+    ExpectedSubfolder expected;
+    {
+      std::lock_guard lock(expectedMutex_);
+      const auto found = expected_.find(path);
+      if (found == expected_.end()) return {};
+      expected = found->second;
+    }
+    return platform::ListSubfolder(*expected.parent, expected.entry, path, request_.FileMask,
+                                   listingOptions_);
   }
 
   // The sub-folders are entered in listing order, each before the current folder's later
@@ -121,53 +148,78 @@ class FolderWalker {
     if (listing.subfolders.empty()) return;
     std::vector<std::string> next;
     next.reserve(listing.subfolders.size());
-    for (const TSearchRec& folder : listing.subfolders) {
-      next.push_back(currentPath_ + folder.Name + platform::kPathSeparator);
+    {
+      std::lock_guard lock(expectedMutex_);
+      for (const TSearchRec& folder : listing.subfolders) {
+        next.push_back(currentPath_ + folder.Name + platform::kPathSeparator);
+        expected_.insert_or_assign(next.back(), ExpectedSubfolder{listing.folder, folder});
+      }
     }
     readAhead_->ExpectNext(next);
   }
 
-  bool IsAncestor(const platform::FolderIdentity& identity) const {
-    if (!identity.known) return false;
-    for (const auto& above : ancestors_) {
-      if (above == identity) return true;
+  // The listing of the sub-folder `entry` of `parent`, at the current path.
+  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
+                                        const TSearchRec& entry) {
+    if (!readAhead_) {
+      return platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask,
+                                     listingOptions_);
     }
-    return false;
+    platform::FolderListing listing = readAhead_->Take(currentPath_);
+    std::lock_guard lock(expectedMutex_);
+    expected_.erase(currentPath_);
+    return listing;
   }
 
-  bool WalkCurrentFolder() {
+  // Remembers the folder as entered; false when it was entered before in this run, however
+  // it was reached. This ends every loop of links and lists no file twice.
+  bool Enter(const platform::OpenFolder& folder) {
+    if (!folder.Identity().known) return true;
+    return entered_.insert(folder.Identity()).second;
+  }
+
+  // Whether the walk goes into the sub-folder `entry` read as `listing`: not into a system
+  // folder, nor through a link whose target lies inside the searched tree (the walk reaches
+  // it under its real path), nor into a folder already entered. A folder that could not be
+  // opened is still gone into, and yields nothing.
+  bool GoesInto(const platform::FolderListing& listing, const TSearchRec& entry) {
+    if (listing.systemFolder) return false;
+    if (!listing.folder) return true;
+    if ((entry.Attr & platform::kAttrLink) && platform::LiesWithinTree(*listing.folder, *root_)) {
+      return false;
+    }
+    return Enter(*listing.folder);
+  }
+
+  // Walks the folder at the current path, already read as `listing`.
+  bool WalkFolder(platform::FolderListing listing) {
     if (poller_.StopOrCloseRequested()) return false;
     const std::size_t levelLength = currentPath_.size();
-
-    platform::FolderListing listing =
-        readAhead_ ? readAhead_->Take(currentPath_) : ListFolder(currentPath_);
     if (!listing.readError.empty() && reports_.reportFolderError) {
       reports_.reportFolderError(currentPath_, listing.readError);
     }
-    // A link that leads back to a folder the walk is already inside yields nothing, so a
-    // tree of links that loops ends at once.
-    if (IsAncestor(listing.identity)) listing = {};
-    ancestors_.push_back(listing.identity);
     if (readAhead_) ExpectSubfolders(listing);
 
     std::u16string candidate;
     for (const TSearchRec& entry : listing.files) {
-      if (poller_.StopOrCloseRequested() || !FileReached(entry, candidate)) break;
+      if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder, candidate)) break;
     }
 
     bool result = !poller_.StopOrCloseRequested() && !IsApplicationTerminated();
     if (result && filters_.Recursive) {
-      for (const TSearchRec& folder : listing.subfolders) {
+      for (const TSearchRec& entry : listing.subfolders) {
         if (poller_.StopOrCloseRequested()) break;
-        currentPath_.append(folder.Name);
+        currentPath_.append(entry.Name);
         currentPath_.push_back(platform::kPathSeparator);
-        FolderReached();
-        result = WalkCurrentFolder();
+        platform::FolderListing subfolder = TakeSubfolder(listing.folder, entry);
+        if (GoesInto(subfolder, entry)) {
+          FolderReached();
+          result = WalkFolder(std::move(subfolder));
+        }
         currentPath_.resize(levelLength);
         if (!result) break;
       }
     }
-    ancestors_.pop_back();
     return result;
   }
 
@@ -180,7 +232,10 @@ class FolderWalker {
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
   std::string matchPath_;  // reused, so a match costs no allocation of its own
-  std::vector<platform::FolderIdentity> ancestors_;
+  platform::FolderRef root_;
+  std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> entered_;
+  mutable std::mutex expectedMutex_;
+  std::unordered_map<std::string, ExpectedSubfolder> expected_;  // announced, not yet taken
   std::unique_ptr<OrderedFilePool> pool_;  // only when workers read the files
   std::unique_ptr<ListingReadAhead> readAhead_;  // only for a recursive walk
 };
@@ -189,6 +244,7 @@ class FolderWalker {
 
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
                 const ScanReports& reports, const RunStopState* runStop) {
+  RenewSignalWatches();
   FolderWalker walker(request, filters, reports, runStop);
   // A run that ignores the named signals reads files under its own stop alone, here as on its
   // workers: the digest operations then ask that flag instead of the signals.

@@ -24,6 +24,9 @@ class ListingReadAhead {
   // keep the disk busy, few enough to hold a few MiB whatever the tree. One listing is read
   // ahead however large it is.
   static constexpr std::size_t kMaxReadAheadEntries = 65536;
+  // Listings read ahead and not yet taken, however few entries they hold: each keeps its
+  // folder open, and a process may hold only so many open files.
+  static constexpr std::size_t kMaxReadAheadFolders = 256;
 
   using Lister = std::function<platform::FolderListing(const std::string& folder)>;
 
@@ -48,7 +51,9 @@ class ListingReadAhead {
 
  private:
   void HelperLoop();
-  bool HasRoom() const { return readyEntries_ < kMaxReadAheadEntries; }
+  bool HasRoom() const {
+    return readyEntries_ < kMaxReadAheadEntries && ready_.size() < kMaxReadAheadFolders;
+  }
   void Keep(std::string folder, platform::FolderListing listing);
 
   Lister lister_;

@@ -61,12 +61,14 @@ void OrderedFilePool::WorkerLoop() {
     if (!abandoned_.load(std::memory_order_relaxed)) {
       try {
         matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
-                                           reports_.wantsCandidate ? &candidate : nullptr);
+                                           reports_.wantsCandidate ? &candidate : nullptr,
+                                           item->folder);
       } catch (...) {
         failure = std::current_exception();
       }
     }
 
+    item->folder.reset();
     lock.lock();
     item->matched = matched;
     item->candidate = std::move(candidate);
@@ -101,8 +103,8 @@ bool OrderedFilePool::AddStatus(std::string text) {
   return Push(std::move(item));
 }
 
-bool OrderedFilePool::AddFile(const std::string& folderPath, const TSearchRec& entry,
-                              std::string statusText) {
+bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::FolderRef& folder,
+                              const TSearchRec& entry, std::string statusText) {
   Item item;
   item.statusText = std::move(statusText);
   item.folderPath = folderPath;
@@ -111,6 +113,7 @@ bool OrderedFilePool::AddFile(const std::string& folderPath, const TSearchRec& e
   // never handed to a worker, and the evaluation would turn it away unread anyway.
   item.needsWork = evaluator_.PassesFilters(entry);
   item.done = !item.needsWork;
+  if (item.needsWork) item.folder = folder;
   return Push(std::move(item));
 }
 

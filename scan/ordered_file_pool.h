@@ -40,9 +40,11 @@ class OrderedFilePool {
   // Queues a "Scanning " status text (a folder the walker enters). False once a stop ended
   // the run; the walker then stops too.
   bool AddStatus(std::string text);
-  // Queues a file of the file pass with its "Scanning " status. False once a stop ended the
+  // Queues a file of the file pass with its "Scanning " status; `folder` is the folder the
+  // walk holds open, through which the worker reads the file. False once a stop ended the
   // run.
-  bool AddFile(const std::string& folderPath, const TSearchRec& entry, std::string statusText);
+  bool AddFile(const std::string& folderPath, const platform::FolderRef& folder,
+               const TSearchRec& entry, std::string statusText);
   // Releases everything still pending, waiting for the workers. False when a stop ended the
   // run first. Rethrows what an evaluation threw.
   bool Finish();
@@ -51,6 +53,8 @@ class OrderedFilePool {
   struct Item {
     std::string statusText;
     std::string folderPath;  // empty for a status alone
+    // Kept open only until the file is evaluated, so the pending items hold few descriptors.
+    platform::FolderRef folder;
     TSearchRec entry;
     bool needsWork = false;
     bool statusReleased = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_location.h"
 #include "platform/folder_listing.h"
 
 namespace tessaly {
@@ -40,7 +41,7 @@ struct ScanFilters {
 class FileDigestMatcher {
  public:
   virtual ~FileDigestMatcher() = default;
-  virtual std::string MatchedDigest(const std::string& path) const = 0;
+  virtual std::string MatchedDigest(const platform::FileLocation& file) const = 0;
 };
 
 struct ScanRequest {

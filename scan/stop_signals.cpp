@@ -1,10 +1,29 @@
 #include "scan/stop_signals.h"
 
+#include <mutex>
+
 namespace tessaly {
 
 namespace {
+
 std::atomic<bool> applicationTerminated{false};
 thread_local const std::atomic<bool>* readingAbandon = nullptr;
+
+struct SignalWatches {
+  platform::NamedSignalWatch stop{kStopSignalName};
+  platform::NamedSignalWatch close{kCloseSignalName};
+};
+
+std::mutex watchesMutex;
+std::shared_ptr<const SignalWatches> currentWatches;
+
+// A question asked while the watches are being renewed still has the ones it began with.
+std::shared_ptr<const SignalWatches> CurrentWatches() {
+  std::lock_guard<std::mutex> lock(watchesMutex);
+  if (!currentWatches) currentWatches = std::make_shared<const SignalWatches>();
+  return currentWatches;
+}
+
 }  // namespace
 
 ReadingAbandonScope::ReadingAbandonScope(const std::atomic<bool>* abandon)
@@ -20,8 +39,14 @@ bool IsReadingAbandoned() {
   return readingAbandon != nullptr && readingAbandon->load(std::memory_order_relaxed);
 }
 
-bool IsStopRequested() { return platform::IsNamedSignalRaised(kStopSignalName); }
-bool IsCloseRequested() { return platform::IsNamedSignalRaised(kCloseSignalName); }
+bool IsStopRequested() { return CurrentWatches()->stop.IsRaised(); }
+bool IsCloseRequested() { return CurrentWatches()->close.IsRaised(); }
+
+void RenewSignalWatches() {
+  auto fresh = std::make_shared<const SignalWatches>();
+  std::lock_guard<std::mutex> lock(watchesMutex);
+  currentWatches = std::move(fresh);
+}
 
 std::unique_ptr<platform::NamedSignalHandle> RaiseStopSignal() {
   return platform::RaiseNamedSignal(kStopSignalName);

@@ -14,9 +14,14 @@ namespace tessaly {
 inline constexpr char kStopSignalName[] = "StopMtx";
 inline constexpr char kCloseSignalName[] = "CloseMtx";
 
-// Exact tests: each asks the system. Callable from any thread.
+// Exact tests: each asks the system, so a signal raised by any process is seen by the next
+// question. Callable from any thread. What the questions need (the signals' lock files on
+// POSIX) is looked up at the first question and kept until RenewSignalWatches.
 bool IsStopRequested();
 bool IsCloseRequested();
+
+// Looks the signals up afresh; each run calls it as it begins.
+void RenewSignalWatches();
 
 // Raising keeps the signal standing for as long as the returned handle lives.
 std::unique_ptr<platform::NamedSignalHandle> RaiseStopSignal();

@@ -17,6 +17,17 @@ char16_t CodeUnit(char c) { return static_cast<unsigned char>(c); }
                        position);
 }
 
+// Adds the codes `first` to `last` as the set keeps them, by their low eight bits, so a range
+// 256 codes wide or wider takes in every member; at most 256 steps, whatever the width.
+void AddRange(std::bitset<256>& members, std::uint32_t first, std::uint32_t last) {
+  if (first > last) return;
+  if (last - first >= 255) {
+    members.set();
+    return;
+  }
+  for (std::uint32_t code = first; code <= last; ++code) members.set(code % 256);
+}
+
 }  // namespace
 
 TMask::TMask(std::u16string_view mask) {
@@ -60,8 +71,7 @@ TMask::TMask(std::u16string_view mask) {
         } else if (m == u'-') {
           if (!hasSingle) Fail(mask, j + 1);
           if (++j >= n) Fail(mask, n + 1);
-          const std::uint32_t bound = UpperAscii(mask[j]);
-          for (std::uint32_t code = lastSingle; code <= bound; ++code) members.set(code % 256);
+          AddRange(members, lastSingle, UpperAscii(mask[j]));
           ++j;
         } else {
           lastSingle = UpperAscii(m);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_pieces.h"
+#include "platform/posix/posix_folder.h"
 
 namespace tessaly::platform {
 
@@ -52,11 +53,16 @@ class PosixFilePieces final : public FilePieces {
 
 }  // namespace
 
-std::unique_ptr<FilePieces> OpenFilePieces(const std::string& path) {
-  if (path.empty()) return nullptr;
+std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
   // O_NONBLOCK keeps a FIFO or device from holding the open; anything but a regular file is
   // closed again unread.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  if (file.folder && !file.name.empty()) {
+    fd = openat(DescriptorOf(*file.folder), file.name.c_str(), kFlags);
+  } else if (!file.path.empty()) {
+    fd = open(file.path.c_str(), kFlags);
+  }
   if (fd < 0) return nullptr;
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -10,21 +10,33 @@
 #include <cstring>
 
 #include "platform/folder_listing.h"
+#include "platform/posix/posix_folder.h"
 
 namespace tessaly::platform {
 
-FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+FolderListing ListFolder(const std::string& path, std::string_view fileMask,
+                         const ListingOptions& options) {
+  FolderRef folder = OpenSearchedFolder(path);
+  if (!folder) {
+    FolderListing unread;
+    unread.readError = std::strerror(errno);
+    return unread;
+  }
+  FolderListing listing = ListFolder(*folder, fileMask, options);
+  listing.folder = std::move(folder);
+  return listing;
+}
+
+FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  // A description of its own, so that the folder's descriptor keeps no reading position and
+  // two listings of one folder never disturb each other.
+  const int fd =
+      openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     listing.readError = std::strerror(errno);
     return listing;
-  }
-  struct stat folderStatus {};
-  if (fstat(fd, &folderStatus) == 0) {
-    listing.identity = {true, static_cast<std::uint64_t>(folderStatus.st_dev),
-                        static_cast<std::uint64_t>(folderStatus.st_ino)};
   }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
@@ -48,7 +60,14 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
     const bool maskMatches = everyName || NameMatchesFileMask(name, fileMask);
 
     unsigned char type = entry->d_type;
+    bool link = type == DT_LNK;
     struct stat status {};
+    if (type == DT_UNKNOWN) {
+      // A file system that gives no types: whether the entry is a link needs a status of its
+      // own.
+      if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      link = S_ISLNK(status.st_mode);
+    }
     bool haveStatus = false;
     const bool typeUnsure = type == DT_LNK || type == DT_UNKNOWN;
     const bool needSize = type == DT_REG && maskMatches && options.wantFileSizes &&
@@ -61,7 +80,8 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
     }
     if (type == DT_DIR) {
       if (options.wantSubfolders && !hidden) {
-        listing.subfolders.push_back({std::string(name), kAttrDirectory | hiddenBit, 0});
+        const std::uint32_t linkBit = link ? kAttrLink : 0;
+        listing.subfolders.push_back({std::string(name), kAttrDirectory | hiddenBit | linkBit, 0});
       }
     } else if (type == DT_REG && maskMatches) {
       // FIFOs, sockets and devices never get here, so nothing can block on opening one.

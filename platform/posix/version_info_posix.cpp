@@ -27,8 +27,8 @@ class FileByteSource final : public pe::ByteSource {
 }  // namespace
 
 // There is no system service for this here: the program's resources are read directly.
-VersionInfoBlock LoadVersionInfoBlock(const std::string& path) {
-  const std::unique_ptr<FilePieces> file = OpenFilePieces(path);
+VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
+  const std::unique_ptr<FilePieces> file = OpenFilePieces(location);
   if (!file) return {};
   FileByteSource source(*file);
   return pe::ReadVersionResource(source);

@@ -76,7 +76,8 @@ class MappedFilePieces final : public FilePieces {
 
 }  // namespace
 
-std::unique_ptr<FilePieces> OpenFilePieces(const std::string& path) {
+std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location) {
+  const std::string& path = location.path;
   if (path.empty()) return nullptr;
   const HANDLE file = CreateFileW(win32::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/folder_listing.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_folder.h"
 
 namespace tessaly::platform {
 
@@ -51,26 +52,8 @@ bool IsDotOrDotDot(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-FolderIdentity IdentityOf(const std::wstring& folder) {
-  const HANDLE handle =
-      CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  BY_HANDLE_FILE_INFORMATION information;
-  FolderIdentity identity;
-  if (GetFileInformationByHandle(handle, &information)) {
-    identity.known = true;
-    identity.volume = information.dwVolumeSerialNumber;
-    identity.index =
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  }
-  CloseHandle(handle);
-  return identity;
-}
-
-}  // namespace
-
-FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
+// Both passes over the folder `folder`, by its path.
+FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
   const std::wstring wideFolder = win32::ToWide(folder);
@@ -80,8 +63,6 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
                 [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
 
   if (options.wantSubfolders) {
-    // Only a walk that descends needs the identity, to refuse a link back to an ancestor.
-    listing.identity = IdentityOf(wideFolder);
     const DWORD subfolderError =
         Enumerate(wideFolder + L"*.*", kSubfolderPassAttributes, [&](const WIN32_FIND_DATAW& data) {
           // Plain files come through this pass too; only folders are entered.
@@ -92,6 +73,21 @@ FolderListing ListFolder(const std::string& folder, std::string_view fileMask,
     if (error == ERROR_SUCCESS) error = subfolderError;
   }
   if (error != ERROR_SUCCESS) listing.readError = win32::ErrorText(error);
+  return listing;
+}
+
+}  // namespace
+
+FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
+                         const ListingOptions& options) {
+  return ReadFolder(win32::PathOf(folder), fileMask, options);
+}
+
+FolderListing ListFolder(const std::string& path, std::string_view fileMask,
+                         const ListingOptions& options) {
+  FolderRef folder = OpenSearchedFolder(path);
+  FolderListing listing = ReadFolder(path, fileMask, options);
+  listing.folder = std::move(folder);
   return listing;
 }
 

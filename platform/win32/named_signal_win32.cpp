@@ -36,4 +36,17 @@ bool IsNamedSignalRaised(const std::string& name) {
   return true;
 }
 
+// One OpenMutexW per question is all it costs here; nothing is worth keeping between them.
+struct NamedSignalWatch::State {
+  std::string name;
+};
+
+NamedSignalWatch::NamedSignalWatch(const std::string& name) : state_(std::make_unique<State>()) {
+  state_->name = name;
+}
+
+NamedSignalWatch::~NamedSignalWatch() = default;
+
+bool NamedSignalWatch::IsRaised() const { return IsNamedSignalRaised(state_->name); }
+
 }  // namespace tessaly::platform

@@ -10,7 +10,8 @@
 
 namespace tessaly::platform {
 
-VersionInfoBlock LoadVersionInfoBlock(const std::string& path) {
+VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
+  const std::string& path = location.path;
   if (path.empty()) return {};
   const std::wstring widePath = win32::ToWide(path);
   DWORD handleValue = 0;

@@ -35,7 +35,7 @@ TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered)
   EXPECT_TRUE(record.matches.empty());
 }
 
-TEST(FolderWalker, FollowsLinksButNeverLoops) {
+TEST(FolderWalker, LinksIntoTheSearchedTreeAreNotFollowed) {
   TempTree tree;
   tree.File("real/file.exe");
   tree.Link("real/back", "..");  // leads to the top folder again
@@ -45,9 +45,11 @@ TEST(FolderWalker, FollowsLinksButNeverLoops) {
   tree.Link("tofile.exe", "real/file.exe");
   const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), ScanFilters{});
   ASSERT_TRUE(record.result);
-  EXPECT_EQ(
-      Sorted(record.matches),
-      Sorted({tree.Path("real/file.exe"), tree.Path("linked/file.exe"), tree.Path("tofile.exe")}));
+  EXPECT_EQ(Sorted(record.matches), Sorted({tree.Path("real/file.exe"), tree.Path("tofile.exe")}));
+  for (const std::string& status : record.statuses) {
+    EXPECT_EQ(status.find("linked/"), std::string::npos) << status;
+    EXPECT_EQ(status.find("back/"), std::string::npos) << status;
+  }
 }
 
 TEST(FolderWalker, NeverOpensFifos) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "scan/stop_signals.h"
+#include "signal_holder.h"
 
 namespace tessaly {
 namespace {
@@ -18,6 +19,21 @@ TEST(NamedSignals, StandExactlyWhileAHandleIsHeld) {
   first.reset();
   EXPECT_TRUE(IsStopRequested());
   second.reset();
+  EXPECT_FALSE(IsStopRequested());
+}
+
+TEST(NamedSignals, ARaiseByAnotherProcessIsSeenByTheNextQuestion) {
+  RenewSignalWatches();
+  EXPECT_FALSE(IsStopRequested());  // asked before any process raised it
+  {
+    testing::SignalHolder holder(false);
+    EXPECT_TRUE(IsStopRequested());
+    holder.End();
+    EXPECT_FALSE(IsStopRequested());
+    testing::SignalHolder again(false);  // raised anew after the questions began
+    EXPECT_TRUE(IsStopRequested());
+    EXPECT_FALSE(IsCloseRequested());
+  }
   EXPECT_FALSE(IsStopRequested());
 }
 

@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"WideTextUnitIsNeverAMember", u"[a]", u"\u0141", false},  // above U+00FF
         MatchCase{"SetHoldsQuestionMark", u"[*?[!]", u"?", true},
         MatchCase{"SetHoldsExclamationMark", u"[*?[!]", u"!", true},
+        // a range adds its codes modulo 256, wrapping round, and 256 codes or more add all
+        MatchCase{"RangeWrapsRoundTo1", u"[\u00fe-\u0101]", u"\u0001", true},
+        MatchCase{"RangeWrapsRoundNotTo2", u"[\u00fe-\u0101]", u"\u0002", false},
+        MatchCase{"Range255WideHasItsLastCode", u"[\u0100-\u01fe]", u"\u00fe", true},
+        MatchCase{"Range255WideMissesOneCode", u"[\u0100-\u01fe]", u"\u00ff", false},
+        MatchCase{"Range256WideHasEveryCode", u"[\u0100-\u01ff]", u"\u00ff", true},
+        MatchCase{"RangeToFfffHasEveryCode", u"[a-\uffff]", u"\u0001", true},
         // "?" after "*" is nothing; a character outside the BMP takes "??"
         MatchCase{"QuestionMarkAfterStarIsNothing", u"*?", u"abc", true},
         MatchCase{"TwoQuestionMarksTakeASurrogatePair", u"??", kPileOfPoo, true},

@@ -128,12 +128,12 @@ TEST(Win32Backend, FolderIdentityComesFromTheVolumeAndFileIndex) {
   TempTree tree;
   tree.Folder("a");
   tree.Folder("b");
-  const auto a = platform::ListFolder(tree.Path("a/"), "*", {});
-  const auto again = platform::ListFolder(tree.Path("a/"), "*", {});
-  const auto b = platform::ListFolder(tree.Path("b/"), "*", {});
-  ASSERT_TRUE(a.identity.known);
-  EXPECT_EQ(a.identity, again.identity);
-  EXPECT_NE(a.identity, b.identity);
+  const auto a = platform::OpenSearchedFolder(tree.Path("a/"))->Identity();
+  const auto again = platform::OpenSearchedFolder(tree.Path("a/"))->Identity();
+  const auto b = platform::OpenSearchedFolder(tree.Path("b/"))->Identity();
+  ASSERT_TRUE(a.known);
+  EXPECT_EQ(a, again);
+  EXPECT_NE(a, b);
 }
 
 TEST(Win32Backend, SystemRootIsTheSystemDrivesRoot) {

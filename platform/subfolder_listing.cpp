@@ -1,0 +1,21 @@
+// Opening a sub-folder and reading it are one step, so that whoever reads folders ahead of
+// the walk also finds out which of them the walk leaves alone.
+#include "platform/folder_listing.h"
+
+namespace tessaly::platform {
+
+FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+                            const std::string& path, std::string_view fileMask,
+                            const ListingOptions& options) {
+  SubfolderOpening opening = OpenSubfolder(parent, entry, path);
+  FolderListing listing;
+  if (opening.folder && !opening.systemFolder) {
+    listing = ListFolder(*opening.folder, fileMask, options);
+  }
+  if (!opening.openError.empty()) listing.readError = std::move(opening.openError);
+  listing.folder = std::move(opening.folder);
+  listing.systemFolder = opening.systemFolder;
+  return listing;
+}
+
+}  // namespace tessaly::platform
