@@ -223,7 +223,7 @@ class RunControlTest : public QObject {
     Windows windows;
     auto& form = *windows.form;
     tessaly::CandidateProviderTable failing = tessaly::CandidateProviders();
-    failing.digest = [](const std::string&, bool) -> std::string {
+    failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {
       throw std::runtime_error("the disk went away");
     };
     tessaly::FillCandidateProviders(failing);
