@@ -59,9 +59,13 @@ SubfolderOpening OpenSubfolder(const OpenFolder& parent, const TSearchRec& entry
                                                     IsPseudoFileSystemRoot(fd, status));
   if (pseudo) {
     close(fd);
-    return {nullptr, true};
+    SubfolderOpening system;
+    system.systemFolder = true;
+    return system;
   }
-  return {Adopt(fd, status)};
+  SubfolderOpening opened;
+  opened.folder = Adopt(fd, status);
+  return opened;
 }
 
 bool LiesWithinTree(const OpenFolder& folder, const OpenFolder& root) {

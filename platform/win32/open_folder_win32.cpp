@@ -65,7 +65,9 @@ FolderRef OpenSearchedFolder(const std::string& path) { return OpenFolderAt(path
 SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const TSearchRec& entry,
                                const std::string& path) {
   // Hidden and system folders never reach here: the sub-folder pass passes them over.
-  return {OpenFolderAt(path, (entry.Attr & kAttrLink) != 0)};
+  SubfolderOpening opening;
+  opening.folder = OpenFolderAt(path, (entry.Attr & kAttrLink) != 0);
+  return opening;
 }
 
 bool LiesWithinTree(const OpenFolder& folder, const OpenFolder& root) {
