@@ -14,16 +14,23 @@ namespace {
 // Room that a title bar takes besides its caption: the window icon and up to three boxes
 // (minimise, maximise, close) with their margins, at 96 dpi.
 constexpr int kTitleBarAllowance = 128;
+// Room beside the text label inside the box: the icon and the margins, at 96 dpi.
+constexpr int kIconAndMargins = 96;
 
-// A message box sizes itself to its text and buttons when it is shown, which leaves a long
-// caption cut; once shown it is widened to what the caption needs.
+// A message box sizes itself to its text and buttons whenever it is shown or laid out, so a
+// width set from outside does not last and a long caption is cut. The text label's least
+// width is the one setting its layout keeps, so the box is made wide enough through it.
 void WidenForCaption(QMessageBox& box) {
-  // Window managers commonly draw captions in a bold face of the desktop's font.
+  // Window managers commonly draw captions in a bold face, often larger than the desktop's
+  // own font: measure at one and a half times its size so the estimate errs on the wide side.
   QFont font = QApplication::font("QMdiSubWindowTitleBar");
   font.setBold(true);
+  if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.5);
   const QFontMetrics title(font);
-  const int width = MessageBoxWidthForCaption(box.windowTitle(), title, box.logicalDpiX());
-  if (box.width() < width) box.setFixedSize(width, box.height());
+  const int dpi = box.logicalDpiX();
+  const int width = MessageBoxWidthForCaption(box.windowTitle(), title, dpi);
+  const int labelWidth = width - kIconAndMargins * dpi / 96;
+  box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: %1px; }").arg(labelWidth));
 }
 
 // A box with no owner window that stays on top. It is not modal: the main window keeps
@@ -43,10 +50,11 @@ class RealMessageBoxes final : public MessageBoxes {
     box->setWindowModality(Qt::NonModal);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
+    WidenForCaption(*box);
+
     QEventLoop waiting;
     QObject::connect(box, &QMessageBox::finished, &waiting, &QEventLoop::quit);
     box->show();
-    WidenForCaption(*box);
     box->raise();
     box->activateWindow();
     waiting.exec();
