@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/utf8_codec.h"
+#include "platform/unicode_codec.h"
 #include "platform/whole_file.h"
 
 namespace tessaly::cli {

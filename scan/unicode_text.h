@@ -1,18 +1,23 @@
-// Conversions between the bytes the file system and the terminal use (UTF-8) and the UTF-16
-// code units that matching works on.
+// The text that matching works on: UTF-16 code units, converted from and to the 8-bit text of
+// file names and the terminal by the platform's one codec. What is matched or shown is
+// well-formed Unicode, so a lone surrogate becomes U+FFFD here.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_codec.h"
+
 namespace tessaly {
 
-bool IsAscii(std::string_view text);
+using platform::IsAscii;
 
-// A byte that starts no valid UTF-8 sequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
+inline std::u16string Utf8ToUtf16(std::string_view text) {
+  return platform::Utf8ToUtf16(text, platform::LoneSurrogates::Replace);
+}
 
-// A lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
+inline std::string Utf16ToUtf8(std::u16string_view text) {
+  return platform::Utf16ToUtf8(text, platform::LoneSurrogates::Replace);
+}
 
 }  // namespace tessaly

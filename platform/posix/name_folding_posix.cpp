@@ -7,18 +7,11 @@
 #include <string_view>
 
 #include "platform/folder_listing.h"
-#include "platform/utf8_codec.h"
+#include "platform/unicode_codec.h"
 
 namespace tessaly::platform {
 
 namespace {
-
-bool IsAscii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
 
 // Decodes UTF-8; a byte that starts no valid sequence stands for itself (as U+DC80 + byte,
 // so it still equals only the same byte).

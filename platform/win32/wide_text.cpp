@@ -2,50 +2,21 @@
 
 #include <windows.h>
 
-#include "platform/utf8_codec.h"
+#include "platform/unicode_codec.h"
 
 namespace tessaly::platform::win32 {
 
-namespace {
-constexpr wchar_t kReplacement = 0xFFFD;
-}  // namespace
+// wchar_t is one UTF-16 code unit on Windows. File names may hold lone surrogates, and a
+// name must open the same file after its round trip through the engine's 8-bit text.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 std::wstring ToWide(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    // A lone surrogate written as its own three bytes comes back as itself.
-    const DecodedCodePoint decoded = DecodeUtf8At(text, i);
-    i += decoded.length;
-    char32_t cp = decoded.value;
-    if (!decoded.valid) {
-      out.push_back(kReplacement);
-    } else if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(cp));
-    }
-  }
-  return out;
+  const std::u16string units = Utf8ToUtf16(text, LoneSurrogates::Keep);
+  return std::wstring(units.begin(), units.end());
 }
 
 std::string FromWide(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = static_cast<char16_t>(text[i]);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
-      const char32_t low = static_cast<char16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    AppendUtf8(out, cp);  // a lone surrogate becomes its own three bytes
-  }
-  return out;
+  return Utf16ToUtf8(std::u16string(text.begin(), text.end()), LoneSurrogates::Keep);
 }
 
 std::string ErrorText(unsigned long error) {
