@@ -29,7 +29,7 @@
 #include "ui/about_dialog.h"
 #include "ui/app_font.h"
 #include "ui/filters_dialog.h"
-#include "ui/header_pictures.h"
+#include "ui/application_icon.h"
 #include "ui/main_window.h"
 #include "ui/named_widget.h"
 #include "ui/result_list_view.h"

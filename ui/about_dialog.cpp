@@ -4,18 +4,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QUrl>
 
 #include "results/web_settings.h"
 #include "ui/click_label.h"
 #include "ui/desktop_shell.h"
+#include "ui/svg_picture.h"
 #include "ui/window_placement.h"
-
-// Resources of a static library have to be registered by name, outside any namespace.
-static void RegisterAboutResources() { Q_INIT_RESOURCE(about); }
 
 namespace tessaly::ui {
 namespace {
@@ -28,17 +24,6 @@ QFont TahomaBold(int pixelHeight, bool underline = false) {
   font.setBold(true);
   font.setUnderline(underline);
   return font;
-}
-
-// A scalable picture drawn at its natural size, sharp on screens that scale.
-QPixmap SvgPixmap(const QString& resource, QSize size, qreal ratio) {
-  QPixmap pixmap(size * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(resource);
-  QPainter painter(&pixmap);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  return pixmap;
 }
 
 template <typename Label>
@@ -60,7 +45,7 @@ ClickLabel* PictureLink(QWidget* parent, const char* name, int left, const QStri
   picture->setObjectName(QString::fromLatin1(name));
   picture->setGeometry(left, 231, 36, 33);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  picture->setPixmap(SvgPixmap(resource, QSize(32, 32), ratio));
+  picture->setPixmap(SvgPicture(resource, QSize(32, 32), ratio));
   return picture;
 }
 
@@ -80,7 +65,6 @@ AboutDialog::AboutDialog(DesktopShell& shell, QWidget* parent, const QString& pr
       shell_(shell),
       programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                              : programFolder) {
-  RegisterAboutResources();
   setObjectName(QStringLiteral("FrmAbout"));
   setWindowTitle(QStringLiteral("About"));
   setFixedSize(509, 301);
@@ -102,7 +86,7 @@ AboutDialog::AboutDialog(DesktopShell& shell, QWidget* parent, const QString& pr
   wordMark->setGeometry(42, 16, 280, 31);
   wordMark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   wordMark->setPixmap(
-      SvgPixmap(QStringLiteral(":/about/maker-wordmark.svg"), QSize(280, 19), ratio));
+      SvgPicture(QStringLiteral(":/about/maker-wordmark.svg"), QSize(280, 19), ratio));
 
   auto* bevel = new QFrame(this);
   bevel->setObjectName(QStringLiteral("Bevel2"));

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMenu>
@@ -16,6 +15,7 @@
 #include "scan/stop_signals.h"
 #include "ui/desktop_shell.h"
 #include "ui/message_boxes.h"
+#include "ui/path_text.h"
 #include "ui/worker_call.h"
 
 namespace tessaly::ui {
@@ -24,13 +24,6 @@ namespace {
 // The look-up is no part of a run: its digest is computed whatever stop or close signal
 // stands, unlike the run's own digest operation in the provider table.
 std::string Md5OutsideRun(const std::string& path) { return GetFileHashesOutsideRun(path, false); }
-
-// What the user reads of a path; the path itself keeps its bytes.
-QString DisplayText(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string PathBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 }  // namespace
 
@@ -198,7 +191,7 @@ void EntryActions::lookUpReputation() {
 void EntryActions::copyPathToClipboard() {
   const auto path = list_.selectedPath();
   if (!path) return;
-  shell_.SetClipboardText(DisplayText(*path));
+  shell_.SetClipboardText(PathText(*path));
 }
 
 void EntryActions::copyFileToFolder() {

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
@@ -11,13 +10,10 @@
 #include <QVBoxLayout>
 
 #include "platform/path_rules.h"
+#include "ui/path_text.h"
 
 namespace tessaly::ui {
 namespace {
-
-QString Decoded(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 QString SizeText(qint64 size) {
   const QLocale locale;
@@ -53,12 +49,12 @@ QString IdentityText(const QString& name, uint id) {
 FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* parent)
     : QDialog(parent), form_(new QFormLayout) {
   setObjectName(QStringLiteral("FilePropertiesWindow"));
-  const QString name = Decoded(platform::FileNamePart(path));
+  const QString name = PathText(platform::FileNamePart(path));
   setWindowTitle(QStringLiteral("%1 Properties").arg(name));
-  const QFileInfo info(Decoded(path));
+  const QFileInfo info(PathText(path));
 
   AddRow(QStringLiteral("Name"), name);
-  AddRow(QStringLiteral("Folder"), Decoded(platform::FolderPart(path)));
+  AddRow(QStringLiteral("Folder"), PathText(platform::FolderPart(path)));
   const QString type = info.isSymLink() ? QStringLiteral("Link to %1").arg(info.symLinkTarget())
                                         : QMimeDatabase().mimeTypeForFile(info).comment();
   AddRow(QStringLiteral("Type"), type);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -27,14 +26,16 @@
 #include "ui/about_dialog.h"
 #include "ui/access_keys.h"
 #include "ui/app_font.h"
+#include "ui/application_icon.h"
 #include "ui/click_label.h"
 #include "ui/desktop_shell.h"
 #include "ui/filters_dialog.h"
-#include "ui/header_pictures.h"
 #include "ui/log_file_dialog.h"
 #include "ui/message_boxes.h"
+#include "ui/path_text.h"
 #include "ui/program_folder.h"
 #include "ui/result_list_view.h"
+#include "ui/svg_picture.h"
 #include "ui/window_placement.h"
 #include "ui/worker_call.h"
 
@@ -47,12 +48,6 @@ constexpr char kScanningText[] = "Scanning...";
 constexpr char kScanStoppedText[] = "Scan stopped...";
 constexpr char kScanFinishedText[] = "Scan finished...";
 constexpr char kExportFailedMessage[] = "Failed to export the list.";
-
-QString Native(const std::string& bytes) {
-  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-std::string NativeBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 // The folder picker's answer without blanks and control characters at either end.
 QString WithoutOuterBlanks(QString text) {
@@ -85,7 +80,7 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, QWidget* pare
   connect(&frameTimer_, &QTimer::timeout, this, &MainWindow::takeReports);
 
   setWindowTitle(QStringLiteral("Quillmoor Tessaly v1.1"));
-  folderEdit_->setText(Native(platform::SystemRootFolder()));
+  folderEdit_->setText(PathText(platform::SystemRootFolder()));
   searchButton_->setFocus(Qt::OtherFocusReason);
 
   adjustSize();
@@ -171,8 +166,8 @@ void MainWindow::buildLayout(QWidget* client) {
   logo->setObjectName(QStringLiteral("Image1"));
   place(logo, 19, 18, 38, 38);
   logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  logo->setPixmap(
-      HeaderPicture(QStringLiteral("magnifier-page"), Scaled(this, 40), Scaled(this, 40), ratio));
+  logo->setPixmap(SvgPicture(QStringLiteral(":/header/magnifier-page.svg"),
+                             QSize(Scaled(this, 40), Scaled(this, 40)), ratio));
 
   // The title in two words: the first in grey, the second in the text colour.
   QFont title(WindowFontFamily());
@@ -196,8 +191,8 @@ void MainWindow::buildLayout(QWidget* client) {
     image->setObjectName(QString::fromLatin1(name));
     place(image, left, 24, 61, 24);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setPixmap(
-        HeaderPicture(QString::fromLatin1(picture), Scaled(this, 60), Scaled(this, 23), ratio));
+    image->setPixmap(SvgPicture(QStringLiteral(":/header/%1.svg").arg(QLatin1String(picture)),
+                                QSize(Scaled(this, 60), Scaled(this, 23)), ratio));
     image->setToolTip(QString::fromLatin1(hint));
     return image;
   };
@@ -339,7 +334,7 @@ void MainWindow::setStatus(const QString& text) { statusLine_->setText(text); }
 
 void MainWindow::onSearchClicked() {
   if (IsRunning()) return;
-  const std::string folder = NativeBytes(folderEdit_->text());
+  const std::string folder = PathBytes(folderEdit_->text());
   const std::string fileMask = fileMaskEdit_->text().toStdString();
   const std::string searchString = searchStringEdit_->text().toStdString();
   const SearchInputCheck check = CheckSearchInputs(folder, fileMask, searchString);
@@ -409,7 +404,7 @@ void MainWindow::takeReports() {
   if (!sink_) return;
   ScanSink::Taken taken = sink_->Take();
   if (!taken.matches.empty()) model_.Append(std::move(taken.matches));
-  if (taken.statusChanged) setStatus(Native(taken.status));
+  if (taken.statusChanged) setStatus(PathText(taken.status));
   if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) finishRun();
 }
 
@@ -430,7 +425,7 @@ void MainWindow::finishRun() {
   setEndedControls();
   emit runEnded();
   if (!workerError.empty()) {
-    Messages().Show(QStringLiteral("The search ended early: %1").arg(Native(workerError)),
+    Messages().Show(QStringLiteral("The search ended early: %1").arg(PathText(workerError)),
                     MessageIcon::Error, MessageButtons::Ok);
   }
 }
@@ -505,7 +500,7 @@ void MainWindow::onExportClicked() {
   dialog.reset();
   // A long list takes a while to write; the worker writes a copy of it, so the list may
   // change meanwhile.
-  const bool written = CallOnWorker([entries = model_.Entries(), file = NativeBytes(path)] {
+  const bool written = CallOnWorker([entries = model_.Entries(), file = PathBytes(path)] {
     return ExportListToFile(entries, file);
   });
   if (!written) {

@@ -1,6 +1,6 @@
 #include "ui/result_list_model.h"
 
-#include <QFile>
+#include "ui/path_text.h"
 
 namespace tessaly::ui {
 
@@ -17,7 +17,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   // Only what is shown is decoded; the entry keeps the bytes every action needs.
   const std::string& path = entries_[static_cast<std::size_t>(index.row())];
-  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  return PathText(path);
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -11,7 +11,7 @@
 #include "tests/engine/temp_tree.h"
 #include "ui/access_keys.h"
 #include "ui/desktop_shell.h"
-#include "ui/header_pictures.h"
+#include "ui/application_icon.h"
 #include "ui/program_folder.h"
 #include "ui_test_support.h"
 

@@ -13,7 +13,7 @@
 
 #include "fileinfo/file_info_providers.h"
 #include "ui/app_font.h"
-#include "ui/header_pictures.h"
+#include "ui/application_icon.h"
 #include "ui_test_support.h"
 
 std::unique_ptr<QObject> NewMainWindowTest();
