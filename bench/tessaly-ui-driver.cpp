@@ -28,12 +28,13 @@
 #include "fileinfo/file_info_providers.h"
 #include "ui/about_dialog.h"
 #include "ui/app_font.h"
-#include "ui/filters_dialog.h"
 #include "ui/application_icon.h"
+#include "ui/desktop_shell.h"
+#include "ui/filters_dialog.h"
 #include "ui/main_window.h"
+#include "ui/message_boxes.h"
 #include "ui/named_widget.h"
 #include "ui/result_list_view.h"
-#include "ui/seam_forwarding.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ long ResidentKiB() {
 
 int Usage() {
   std::fputs(
-      "usage: tessaly-ui-driver scan[-default-filters] FOLDER [TYPE] | memory COUNT | show-filters | show-about |"
+      "usage: tessaly-ui-driver scan[-default-filters] FOLDER [TYPE] | memory COUNT | show-filters "
+      "| show-about |"
       " show-results FOLDER | show-message | show-menu FOLDER\n",
       stderr);
   return 2;
@@ -64,10 +66,11 @@ int main(int argc, char** argv) {
   tessaly::ui::InstallWindowFont();
   QApplication::setWindowIcon(tessaly::ui::ApplicationIcon());
   tessaly::InstallFileInfoProviders();
-  tessaly::ui::ShellInForce shell;
+  tessaly::ui::DialogMessageBoxes messages;
+  tessaly::ui::SystemDesktopShell shell;
   tessaly::ui::FiltersDialog filters;
   tessaly::ui::AboutDialog about(shell);
-  tessaly::ui::MainWindow form(&filters, &about);
+  tessaly::ui::MainWindow form(&filters, &about, messages, shell);
   form.show();
   const std::string mode = argv[1];
 

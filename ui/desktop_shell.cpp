@@ -19,43 +19,35 @@ QUrl TargetUrl(const QString& target) {
   return QUrl::fromLocalFile(target);
 }
 
-class RealDesktopShell final : public DesktopShell {
- public:
-  void OpenDocument(const QString& target) override {
-    QDesktopServices::openUrl(TargetUrl(target));
-  }
-
-  std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(parent, title, QString(), FolderPickerOptions());
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen;
-  }
-
-  bool ShowFileProperties(const std::string& path) override {
-    return FileManagerShowProperties(path);
-  }
-
-  void ShowFileInFolder(const std::string& path) override { FileManagerShowInFolder(path); }
-
-  void SetClipboardText(const QString& text) override {
-    QGuiApplication::clipboard()->setText(text);
-  }
-};
-
-RealDesktopShell realShell;
-DesktopShell* current = nullptr;
-
 }  // namespace
+
+void SystemDesktopShell::OpenDocument(const QString& target) {
+  QDesktopServices::openUrl(TargetUrl(target));
+}
+
+std::optional<QString> SystemDesktopShell::BrowseForFolder(const QString& title, QWidget* parent) {
+  const QString chosen =
+      QFileDialog::getExistingDirectory(parent, title, QString(), FolderPickerOptions());
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}
+
+bool SystemDesktopShell::ShowFileProperties(const std::string& path) {
+  return FileManagerShowProperties(path);
+}
+
+void SystemDesktopShell::ShowFileInFolder(const std::string& path) {
+  FileManagerShowInFolder(path);
+}
+
+void SystemDesktopShell::SetClipboardText(const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+}
 
 // Folders only, and no way to create one: the picker chooses, it does not make. A read-only
 // picker offers no New Folder button.
 QFileDialog::Options FolderPickerOptions() {
   return QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks | QFileDialog::ReadOnly;
 }
-
-DesktopShell& Shell() { return current ? *current : realShell; }
-
-void SetShell(DesktopShell* shell) { current = shell; }
 
 }  // namespace tessaly::ui

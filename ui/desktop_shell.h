@@ -1,6 +1,7 @@
 // What the program hands to the desktop: documents and web addresses to open, a file's
-// properties, a file shown in its folder, the clipboard, and the folder picker. One seam, so
-// tests can see what would have been opened instead of opening it.
+// properties, a file shown in its folder, the clipboard, and the folder picker. One seam,
+// given to the windows when they are made, so tests can see what would have been opened
+// instead of opening it.
 #pragma once
 
 #include <QFileDialog>
@@ -28,7 +29,15 @@ class DesktopShell {
 // The options of the real folder picker.
 QFileDialog::Options FolderPickerOptions();
 
-DesktopShell& Shell();
-void SetShell(DesktopShell* shell);  // nullptr: the real desktop again
+// The desktop this program runs on: its default handlers, its file manager (or windows of
+// our own where none answers), its clipboard and Qt's folder picker.
+class SystemDesktopShell final : public DesktopShell {
+ public:
+  void OpenDocument(const QString& target) override;
+  std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override;
+  bool ShowFileProperties(const std::string& path) override;
+  void ShowFileInFolder(const std::string& path) override;
+  void SetClipboardText(const QString& text) override;
+};
 
 }  // namespace tessaly::ui

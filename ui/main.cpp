@@ -7,10 +7,11 @@
 #include "scan/stop_signals.h"
 #include "ui/about_dialog.h"
 #include "ui/app_font.h"
-#include "ui/filters_dialog.h"
 #include "ui/application_icon.h"
+#include "ui/desktop_shell.h"
+#include "ui/filters_dialog.h"
 #include "ui/main_window.h"
-#include "ui/seam_forwarding.h"
+#include "ui/message_boxes.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -25,10 +26,11 @@ int main(int argc, char** argv) {
 
   // The dialogs are made first because the main window takes them; they are hidden until
   // their menu item or button shows them, and live as long as the window.
-  tessaly::ui::ShellInForce shell;
+  tessaly::ui::DialogMessageBoxes messages;
+  tessaly::ui::SystemDesktopShell shell;
   tessaly::ui::FiltersDialog filters;
   tessaly::ui::AboutDialog about(shell);
-  tessaly::ui::MainWindow window(&filters, &about);
+  tessaly::ui::MainWindow window(&filters, &about, messages, shell);
   window.show();
   return app.exec();
 }

@@ -22,7 +22,6 @@
 #include "results/export_log.h"
 #include "results/web_settings.h"
 #include "scan/search_input.h"
-#include "scan/stop_signals.h"
 #include "ui/about_dialog.h"
 #include "ui/access_keys.h"
 #include "ui/app_font.h"
@@ -44,9 +43,6 @@ namespace tessaly::ui {
 namespace {
 
 constexpr char kIdleText[] = "Idle...";
-constexpr char kScanningText[] = "Scanning...";
-constexpr char kScanStoppedText[] = "Scan stopped...";
-constexpr char kScanFinishedText[] = "Scan finished...";
 constexpr char kExportFailedMessage[] = "Failed to export the list.";
 
 // The folder picker's answer without blanks and control characters at either end.
@@ -58,12 +54,15 @@ QString WithoutOuterBlanks(QString text) {
 
 }  // namespace
 
-MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, QWidget* parent)
+MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes& messages,
+                       DesktopShell& shell, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       filters_(filters),
-      about_(about) {
+      about_(about),
+      messages_(messages),
+      shell_(shell) {
   setObjectName(QStringLiteral("Form1"));
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -75,9 +74,8 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, QWidget* pare
   // The client area is fixed; the menu bar adds its own height above it.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  frameTimer_.setTimerType(Qt::PreciseTimer);
-  frameTimer_.setInterval(kFrameIntervalMs);
-  connect(&frameTimer_, &QTimer::timeout, this, &MainWindow::takeReports);
+  connect(&runs_, &RunController::statusChanged, this, &MainWindow::setStatus);
+  connect(&runs_, &RunController::ended, this, &MainWindow::onRunEnded);
 
   setWindowTitle(QStringLiteral("Quillmoor Tessaly v1.1"));
   folderEdit_->setText(PathText(platform::SystemRootFolder()));
@@ -109,11 +107,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   waitForFrame->start();
 }
 
-MainWindow::~MainWindow() {
-  frameTimer_.stop();
-  // The worker is let go, not waited for; it reports into a sink nobody reads.
-  run_.reset();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildLayout(QWidget* client) {
   const auto place = [this](QWidget* widget, int left, int top, int width, int height) {
@@ -298,8 +292,8 @@ void MainWindow::buildMenus() {
   access.removeSelectedEntry = [this] {
     if (const auto row = SelectedRow()) RemoveEntry(*row);
   };
-  entryActions_ = new EntryActions(std::move(access), messagesInForce_, shellInForce_,
-                                   DefaultEntryEngine(), this);
+  entryActions_ =
+      new EntryActions(std::move(access), messages_, shell_, DefaultEntryEngine(), this);
   entryActions_->Connect(*entryMenu_, items);
 
   connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -339,19 +333,16 @@ void MainWindow::onSearchClicked() {
   const std::string searchString = searchStringEdit_->text().toStdString();
   const SearchInputCheck check = CheckSearchInputs(folder, fileMask, searchString);
   if (check.error != SearchInputError::None) {
-    Messages().Show(QString::fromStdString(check.message), MessageIcon::Error, MessageButtons::Ok);
+    messages_.Show(QString::fromStdString(check.message), MessageIcon::Error, MessageButtons::Ok);
     return;
   }
 
-  stopMutexHandle_.reset();
-  model_.Clear();
   setRunningControls();
   const ScanRequest request = CaptureScanRequest(
       folder, fileMask, static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex())),
       searchString);
   const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
-  setStatus(QString::fromLatin1(kScanningText));
-  startRun(request, filters);
+  runs_.Start(request, filters);
 }
 
 void MainWindow::setRunningControls() {
@@ -386,53 +377,16 @@ void MainWindow::setEndedControls() {
   stopButton_->setEnabled(false);
 }
 
-void MainWindow::startRun(const ScanRequest& request, const ScanFilters& filters) {
-  sink_ = std::make_shared<ScanSink>();
-  std::shared_ptr<ScanSink> sink = sink_;
-  run_ = std::make_unique<ScanRun>(request, filters, ScanSink::ReportsInto(sink),
-                                   [sink] { sink->MarkWorkerEnded(); });
-  if (!run_->Started()) {
-    finishRun();
-    return;
-  }
-  frameTimer_.start();
-}
-
-// Once a frame while a run lasts: the matches found since the last frame go into the list as
-// one insertion, in walk order, and the status line shows the walker's latest text.
-void MainWindow::takeReports() {
-  if (!sink_) return;
-  ScanSink::Taken taken = sink_->Take();
-  if (!taken.matches.empty()) model_.Append(std::move(taken.matches));
-  if (taken.statusChanged) setStatus(PathText(taken.status));
-  if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) finishRun();
-}
-
-void MainWindow::finishRun() {
-  frameTimer_.stop();
-  if (sink_) {
-    ScanSink::Taken taken = sink_->Take();
-    if (!taken.matches.empty()) model_.Append(std::move(taken.matches));
-  }
-  // A failure that ended the worker is read before the run is let go.
-  const std::string workerError =
-      run_ && !run_->IsWorkerActive() ? run_->WorkerError() : std::string();
-  // The worker may still be inside one file; it is told to end and let go, and whatever it
-  // reports from now on stays in a sink that nobody reads.
-  run_.reset();
-  sink_.reset();
-  setStatus(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));
+void MainWindow::onRunEnded(const QString& workerError) {
   setEndedControls();
   emit runEnded();
-  if (!workerError.empty()) {
-    Messages().Show(QStringLiteral("The search ended early: %1").arg(PathText(workerError)),
-                    MessageIcon::Error, MessageButtons::Ok);
+  if (!workerError.isEmpty()) {
+    messages_.Show(QStringLiteral("The search ended early: %1").arg(workerError),
+                   MessageIcon::Error, MessageButtons::Ok);
   }
 }
 
-void MainWindow::onStopClicked() {
-  if (!stopMutexHandle_) stopMutexHandle_ = RaiseStopSignal();
-}
+void MainWindow::onStopClicked() { runs_.RaiseStop(); }
 
 void MainWindow::onExitClicked() {
   onStopClicked();
@@ -445,22 +399,22 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::openHomepage() {
-  Shell().OpenDocument(QString::fromLatin1(settings::MakerHomePage));
+  shell_.OpenDocument(QString::fromLatin1(settings::MakerHomePage));
 }
 
 void MainWindow::openFacebookPage() {
-  Shell().OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
+  shell_.OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
 }
 
 void MainWindow::openTwitterPage() {
-  Shell().OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
+  shell_.OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The window's own close command (close box, Alt+F4) raises the close signal; Exit has
   // raised the stop signal instead.
-  if (!exitRequested_ && !closeMutexHandle_) closeMutexHandle_ = RaiseCloseSignal();
-  if (IsRunning()) finishRun();
+  if (!exitRequested_) runs_.RaiseClose();
+  runs_.Finish();
   event->accept();
 }
 
@@ -476,7 +430,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::onBrowseClicked() {
-  const std::optional<QString> chosen = Shell().BrowseForFolder(QString(), this);
+  const std::optional<QString> chosen = shell_.BrowseForFolder(QString(), this);
   if (chosen) folderEdit_->setText(WithoutOuterBlanks(*chosen));
 }
 
@@ -504,13 +458,13 @@ void MainWindow::onExportClicked() {
     return ExportListToFile(entries, file);
   });
   if (!written) {
-    Messages().Show(QString::fromLatin1(kExportFailedMessage), MessageIcon::Warning,
-                    MessageButtons::Ok);
+    messages_.Show(QString::fromLatin1(kExportFailedMessage), MessageIcon::Warning,
+                   MessageButtons::Ok);
   }
 }
 
-void MainWindow::openChangelog() { OpenProgramFolderFile(QStringLiteral("Changelog.txt")); }
+void MainWindow::openChangelog() { OpenProgramFolderFile(shell_, QStringLiteral("Changelog.txt")); }
 
-void MainWindow::openLicence() { OpenProgramFolderFile(QStringLiteral("EULA.txt")); }
+void MainWindow::openLicence() { OpenProgramFolderFile(shell_, QStringLiteral("EULA.txt")); }
 
 }  // namespace tessaly::ui

@@ -1,26 +1,21 @@
 // The main window: the search inputs, Search and Stop, the status line, the Result list with
 // Export List and Clear List, Exit, the main menu and the Result list's context menu.
 //
-// A run goes on while this window keeps handling its events: the worker leaves its status
-// and matches in the run's own sink, and a frame-rate timer takes them from there while the
-// run lasts. The window never spins and never waits for the worker.
+// A run goes on while this window keeps handling its events: its RunController takes the
+// worker's reports at frame rate, and the window shows them and sets its controls when the
+// run ends. The window never spins and never waits for the worker.
 //
 // Every widget carries a stable objectName (the layout's identifiers: "btnSearch", "edPath",
 // "Lv", ...), by which tests, screenshots and accessibility tools find it.
 #pragma once
 
 #include <QMainWindow>
-#include <QTimer>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/named_signal.h"
-#include "scan/scan_run.h"
 #include "ui/entry_actions.h"
 #include "ui/result_list_model.h"
-#include "ui/scan_sink.h"
-#include "ui/seam_forwarding.h"
+#include "ui/run_controller.h"
 
 class QComboBox;
 class QLineEdit;
@@ -30,24 +25,26 @@ class QPushButton;
 namespace tessaly::ui {
 
 class AboutDialog;
+class DesktopShell;
 class FiltersDialog;
+class MessageBoxes;
 class ResultListView;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   // `filters` is the filters dialog whose settings each search takes, `about` the about
-  // dialog; both outlive the window.
-  MainWindow(FiltersDialog* filters, AboutDialog* about, QWidget* parent = nullptr);
+  // dialog; the message boxes and the desktop shell are the window's (and its entry
+  // actions') only way to ask the user and to reach the desktop. All of them outlive the
+  // window.
+  MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes& messages,
+             DesktopShell& shell, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The client area at 96 dpi.
   static constexpr int kClientWidth = 785;
   static constexpr int kClientHeight = 571;
-  // How often the window takes a running worker's reports: once a frame.
-  static constexpr int kFrameIntervalMs = 16;
-
-  bool IsRunning() const { return run_ != nullptr; }
+  bool IsRunning() const { return runs_.IsRunning(); }
 
   // The Result list and its entry actions' hooks: the selected entry (its row and its path
   // as the file system gave it), and removal of one entry.
@@ -72,9 +69,7 @@ class MainWindow : public QMainWindow {
   void applyTabOrder();
   void setRunningControls();
   void setEndedControls();
-  void startRun(const ScanRequest& request, const ScanFilters& filters);
-  void takeReports();
-  void finishRun();
+  void onRunEnded(const QString& workerError);
   void setStatus(const QString& text);
 
   void onSearchClicked();
@@ -109,17 +104,11 @@ class MainWindow : public QMainWindow {
 
   FiltersDialog* filters_;
   AboutDialog* about_;
-  // The entry actions reach the seams in force at the moment of each call, so a test that
-  // swaps them after the window is made still answers their questions.
-  MessagesInForce messagesInForce_;
-  ShellInForce shellInForce_;
+  MessageBoxes& messages_;
+  DesktopShell& shell_;
   EntryActions* entryActions_ = nullptr;
   ResultListModel model_;
-  QTimer frameTimer_;
-  std::shared_ptr<ScanSink> sink_;
-  std::unique_ptr<ScanRun> run_;
-  std::unique_ptr<platform::NamedSignalHandle> stopMutexHandle_;
-  std::unique_ptr<platform::NamedSignalHandle> closeMutexHandle_;
+  RunController runs_{model_};
   bool exitRequested_ = false;
   bool framePlaced_ = false;
 };

@@ -1,6 +1,7 @@
 // Every message box of the program goes through this one seam: the application title as
 // caption, the icon and buttons of its kind, and the main window still usable while it is
-// open. Tests put a scripted implementation in its place and answer the questions.
+// open. The windows are given it when they are made; tests give them a scripted one that
+// answers the questions.
 #pragma once
 
 #include <QFontMetrics>
@@ -22,10 +23,12 @@ class MessageBoxes {
 // How wide a message box must be for its title bar to show `caption` whole.
 int MessageBoxWidthForCaption(const QString& caption, const QFontMetrics& titleFont, int dpi);
 
-// The seam in force: the real message boxes unless a test has put its own in place.
-MessageBoxes& Messages();
-
-// Puts `boxes` in place (nullptr: the real message boxes again). The caller keeps ownership.
-void SetMessages(MessageBoxes* boxes);
+// The program's own message boxes. Each has no owner window and stays on top; it is not
+// modal, so the main window keeps taking input while the handler that asked waits in an event
+// loop of its own.
+class DialogMessageBoxes final : public MessageBoxes {
+ public:
+  MessageAnswer Show(const QString& text, MessageIcon icon, MessageButtons buttons) override;
+};
 
 }  // namespace tessaly::ui

@@ -13,9 +13,9 @@ QString ProgramFolder() {
   return folder;
 }
 
-void OpenProgramFolderFile(const QString& fileName) {
+void OpenProgramFolderFile(DesktopShell& shell, const QString& fileName) {
   const QString path = ProgramFolder() + fileName;
-  if (QFileInfo(path).isFile()) Shell().OpenDocument(path);
+  if (QFileInfo(path).isFile()) shell.OpenDocument(path);
 }
 
 }  // namespace tessaly::ui

@@ -16,7 +16,6 @@
 
 using tessaly::testing::Entries;
 using tessaly::testing::ReadWholeFile;
-using tessaly::testing::ScriptedMessages;
 using tessaly::testing::SearchAndWait;
 using tessaly::testing::TempTree;
 using tessaly::testing::Windows;
@@ -56,7 +55,6 @@ struct FilledWindow {
     SearchAndWait(*windows.form);
   }
   TempTree tree;
-  ScriptedMessages messages;
   Windows windows;
 };
 
@@ -110,7 +108,7 @@ class ExportTest : public QObject {
     const std::string expected =
         filled.tree.Path("b.exe") + "\r\n" + filled.tree.Path("sub/a.exe") + "\r\n";
     QCOMPARE(ReadWholeFile(out.Path("new/folders/Log_01-02-2024_09.05.03.log")), expected);
-    QVERIFY(filled.messages.shown.empty());
+    QVERIFY(filled.windows.messages.shown.empty());
 
     // A second export to the same file appends the whole list again.
     DialogAnswer again([&](QFileDialog& dialog) {
@@ -129,7 +127,7 @@ class ExportTest : public QObject {
     Named<QPushButton>(*filled.windows.form, "btnExport")->click();
     QVERIFY(answer.shown);
     QVERIFY(QDir(Q(out.Root())).isEmpty());
-    QVERIFY(filled.messages.shown.empty());
+    QVERIFY(filled.windows.messages.shown.empty());
   }
 
   void aFailedExportShowsAWarning() {
@@ -141,9 +139,9 @@ class ExportTest : public QObject {
     });
     Named<QPushButton>(*filled.windows.form, "btnExport")->click();
     QVERIFY(answer.shown);
-    QCOMPARE(filled.messages.shown.size(), std::size_t{1});
-    QCOMPARE(filled.messages.shown[0].text, QStringLiteral("Failed to export the list."));
-    QVERIFY(filled.messages.shown[0].icon == tessaly::ui::MessageIcon::Warning);
+    QCOMPARE(filled.windows.messages.shown.size(), std::size_t{1});
+    QCOMPARE(filled.windows.messages.shown[0].text, QStringLiteral("Failed to export the list."));
+    QVERIFY(filled.windows.messages.shown[0].icon == tessaly::ui::MessageIcon::Warning);
     QCOMPARE(Entries(*filled.windows.form).size(), std::size_t{2});
   }
 

@@ -77,18 +77,4 @@ class FakeShell : public ui::DesktopShell {
   QStringList clipboard;
 };
 
-// The fakes put in place of the program's own seams for as long as they live, for tests that
-// drive the real windows.
-class ScriptedMessages final : public FakeMessages {
- public:
-  ScriptedMessages() { ui::SetMessages(this); }
-  ~ScriptedMessages() override { ui::SetMessages(nullptr); }
-};
-
-class ScriptedShell final : public FakeShell {
- public:
-  ScriptedShell() { ui::SetShell(this); }
-  ~ScriptedShell() override { ui::SetShell(nullptr); }
-};
-
 }  // namespace tessaly::testing

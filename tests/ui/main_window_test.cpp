@@ -10,8 +10,8 @@
 #include "results/web_settings.h"
 #include "tests/engine/temp_tree.h"
 #include "ui/access_keys.h"
-#include "ui/desktop_shell.h"
 #include "ui/application_icon.h"
+#include "ui/desktop_shell.h"
 #include "ui/program_folder.h"
 #include "ui_test_support.h"
 
@@ -199,8 +199,8 @@ class MainWindowTest : public QObject {
   }
 
   void enterPressesSearchUnlessAnotherButtonHasTheFocus() {
-    tessaly::testing::ScriptedMessages messages;
     Windows windows;
+    auto& messages = windows.messages;
     auto& form = *windows.form;
     QApplication::setActiveWindow(&form);
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -216,8 +216,8 @@ class MainWindowTest : public QObject {
   }
 
   void theFolderPickerFillsThePathField() {
-    tessaly::testing::ScriptedShell shell;
     Windows windows;
+    auto& shell = windows.shell;
     auto& form = *windows.form;
     Named<QLineEdit>(form, "edPath")->setText(QStringLiteral("/typed"));
     Named<QPushButton>(form, "btnBrowse")->click();  // cancelled
@@ -247,8 +247,8 @@ class MainWindowTest : public QObject {
   }
 
   void documentsBesideTheProgramOpenOnlyWhenTheyExist() {
-    tessaly::testing::ScriptedShell shell;
     Windows windows;
+    auto& shell = windows.shell;
     const QString changelog = tessaly::ui::ProgramFolder() + "Changelog.txt";
     const QString eula = tessaly::ui::ProgramFolder() + "EULA.txt";
     QFile::remove(changelog);
@@ -267,8 +267,8 @@ class MainWindowTest : public QObject {
   }
 
   void makerLinksOfTheWindowAndTheAboutDialogShareTheirAddresses() {
-    tessaly::testing::ScriptedShell shell;
     Windows windows;
+    auto& shell = windows.shell;
     Named<QAction>(*windows.form, "Homepage1")->trigger();
     QTest::mouseClick(Named<tessaly::ui::ClickLabel>(*windows.form, "imgFacebookLike"),
                       Qt::LeftButton);

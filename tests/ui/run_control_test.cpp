@@ -13,7 +13,6 @@
 #include "ui_test_support.h"
 
 using tessaly::testing::Entries;
-using tessaly::testing::ScriptedMessages;
 using tessaly::testing::SearchAndWait;
 using tessaly::testing::TempTree;
 using tessaly::testing::Windows;
@@ -97,8 +96,8 @@ class RunControlTest : public QObject {
     QFETCH(QString, message);
     TempTree tree;
     tree.File("a.exe");
-    ScriptedMessages messages;
     Windows windows;
+    auto& messages = windows.messages;
     auto& form = *windows.form;
     // An earlier run's list and status stay as they are after a failed validation.
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
@@ -124,8 +123,8 @@ class RunControlTest : public QObject {
     tree.File("b.exe");
     tree.File("a.txt");
     tree.File("sub/c.EXE");
-    ScriptedMessages messages;
     Windows windows;
+    auto& messages = windows.messages;
     auto& form = *windows.form;
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Idle..."));
     QVERIFY(StatesOf(form) == kIdle);
@@ -164,7 +163,6 @@ class RunControlTest : public QObject {
   void stopEndsTheRunAndTheNextSearchClearsTheSignal() {
     TempTree tree;
     MakeWideTree(tree, 3000);
-    ScriptedMessages messages;
     Windows windows;
     auto& form = *windows.form;
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
@@ -196,7 +194,6 @@ class RunControlTest : public QObject {
   void aSecondEnterDuringARunPressesStopAndTheWindowStays() {
     TempTree tree;
     MakeWideTree(tree, 3000);
-    ScriptedMessages messages;
     Windows windows;
     auto& form = *windows.form;
     QApplication::setActiveWindow(&form);
@@ -219,8 +216,8 @@ class RunControlTest : public QObject {
   void aFailureInTheWorkerIsShownAfterTheRun() {
     TempTree tree;
     tree.File("a.exe", "a");
-    ScriptedMessages messages;
     Windows windows;
+    auto& messages = windows.messages;
     auto& form = *windows.form;
     tessaly::CandidateProviderTable failing = tessaly::CandidateProviders();
     failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {

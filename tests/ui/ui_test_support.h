@@ -28,10 +28,14 @@ namespace tessaly::testing {
 
 using ui::Named;
 
-// The main window and its filters dialog as the program makes them, shown.
+// The main window and its filters dialog as the program makes them, shown, with scripted
+// message boxes and desktop shell.
 struct Windows {
-  Windows() : form(std::make_unique<ui::MainWindow>(&filters, &about)) { form->show(); }
-  ui::ShellInForce shell;
+  Windows() : form(std::make_unique<ui::MainWindow>(&filters, &about, messages, shell)) {
+    form->show();
+  }
+  FakeMessages messages;
+  FakeShell shell;
   ui::FiltersDialog filters;
   ui::AboutDialog about{shell};
   std::unique_ptr<ui::MainWindow> form;

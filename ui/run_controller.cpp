@@ -1,0 +1,81 @@
+#include "ui/run_controller.h"
+
+#include "scan/stop_signals.h"
+#include "ui/path_text.h"
+#include "ui/result_list_model.h"
+#include "ui/scan_sink.h"
+
+namespace tessaly::ui {
+
+namespace {
+constexpr char kScanningText[] = "Scanning...";
+constexpr char kScanStoppedText[] = "Scan stopped...";
+constexpr char kScanFinishedText[] = "Scan finished...";
+}  // namespace
+
+RunController::RunController(ResultListModel& results, QObject* parent)
+    : QObject(parent), results_(results) {
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  frameTimer_.setInterval(kFrameIntervalMs);
+  connect(&frameTimer_, &QTimer::timeout, this, &RunController::takeReports);
+}
+
+RunController::~RunController() {
+  frameTimer_.stop();
+  // The worker is let go, not waited for; it reports into a sink nobody reads.
+  run_.reset();
+}
+
+void RunController::Start(const ScanRequest& request, const ScanFilters& filters) {
+  if (IsRunning()) return;
+  stopSignal_.reset();
+  results_.Clear();
+  emit statusChanged(QString::fromLatin1(kScanningText));
+  sink_ = std::make_shared<ScanSink>();
+  std::shared_ptr<ScanSink> sink = sink_;
+  run_ = std::make_unique<ScanRun>(request, filters, ScanSink::ReportsInto(sink),
+                                   [sink] { sink->MarkWorkerEnded(); });
+  if (!run_->Started()) {
+    Finish();
+    return;
+  }
+  frameTimer_.start();
+}
+
+void RunController::RaiseStop() {
+  if (!stopSignal_) stopSignal_ = RaiseStopSignal();
+}
+
+void RunController::RaiseClose() {
+  if (!closeSignal_) closeSignal_ = RaiseCloseSignal();
+}
+
+// Once a frame while a run lasts: the matches found since the last frame go into the list as
+// one insertion, in walk order, and the status line gets the walker's latest text.
+void RunController::takeReports() {
+  if (!sink_) return;
+  ScanSink::Taken taken = sink_->Take();
+  if (!taken.matches.empty()) results_.Append(std::move(taken.matches));
+  if (taken.statusChanged) emit statusChanged(PathText(taken.status));
+  if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) Finish();
+}
+
+void RunController::Finish() {
+  if (!IsRunning()) return;
+  frameTimer_.stop();
+  if (sink_) {
+    ScanSink::Taken taken = sink_->Take();
+    if (!taken.matches.empty()) results_.Append(std::move(taken.matches));
+  }
+  // A failure that ended the worker is read before the run is let go.
+  const std::string workerError =
+      run_ && !run_->IsWorkerActive() ? run_->WorkerError() : std::string();
+  // The worker may still be inside one file; it is told to end and let go, and whatever it
+  // reports from now on stays in a sink that nobody reads.
+  run_.reset();
+  sink_.reset();
+  emit statusChanged(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));
+  emit ended(PathText(workerError));
+}
+
+}  // namespace tessaly::ui

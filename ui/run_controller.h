@@ -1,0 +1,72 @@
+// One search at a time for the main window: the run's worker, the sink it reports into, and
+// the frame-rate timer that takes those reports into the Result list and the status line.
+// It knows no widget: the window shows what it signals and sets its controls on `ended`.
+//
+// The worker never waits for the window: it leaves its status and matches in the run's own
+// sink, and once a frame the controller takes them from there while the run lasts. A run
+// that ends (finished, stopped, or let go) is never waited for; whatever its worker still
+// reports stays in a sink that nobody reads.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "platform/named_signal.h"
+#include "scan/scan_run.h"
+#include "scan/scan_types.h"
+
+namespace tessaly::ui {
+
+class ResultListModel;
+class ScanSink;
+
+class RunController : public QObject {
+  Q_OBJECT
+ public:
+  // How often a running worker's reports are taken: once a frame.
+  static constexpr int kFrameIntervalMs = 16;
+
+  // The matches of each run go into `results`, which outlives the controller.
+  explicit RunController(ResultListModel& results, QObject* parent = nullptr);
+  ~RunController() override;
+
+  bool IsRunning() const { return run_ != nullptr; }
+
+  // Takes back this instance's Stop, empties the list and starts the run; its first status is
+  // "Scanning...". Nothing happens while a run lasts.
+  void Start(const ScanRequest& request, const ScanFilters& filters);
+
+  // Stop: raises the stop signal that every instance obeys, and holds it until the next
+  // Start. Asking again while it is held raises nothing more.
+  void RaiseStop();
+
+  // The window's own close command: raises the close signal, held as long as the controller
+  // lives.
+  void RaiseClose();
+
+  // Ends the run now, as a frame does once its worker has ended or a signal stands: what was
+  // reported so far goes into the list, and the worker is let go. Nothing when no run lasts.
+  void Finish();
+
+ signals:
+  // The status line's text: "Scanning...", the walker's own texts, and at the end
+  // "Scan stopped..." or "Scan finished...".
+  void statusChanged(const QString& text);
+  // A run has ended: every match it reported is in the list and its last status was
+  // signalled. `workerError` is what a failure inside the worker said, or empty.
+  void ended(const QString& workerError);
+
+ private:
+  void takeReports();
+
+  ResultListModel& results_;
+  QTimer frameTimer_;
+  std::shared_ptr<ScanSink> sink_;
+  std::unique_ptr<ScanRun> run_;
+  std::unique_ptr<platform::NamedSignalHandle> stopSignal_;
+  std::unique_ptr<platform::NamedSignalHandle> closeSignal_;
+};
+
+}  // namespace tessaly::ui
