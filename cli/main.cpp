@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
                                       tessaly::platform::IsTerminal(ConsoleStream::Error));
   tessaly::cli::ResultPrinter printer(tessaly::platform::IsTerminal(ConsoleStream::Output),
                                       options.nullTerminated ? '\0' : '\n', status);
-  std::vector<std::string> exported;
+  tessaly::PathList exported;
   std::size_t matchCount = 0;
   bool folderUnreadable = false;
   tessaly::ScanReports reports;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
     ++matchCount;
-    if (!options.exportFile.empty()) exported.push_back(path);
+    if (!options.exportFile.empty()) exported.Append(path);
     std::string line;
     if (options.format == tessaly::cli::OutputFormat::Json) {
       line = tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate));
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   // log is the one place where nothing of it is lost.
   std::string exportFailure;
   const bool exportFailed =
-      !exported.empty() && !tessaly::ExportListToFile(exported, options.exportFile, &exportFailure);
+      !exported.Empty() && !tessaly::ExportListToFile(exported, options.exportFile, &exportFailure);
 
   int exitStatus = matchCount == 0 ? ExitStatus::kNothingMatched : ExitStatus::kMatched;
   if (interrupted.load()) exitStatus = ExitStatus::kInterrupted;

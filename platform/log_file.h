@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tessaly::platform {
 
@@ -33,6 +34,6 @@ std::string LastLogFileError();
 // A path as the export log stores it. Windows: in the ANSI code page, characters it cannot
 // hold written as its default character. POSIX: the path's bytes unchanged, whatever the
 // locale; names there are bytes, and a log that could not name the file would have lost it.
-std::string ToLogFileEncoding(const std::string& path);
+std::string ToLogFileEncoding(std::string_view path);
 
 }  // namespace tessaly::platform

@@ -32,8 +32,7 @@ std::unique_ptr<platform::LogFile> OpenExistingLog(const std::string& path) {
 
 }  // namespace
 
-bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path,
-                      std::string* failure) {
+bool ExportListToFile(const PathList& entries, const std::string& path, std::string* failure) {
   auto fail = [failure](std::string reason) {
     if (failure) *failure = std::move(reason);
     return false;
@@ -46,7 +45,7 @@ bool ExportListToFile(const std::vector<std::string>& entries, const std::string
   auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);
   if (!file) return fail(platform::LastLogFileError());
   std::string block;
-  for (const std::string& entry : entries) {
+  for (const std::string_view entry : entries) {
     block += platform::ToLogFileEncoding(entry);
     block += "\r\n";
     if (block.size() >= 65536) {

@@ -4,7 +4,8 @@
 
 #include <ctime>
 #include <string>
-#include <vector>
+
+#include "results/path_list.h"
 
 namespace tessaly {
 
@@ -13,7 +14,7 @@ namespace tessaly {
 // cuts the file there first. False when the folder cannot be made or the file cannot be
 // opened or written; lines written before a failure stay, and `failure`, when given, receives
 // why in the system's words.
-bool ExportListToFile(const std::vector<std::string>& entries, const std::string& path,
+bool ExportListToFile(const PathList& entries, const std::string& path,
                       std::string* failure = nullptr);
 
 // "dd/mm/yyyy hh:nn:ss" with the given separators, then every "/" made "-" and every ":"

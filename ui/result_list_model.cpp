@@ -5,7 +5,7 @@
 namespace tessaly::ui {
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+  return parent.isValid() ? 0 : static_cast<int>(entries_.Count());
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {
@@ -16,8 +16,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.column() != 0 || index.row() >= rowCount()) return {};
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   // Only what is shown is decoded; the entry keeps the bytes every action needs.
-  const std::string& path = entries_[static_cast<std::size_t>(index.row())];
-  return PathText(path);
+  return PathText(entries_[static_cast<std::size_t>(index.row())]);
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -31,30 +30,24 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void ResultListModel::Append(std::vector<std::string>&& paths) {
-  if (paths.empty()) return;
+void ResultListModel::Append(const PathList& paths) {
+  if (paths.Empty()) return;
   const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(paths.size()) - 1);
-  if (entries_.empty()) {
-    entries_ = std::move(paths);
-  } else {
-    entries_.insert(entries_.end(), std::make_move_iterator(paths.begin()),
-                    std::make_move_iterator(paths.end()));
-  }
+  beginInsertRows({}, first, first + static_cast<int>(paths.Count()) - 1);
+  entries_.Append(paths);
   endInsertRows();
 }
 
 void ResultListModel::Clear() {
   beginResetModel();
-  entries_.clear();
-  entries_.shrink_to_fit();
+  entries_.Clear();
   endResetModel();
 }
 
 void ResultListModel::Remove(int row) {
   if (row < 0 || row >= rowCount()) return;
   beginRemoveRows({}, row, row);
-  entries_.erase(entries_.begin() + row);
+  entries_.Remove(static_cast<std::size_t>(row));
   endRemoveRows();
 }
 

@@ -1,10 +1,12 @@
 // The Result list: the full paths of the matches in walk order, as the file system gave them
-// (bytes), shown decoded in one column "File".
+// (bytes), shown decoded in one column "File". The paths are packed (PathList), so a list of
+// a million stays well within the memory a desktop tool may take.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "results/path_list.h"
 
 namespace tessaly::ui {
 
@@ -19,19 +21,19 @@ class ResultListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // Appends the paths at the end, in their order, as one insertion.
-  void Append(std::vector<std::string>&& paths);
+  // Appends copies of the paths at the end, in their order, as one insertion.
+  void Append(const PathList& paths);
   // Removes every entry as one update.
   void Clear();
   // Removes the entry at `row`; the others keep their order.
   void Remove(int row);
 
-  std::size_t Count() const { return entries_.size(); }
-  const std::string& EntryAt(std::size_t position) const { return entries_[position]; }
-  const std::vector<std::string>& Entries() const { return entries_; }
+  std::size_t Count() const { return entries_.Count(); }
+  std::string_view EntryAt(std::size_t position) const { return entries_[position]; }
+  const PathList& Entries() const { return entries_; }
 
  private:
-  std::vector<std::string> entries_;
+  PathList entries_;
 };
 
 }  // namespace tessaly::ui

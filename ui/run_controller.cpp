@@ -54,18 +54,22 @@ void RunController::RaiseClose() {
 // one insertion, in walk order, and the status line gets the walker's latest text.
 void RunController::takeReports() {
   if (!sink_) return;
-  ScanSink::Taken taken = sink_->Take();
-  if (!taken.matches.empty()) results_.Append(std::move(taken.matches));
+  ScanSink::Taken taken = sink_->Take(std::move(spare_));
+  appendToList(std::move(taken.matches));
   if (taken.statusChanged) emit statusChanged(PathText(taken.status));
   if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) Finish();
+}
+
+void RunController::appendToList(PathList&& matches) {
+  results_.Append(matches);
+  spare_ = std::move(matches);
 }
 
 void RunController::Finish() {
   if (!IsRunning()) return;
   frameTimer_.stop();
   if (sink_) {
-    ScanSink::Taken taken = sink_->Take();
-    if (!taken.matches.empty()) results_.Append(std::move(taken.matches));
+    appendToList(sink_->Take(std::move(spare_)).matches);
   }
   // A failure that ended the worker is read before the run is let go.
   const std::string workerError =

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/named_signal.h"
+#include "results/path_list.h"
 #include "scan/scan_run.h"
 #include "scan/scan_types.h"
 
@@ -60,10 +61,13 @@ class RunController : public QObject {
 
  private:
   void takeReports();
+  void appendToList(PathList&& matches);
 
   ResultListModel& results_;
   QTimer frameTimer_;
   std::shared_ptr<ScanSink> sink_;
+  // The last batch, its paths moved into the list: room for the next one.
+  PathList spare_;
   std::unique_ptr<ScanRun> run_;
   std::unique_ptr<platform::NamedSignalHandle> stopSignal_;
   std::unique_ptr<platform::NamedSignalHandle> closeSignal_;

@@ -19,7 +19,7 @@ void ScanSink::ReportStatus(std::string_view text) {
 
 void ScanSink::ReportMatch(const std::string& fullPath) {
   std::lock_guard lock(mutex_);
-  matches_.push_back(fullPath);
+  matches_.Append(fullPath);
 }
 
 void ScanSink::MarkWorkerEnded() {
@@ -27,15 +27,17 @@ void ScanSink::MarkWorkerEnded() {
   workerEnded_ = true;
 }
 
-ScanSink::Taken ScanSink::Take() {
+ScanSink::Taken ScanSink::Take(PathList spare) {
   Taken taken;
+  spare.ClearKeepingRoom();
+  taken.matches = std::move(spare);
   std::lock_guard lock(mutex_);
   if (statusChanged_) {
     taken.statusChanged = true;
     taken.status = status_;
     statusChanged_ = false;
   }
-  taken.matches.swap(matches_);
+  std::swap(taken.matches, matches_);
   taken.workerEnded = workerEnded_;
   return taken;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "results/path_list.h"
 #include "scan/folder_walker.h"
 
 namespace tessaly::ui {
@@ -26,17 +27,19 @@ class ScanSink {
   struct Taken {
     bool statusChanged = false;
     std::string status;
-    std::vector<std::string> matches;
+    PathList matches;
     bool workerEnded = false;
   };
-  // Everything reported since the last call.
-  Taken Take();
+  // Everything reported since the last call. The matches come in `spare`, which is emptied
+  // first: a batch handed back once its paths are in the list lends its room to the next
+  // one, so the worker does not grow a new batch from nothing every frame.
+  Taken Take(PathList spare = {});
 
  private:
   std::mutex mutex_;
   std::string status_;
   bool statusChanged_ = false;
-  std::vector<std::string> matches_;
+  PathList matches_;
   bool workerEnded_ = false;
 };
 

@@ -115,6 +115,6 @@ std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
 
 std::string LastLogFileError() { return std::strerror(errno); }
 
-std::string ToLogFileEncoding(const std::string& path) { return path; }
+std::string ToLogFileEncoding(std::string_view path) { return std::string(path); }
 
 }  // namespace tessaly::platform

@@ -97,7 +97,7 @@ std::unique_ptr<LogFile> CreateLogFile(const std::string& path) {
 
 std::string LastLogFileError() { return win32::ErrorText(GetLastError()); }
 
-std::string ToLogFileEncoding(const std::string& path) {
+std::string ToLogFileEncoding(std::string_view path) {
   const std::wstring wide = win32::ToWide(path);
   if (wide.empty()) return {};
   const int wideLength = static_cast<int>(wide.size());

@@ -13,7 +13,7 @@ namespace {
 using testing::ReadWholeFile;
 using testing::TempTree;
 
-const std::vector<std::string> kTwo = {"/data/a.exe", "/data/b c.exe"};
+const PathList kTwo = {"/data/a.exe", "/data/b c.exe"};
 
 TEST(ExportLog, NewFileHoldsEachPathWithCrLfAndNothingElse) {
   TempTree tree;
@@ -35,7 +35,9 @@ TEST(ExportLog, AppendsToAnExistingFileAfterCuttingAtEndOfText) {
   const Case cases[] = {
       {"old\r\n", "old\r\n/data/a.exe\r\n/data/b c.exe\r\n"},
       {"no line end", "no line end/data/a.exe\r\n/data/b c.exe\r\n"},
-      {"keep\x1A" "dropped\x1A", "keep/data/a.exe\r\n/data/b c.exe\r\n"},
+      {"keep\x1A"
+       "dropped\x1A",
+       "keep/data/a.exe\r\n/data/b c.exe\r\n"},
       // an end-of-text byte before the last 128 bytes stays
       {"\x1A" + longHead, "\x1A" + longHead + "/data/a.exe\r\n/data/b c.exe\r\n"},
       // the window's first byte is exactly 128 bytes from the end; the byte before it is not
@@ -76,13 +78,14 @@ TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
 // file by its bytes, in any locale, also when they are not UTF-8.
 TEST(ExportLog, PathBytesAreWrittenUnchangedInEveryLocale) {
   TempTree tree;
-  const std::vector<std::string> paths = {"/data/caf\xC3\xA9.exe", "/data/\xFF\xFE.exe"};
+  const PathList paths = {"/data/caf\xC3\xA9.exe", "/data/\xFF\xFE.exe"};
   const std::string previous = std::setlocale(LC_ALL, nullptr);
   for (const char* locale : {"C", "C.UTF-8"}) {
     if (std::setlocale(LC_ALL, locale) == nullptr) continue;
     const std::string log = tree.Path(std::string("log-") + locale + ".log");
     ASSERT_TRUE(ExportListToFile(paths, log)) << locale;
-    EXPECT_EQ(ReadWholeFile(log), paths[0] + "\r\n" + paths[1] + "\r\n") << locale;
+    EXPECT_EQ(ReadWholeFile(log), std::string(paths[0]) + "\r\n" + std::string(paths[1]) + "\r\n")
+        << locale;
   }
   std::setlocale(LC_ALL, previous.c_str());
 }

@@ -41,6 +41,10 @@ ScanFilters SizeFilterOff() {
   return filters;
 }
 
+std::vector<std::string> Strings(const tessaly::PathList& paths) {
+  return {paths.begin(), paths.end()};
+}
+
 void MakeWideTree(TempTree& tree, int files) {
   for (int i = 0; i < files; ++i)
     tree.File("d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".exe");
@@ -87,7 +91,7 @@ class RunControllerTest : public QObject {
     QCOMPARE(run.ended.first().first().toString(), QString());
     // The folder's own files first, then its sub-folder.
     const std::vector<std::string> expected{tree.Path("b.exe"), tree.Path("sub/c.exe")};
-    QVERIFY(run.list.Entries() == expected);
+    QVERIFY(Strings(run.list.Entries()) == expected);
     QCOMPARE(run.statuses.last(), QStringLiteral("Scan finished..."));
     QVERIFY(std::all_of(run.statuses.begin() + 1, run.statuses.end() - 1,
                         [&](const QString& s) { return s.startsWith("Scanning /"); }));
@@ -162,7 +166,7 @@ class RunControllerTest : public QObject {
     run.runs.Start(NameSearch(small.Root()), SizeFilterOff());
     QVERIFY(run.ended.wait(10000));
     QTest::qWait(200);  // a stale worker would have reported by now
-    std::vector<std::string> entries = run.list.Entries();
+    std::vector<std::string> entries = Strings(run.list.Entries());
     std::sort(entries.begin(), entries.end());
     const std::vector<std::string> expected{small.Path("one.exe"), small.Path("two.exe")};
     QVERIFY(entries == expected);

@@ -30,7 +30,10 @@ bool SearchAndWait(ui::MainWindow& form, int timeoutMs) {
   return ended.count() > 0 || ended.wait(timeoutMs);
 }
 
-std::vector<std::string> Entries(ui::MainWindow& form) { return form.ResultList().Entries(); }
+std::vector<std::string> Entries(ui::MainWindow& form) {
+  const PathList& entries = form.ResultList().Entries();
+  return {entries.begin(), entries.end()};
+}
 
 }  // namespace tessaly::testing
 
