@@ -49,6 +49,26 @@ void PathList::Append(const PathList& other) {
   for (const std::string_view path : other.paths_) Append(path);
 }
 
+void PathList::Append(PathList&& other) {
+  if (paths_.empty() && blocks_.empty()) {
+    *this = std::move(other);
+    return;
+  }
+  // Taking blocks over leaves the rest of this list's last block unused (address space, not
+  // memory: untouched pages are never made resident), so small batches are copied.
+  if (other.blocks_.size() < 2) {
+    Append(static_cast<const PathList&>(other));
+    other.ClearKeepingRoom();
+    return;
+  }
+  paths_.insert(paths_.end(), other.paths_.begin(), other.paths_.end());
+  blocks_.insert(blocks_.end(), std::make_move_iterator(other.blocks_.begin()),
+                 std::make_move_iterator(other.blocks_.end()));
+  lastBlockSize_ = other.lastBlockSize_;
+  lastBlockUsed_ = other.lastBlockUsed_;
+  other.Clear();
+}
+
 void PathList::Remove(std::size_t position) {
   paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(position));
 }

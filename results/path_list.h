@@ -31,6 +31,9 @@ class PathList {
   void Append(std::string_view path);
   // Appends copies of every path of `other`, in its order.
   void Append(const PathList& other);
+  // Appends every path of `other`, in its order, and leaves `other` empty. A batch that
+  // outgrew its first block hands its blocks over instead of being copied.
+  void Append(PathList&& other);
 
   std::size_t Count() const { return paths_.size(); }
   bool Empty() const { return paths_.empty(); }

@@ -246,7 +246,7 @@ void MainWindow::buildLayout(QWidget* client) {
   resultList_->setObjectName(QStringLiteral("Lv"));
   place(resultList_, 0, 39, 755, 267);
   resultList_->setModel(&model_);
-  resultList_->header()->resizeSection(0, Scaled(this, ResultListView::kFileColumnWidth));
+  resultList_->horizontalHeader()->resizeSection(0, Scaled(this, ResultListView::kFileColumnWidth));
   resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   connect(searchButton_, &QPushButton::clicked, this, &MainWindow::onSearchClicked);

@@ -30,11 +30,11 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void ResultListModel::Append(const PathList& paths) {
+void ResultListModel::Append(PathList&& paths) {
   if (paths.Empty()) return;
   const int first = rowCount();
   beginInsertRows({}, first, first + static_cast<int>(paths.Count()) - 1);
-  entries_.Append(paths);
+  entries_.Append(std::move(paths));
   endInsertRows();
 }
 

@@ -21,8 +21,9 @@ class ResultListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // Appends copies of the paths at the end, in their order, as one insertion.
-  void Append(const PathList& paths);
+  // Appends the paths at the end, in their order, as one insertion.
+  void Append(PathList&& paths);
+  void Append(const PathList& paths) { Append(PathList(paths)); }
   // Removes every entry as one update.
   void Clear();
   // Removes the entry at `row`; the others keep their order.

@@ -10,53 +10,53 @@ namespace tessaly::ui {
 
 namespace {
 
-// Every row the same height, grown with the screen's dpi as the rest of the layout.
-class FixedHeightRows final : public QStyledItemDelegate {
+// Each entry as the style draws it, with a grid line under the row and one at the right
+// edge of the column. Only rows that hold an entry get lines; the empty part of the list
+// stays blank.
+class GridLinedEntries final : public QStyledItemDelegate {
  public:
-  FixedHeightRows(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  using QStyledItemDelegate::QStyledItemDelegate;
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight).darker(110));
+    const QRect cell = option.rect;
+    painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+    painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+    painter->restore();
   }
-
- private:
-  int height_;
 };
 
 }  // namespace
 
-ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
-  setRootIsDecorated(false);
-  setItemsExpandable(false);
-  // Every row has the same height; the view then never measures a million rows.
-  setUniformRowHeights(true);
-  setItemDelegate(new FixedHeightRows(Scaled(this, kRowHeight), this));
+ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
+  setItemDelegate(new GridLinedEntries(this));
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSortingEnabled(false);
-  setAllColumnsShowFocus(true);
   setTextElideMode(Qt::ElideNone);
-  header()->setSectionsClickable(false);
-  header()->setSectionsMovable(false);
-  header()->setSortIndicatorShown(false);
-  header()->setStretchLastSection(false);
-  header()->setHighlightSections(false);
-}
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-void ResultListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const {
-  QTreeView::drawRow(painter, option, index);
-  // Grid lines: one under each row and one at the right edge of each column.
-  painter->save();
-  painter->setPen(palette().color(QPalette::Midlight).darker(110));
-  const QRect row = option.rect;
-  painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
-  for (int column = 0; column < header()->count(); ++column) {
-    const int right = header()->sectionViewportPosition(column) + header()->sectionSize(column) - 1;
-    painter->drawLine(right, row.top(), right, row.bottom());
-  }
-  painter->restore();
+  // Every row the same height, grown with the screen's dpi as the rest of the layout.
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setMinimumSectionSize(1);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(Scaled(this, kRowHeight));
+
+  QHeaderView* columns = horizontalHeader();
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setSectionsClickable(false);
+  columns->setSectionsMovable(false);
+  columns->setSortIndicatorShown(false);
+  columns->setStretchLastSection(false);
+  columns->setHighlightSections(false);
 }
 
 }  // namespace tessaly::ui

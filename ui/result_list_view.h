@@ -1,12 +1,17 @@
-// The view (object name "Lv") shows the Result list: a report with one column "File", grid lines,
-// whole rows selected one at a time, nothing editable and a header that does nothing when clicked.
+// The view (object name "Lv") shows the Result list: a report with one column "File", grid
+// lines, whole rows selected one at a time, nothing editable and a header that does nothing
+// when clicked.
+//
+// A table view, not a tree: every batch of matches a run adds costs the view as much as the
+// batch, where a tree view lays out all of its rows again, and a run of a million matches
+// would slow down the more it found.
 #pragma once
 
-#include <QTreeView>
+#include <QTableView>
 
 namespace tessaly::ui {
 
-class ResultListView : public QTreeView {
+class ResultListView : public QTableView {
   Q_OBJECT
  public:
   explicit ResultListView(QWidget* parent = nullptr);
@@ -15,10 +20,6 @@ class ResultListView : public QTreeView {
   // the grid line under it leaves underscores and the dots of capital umlauts alone.
   static constexpr int kFileColumnWidth = 751;
   static constexpr int kRowHeight = 17;
-
- protected:
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
 };
 
 }  // namespace tessaly::ui

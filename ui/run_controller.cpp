@@ -61,7 +61,9 @@ void RunController::takeReports() {
 }
 
 void RunController::appendToList(PathList&& matches) {
-  results_.Append(matches);
+  results_.Append(std::move(matches));
+  // A small batch was copied and its room is kept for the next one; a large one handed its
+  // blocks over to the list.
   spare_ = std::move(matches);
 }
 

@@ -123,8 +123,10 @@ class MainWindowTest : public QObject {
                  ->headerData(0, Qt::Horizontal)
                  .toString(),
              QStringLiteral("File"));
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->header()->sectionSize(0), 751);
-    QVERIFY(!Named<tessaly::ui::ResultListView>(form, "Lv")->header()->sectionsClickable());
+    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->horizontalHeader()->sectionSize(0),
+             751);
+    QVERIFY(
+        !Named<tessaly::ui::ResultListView>(form, "Lv")->horizontalHeader()->sectionsClickable());
     QVERIFY(!Named<tessaly::ui::ResultListView>(form, "Lv")->isSortingEnabled());
     QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->selectionBehavior(),
              QAbstractItemView::SelectRows);
