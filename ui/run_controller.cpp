@@ -23,6 +23,7 @@ RunController::RunController(ResultListModel& results, QObject* parent)
 RunController::~RunController() {
   frameTimer_.stop();
   // The worker is let go, not waited for; it reports into a sink nobody reads.
+  if (sink_) sink_->StopWaking();
   run_.reset();
 }
 
@@ -33,6 +34,12 @@ void RunController::Start(const ScanRequest& request, const ScanFilters& filters
   emit statusChanged(QString::fromLatin1(kScanningText));
   sink_ = std::make_shared<ScanSink>();
   std::shared_ptr<ScanSink> sink = sink_;
+  // The run ends as soon as its worker does, not at the next frame. The wake-up is posted to
+  // this controller's thread; the sink stops waking before the run is let go, so the worker
+  // never reaches a controller that is gone.
+  sink->WakeWhenWorkerEnds([this] {
+    QMetaObject::invokeMethod(this, &RunController::takeReports, Qt::QueuedConnection);
+  });
   run_ = std::make_unique<ScanRun>(request, filters, ScanSink::ReportsInto(sink),
                                    [sink] { sink->MarkWorkerEnded(); });
   if (!run_->Started()) {
@@ -78,6 +85,7 @@ void RunController::Finish() {
       run_ && !run_->IsWorkerActive() ? run_->WorkerError() : std::string();
   // The worker may still be inside one file; it is told to end and let go, and whatever it
   // reports from now on stays in a sink that nobody reads.
+  if (sink_) sink_->StopWaking();
   run_.reset();
   sink_.reset();
   emit statusChanged(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));

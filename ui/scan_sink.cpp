@@ -25,6 +25,17 @@ void ScanSink::ReportMatch(const std::string& fullPath) {
 void ScanSink::MarkWorkerEnded() {
   std::lock_guard lock(mutex_);
   workerEnded_ = true;
+  if (wake_) wake_();
+}
+
+void ScanSink::WakeWhenWorkerEnds(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+void ScanSink::StopWaking() {
+  std::lock_guard lock(mutex_);
+  wake_ = nullptr;
 }
 
 ScanSink::Taken ScanSink::Take(PathList spare) {

@@ -4,6 +4,7 @@
 // a worker that outlives its run reports into a sink nobody reads any more.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,12 @@ class ScanSink {
   void ReportMatch(const std::string& fullPath);
   void MarkWorkerEnded();
 
+  // `wake` is called (on the worker's thread) when the worker ends, so that its reader need
+  // not wait for its next look to learn it. Stop waking: the reader lets the run go, and
+  // after this returns the sink never calls it again.
+  void WakeWhenWorkerEnds(std::function<void()> wake);
+  void StopWaking();
+
   struct Taken {
     bool statusChanged = false;
     std::string status;
@@ -41,6 +48,7 @@ class ScanSink {
   bool statusChanged_ = false;
   PathList matches_;
   bool workerEnded_ = false;
+  std::function<void()> wake_;
 };
 
 }  // namespace tessaly::ui
