@@ -97,12 +97,15 @@ int main(int argc, char** argv) {
   if (mode == "memory" && argc == 3) {
     const std::size_t count = std::strtoull(argv[2], nullptr, 10);
     const long before = ResidentKiB();
-    // Paths of the length a real tree gives (a few folders deep and a file name), added in
-    // batches the size a fast run hands over in one frame.
+    // Paths of the length a real tree gives (a few folders deep and a file name) in walk
+    // order, a folder's files one after another (60 to a folder, as in the benchmark tree),
+    // added in batches the size a fast run hands over in one frame.
     tessaly::PathList batch;
     for (std::size_t i = 0; i < count; ++i) {
-      batch.Append("/home/user/Documents/Projects/report_" + std::to_string(i % 5000) + "/Tool_" +
-                   std::to_string(i / 5000) + "/setup-" + std::to_string(i) + ".exe");
+      const std::size_t folder = i / 60;
+      batch.Append("/home/user/Documents/Projects/report_" + std::to_string(folder % 5000) +
+                   "/Tool_" + std::to_string(folder / 5000) + "/setup-" + std::to_string(i) +
+                   ".exe");
       if (batch.Count() == 16384 || i + 1 == count) {
         form.ResultList().Append(batch);
         batch.ClearKeepingRoom();

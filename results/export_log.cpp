@@ -45,14 +45,17 @@ bool ExportListToFile(const PathList& entries, const std::string& path, std::str
   auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);
   if (!file) return fail(platform::LastLogFileError());
   std::string block;
-  for (const std::string_view entry : entries) {
+  bool written = true;
+  entries.ForEach([&](std::string_view entry) {
+    if (!written) return;  // the rest is not written after a failed write
     block += platform::ToLogFileEncoding(entry);
     block += "\r\n";
     if (block.size() >= 65536) {
-      if (!file->Append(block.data(), block.size())) return fail(platform::LastLogFileError());
+      written = file->Append(block.data(), block.size());
       block.clear();
     }
-  }
+  });
+  if (!written) return fail(platform::LastLogFileError());
   if (!block.empty() && !file->Append(block.data(), block.size())) {
     return fail(platform::LastLogFileError());
   }

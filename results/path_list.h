@@ -1,6 +1,8 @@
-// The full paths of a Result list, or of a batch of matches on its way there, packed one
-// after another in large blocks: a million paths cost their bytes and one view each, not a
-// heap allocation each, and adding one is a copy into room that is already there.
+// The full paths of a Result list, or of a batch of matches on its way there, packed in
+// large blocks. A path is kept as its folder and its name, and a folder is stored once for
+// the matches that follow one another in it (a walk lists a folder's files together): a
+// million paths cost about their names' bytes and sixteen bytes each, not a heap allocation
+// each, and adding one copies only its name.
 //
 // Blocks are only ever appended to, so a copy of a list shares them: the copy (an export
 // running on a worker, say) reads its paths while the list it came from goes on growing,
@@ -8,8 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,11 +39,21 @@ class PathList {
   // outgrew its first block hands its blocks over instead of being copied.
   void Append(PathList&& other);
 
-  std::size_t Count() const { return paths_.size(); }
-  bool Empty() const { return paths_.empty(); }
-  std::string_view operator[](std::size_t position) const { return paths_[position]; }
-  auto begin() const { return paths_.begin(); }
-  auto end() const { return paths_.end(); }
+  std::size_t Count() const { return entries_.size(); }
+  bool Empty() const { return entries_.empty(); }
+  std::string operator[](std::size_t position) const;
+
+  // Calls `visit` with each path in list order. The view is valid during the call only.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    std::string path;
+    for (const Entry& entry : entries_) {
+      const std::string_view folder = folders_[entry.folder];
+      path.assign(folder.data(), folder.size());
+      path.append(entry.name, entry.nameSize);
+      visit(std::string_view(path));
+    }
+  }
 
   // Removes one path; the others keep their order.
   void Remove(std::size_t position);
@@ -50,11 +64,22 @@ class PathList {
   void ClearKeepingRoom();
 
  private:
+  struct Entry {
+    const char* name;
+    std::uint32_t nameSize;
+    std::uint32_t folder;  // an index into folders_
+  };
+
   // A list's first block is small, so that a list of a few paths stays small.
   static constexpr std::size_t kFirstBlockSize = std::size_t{64} << 10;
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  std::vector<std::string_view> paths_;
+  // A copy of `bytes` in the last block, or in a new one when they do not fit.
+  const char* Store(std::string_view bytes);
+  void AppendParts(std::string_view folder, std::string_view name);
+
+  std::vector<Entry> entries_;
+  std::vector<std::string_view> folders_;
   std::vector<std::shared_ptr<char[]>> blocks_;
   std::size_t lastBlockSize_ = 0;
   std::size_t lastBlockUsed_ = 0;

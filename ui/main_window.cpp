@@ -319,7 +319,7 @@ std::optional<int> MainWindow::SelectedRow() const {
 std::optional<std::string> MainWindow::SelectedEntry() const {
   const std::optional<int> row = SelectedRow();
   if (!row) return std::nullopt;
-  return std::string(model_.EntryAt(static_cast<std::size_t>(*row)));
+  return model_.EntryAt(static_cast<std::size_t>(*row));
 }
 
 void MainWindow::RemoveEntry(int row) { model_.Remove(row); }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <string_view>
+#include <string>
 
 #include "results/path_list.h"
 
@@ -30,7 +30,7 @@ class ResultListModel : public QAbstractTableModel {
   void Remove(int row);
 
   std::size_t Count() const { return entries_.Count(); }
-  std::string_view EntryAt(std::size_t position) const { return entries_[position]; }
+  std::string EntryAt(std::size_t position) const { return entries_[position]; }
   const PathList& Entries() const { return entries_; }
 
  private:

@@ -11,26 +11,45 @@
 namespace tessaly {
 namespace {
 
-std::vector<std::string> Strings(const PathList& paths) { return {paths.begin(), paths.end()}; }
+std::vector<std::string> Strings(const PathList& paths) {
+  std::vector<std::string> strings;
+  paths.ForEach([&](std::string_view path) { strings.emplace_back(path); });
+  return strings;
+}
 
 TEST(PathList, PathsKeepTheirBytesAndOrderAcrossManyBlocks) {
-  PathList list;
   std::vector<std::string> expected;
-  // Enough to fill the first block and several after it, one path longer than a block, an
-  // empty one and bytes that are no text.
+  // Enough to fill the first block and several after it, folders that come back after
+  // another, one path longer than a block, names without a folder, Windows paths, an empty
+  // path and bytes that are no text.
   for (int i = 0; i < 40000; ++i)
-    expected.push_back("/home/user/Projects/report_" + std::to_string(i) + "/setup.exe");
-  expected.insert(expected.begin() + 1234, std::string(3u << 20, 'x'));
+    expected.push_back("/home/user/Projects/report_" + std::to_string(i / 7 % 50) + "/setup" +
+                       std::to_string(i) + ".exe");
+  expected.insert(expected.begin() + 1234, "/big/" + std::string(3u << 20, 'x'));
   expected.insert(expected.begin() + 5, std::string());
+  expected.insert(expected.begin() + 6, "no-folder.exe");
+  expected.insert(expected.begin() + 7, "C:\\Tools\\setup.exe");
+  expected.insert(expected.begin() + 8, "C:\\Tools\\readme.txt");
   expected.push_back(std::string("/tmp/bad\xff\0name.exe", 18));
+  PathList list;
   for (const std::string& path : expected) list.Append(path);
   ASSERT_EQ(list.Count(), expected.size());
   EXPECT_EQ(Strings(list), expected);
+  EXPECT_EQ(list[7], "C:\\Tools\\setup.exe");
+  EXPECT_EQ(list[expected.size() - 1], expected.back());
 
+  // Copied in (a small list), and handed over (a list of many blocks).
   PathList appended{"/first.exe"};
   appended.Append(list);
+  PathList handedOver{"/first.exe"};
+  PathList batch = list;
+  handedOver.Append(std::move(batch));
+  EXPECT_TRUE(batch.Empty());  // NOLINT(bugprone-use-after-move): a list handed over is empty
+  handedOver.Append("/last.exe");
   expected.insert(expected.begin(), "/first.exe");
   EXPECT_EQ(Strings(appended), expected);
+  expected.push_back("/last.exe");
+  EXPECT_EQ(Strings(handedOver), expected);
 }
 
 TEST(PathList, RemoveTakesOneEntryAndClearEmpties) {

@@ -137,7 +137,7 @@ class MainWindowTest : public QObject {
 
     // A name that is not valid UTF-8 keeps its bytes in the entry and is shown decoded.
     form.ResultList().Append({"/tmp/bad\xff.exe"});
-    QCOMPARE(std::string(form.ResultList().EntryAt(0)), std::string("/tmp/bad\xff.exe"));
+    QCOMPARE(form.ResultList().EntryAt(0), std::string("/tmp/bad\xff.exe"));
     QVERIFY(form.ResultList()
                 .data(form.ResultList().index(0, 0), Qt::DisplayRole)
                 .toString()

@@ -42,7 +42,9 @@ ScanFilters SizeFilterOff() {
 }
 
 std::vector<std::string> Strings(const tessaly::PathList& paths) {
-  return {paths.begin(), paths.end()};
+  std::vector<std::string> strings;
+  paths.ForEach([&](std::string_view path) { strings.emplace_back(path); });
+  return strings;
 }
 
 void MakeWideTree(TempTree& tree, int files) {

@@ -31,8 +31,9 @@ bool SearchAndWait(ui::MainWindow& form, int timeoutMs) {
 }
 
 std::vector<std::string> Entries(ui::MainWindow& form) {
-  const PathList& entries = form.ResultList().Entries();
-  return {entries.begin(), entries.end()};
+  std::vector<std::string> entries;
+  form.ResultList().Entries().ForEach([&](std::string_view path) { entries.emplace_back(path); });
+  return entries;
 }
 
 }  // namespace tessaly::testing
