@@ -4,17 +4,15 @@
 // handed on, and a run that was let go never reports into a later one.
 #include "ui/run_controller.h"
 
-#include <stdlib.h>
-
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "private_runtime_folder.h"
 #include "scan/candidate_providers.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
@@ -227,20 +225,12 @@ class PathTextTest : public QObject {
 // Widgets are not linked, so the program has its own start: a private runtime folder keeps
 // the stop and close signals it raises away from every other test.
 int main(int argc, char** argv) {
-  std::string runtime =
-      (std::filesystem::temp_directory_path() / "tessaly-run-test-XXXXXX").string();
-  if (mkdtemp(runtime.data()) != nullptr) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  int failed = 0;
-  {
-    QCoreApplication app(argc, argv);
-    RunControllerTest runControl;
-    PathTextTest pathText;
-    failed += QTest::qExec(&runControl, argc, argv);
-    failed += QTest::qExec(&pathText, argc, argv);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime, ignored);
-  return failed;
+  tessaly::testing::PrivateRuntimeFolder runtime;
+  QCoreApplication app(argc, argv);
+  RunControllerTest runControl;
+  PathTextTest pathText;
+  const int failed = QTest::qExec(&runControl, argc, argv) + QTest::qExec(&pathText, argc, argv);
+  return failed == 0 ? 0 : 1;
 }
 
 #include "run_controller_test.moc"

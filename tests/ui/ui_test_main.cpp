@@ -1,17 +1,16 @@
 // Runs the window tests on the offscreen platform. Every test process gets a private runtime
 // folder, so the stop and close signals one test raises never reach a test running beside
 // it. The first argument picks one test class; the rest go to Qt Test.
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QTest>
 #include <clocale>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "fileinfo/file_info_providers.h"
+#include "private_runtime_folder.h"
 #include "ui/app_font.h"
 #include "ui/application_icon.h"
 #include "ui_test_support.h"
@@ -40,8 +39,7 @@ std::vector<std::string> Entries(ui::MainWindow& form) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::string runtime = (std::filesystem::temp_directory_path() / "tessaly-uitest-XXXXXX").string();
-  if (mkdtemp(runtime.data()) != nullptr) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  tessaly::testing::PrivateRuntimeFolder runtime;
 
   QApplication app(argc, argv);
   std::setlocale(LC_ALL, "");
@@ -68,7 +66,5 @@ int main(int argc, char** argv) {
     std::unique_ptr<QObject> test = make();
     failed += QTest::qExec(test.get(), static_cast<int>(rest.size()), rest.data());
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime, ignored);
   return failed == 0 ? 0 : 1;
 }

@@ -7,26 +7,18 @@
 
 #include <QApplication>
 #include <QTest>
-#include <filesystem>
-#include <string>
+
+#include "private_runtime_folder.h"
 
 namespace tessaly::testing {
 
 template <typename Test>
 int RunUiTest(int argc, char** argv) {
   if (getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::string runtime =
-      (std::filesystem::temp_directory_path() / "tessaly-ui-test-XXXXXX").string();
-  if (mkdtemp(runtime.data()) != nullptr) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    Test test;
-    result = QTest::qExec(&test, argc, argv);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime, ignored);
-  return result;
+  PrivateRuntimeFolder runtime;
+  QApplication app(argc, argv);
+  Test test;
+  return QTest::qExec(&test, argc, argv);
 }
 
 }  // namespace tessaly::testing
