@@ -18,22 +18,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "fileinfo/file_info_providers.h"
-#include "ui/about_dialog.h"
-#include "ui/app_font.h"
-#include "ui/application_icon.h"
-#include "ui/desktop_shell.h"
-#include "ui/filters_dialog.h"
-#include "ui/main_window.h"
-#include "ui/message_boxes.h"
+#include "results/path_list.h"
 #include "ui/named_widget.h"
+#include "ui/program_start.h"
 #include "ui/result_list_view.h"
 
 namespace {
@@ -61,16 +54,11 @@ using tessaly::ui::Named;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  std::setlocale(LC_ALL, "");
   if (argc < 2) return Usage();
-  tessaly::ui::InstallWindowFont();
-  QApplication::setWindowIcon(tessaly::ui::ApplicationIcon());
-  tessaly::InstallFileInfoProviders();
-  tessaly::ui::DialogMessageBoxes messages;
-  tessaly::ui::SystemDesktopShell shell;
-  tessaly::ui::FiltersDialog filters;
-  tessaly::ui::AboutDialog about(shell);
-  tessaly::ui::MainWindow form(&filters, &about, messages, shell);
+  tessaly::ui::PrepareApplication(app);
+  tessaly::ui::ProgramWindows windows;
+  tessaly::ui::MainWindow& form = windows.main;
+  tessaly::ui::FiltersDialog& filters = windows.filters;
   form.show();
   const std::string mode = argv[1];
 

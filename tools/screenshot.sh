@@ -28,11 +28,16 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-# Waits up to 10 s for a window titled $1 and saves it as $2.
+# Waits up to 10 s for a window on screen titled $1 and saves it as $2. Qt's hidden client
+# leader window bears the application's name, so only windows that are shown count, and
+# only the title is compared (the window class holds the application's name too).
 capture() {
-  local id=
+  local id= candidate
   for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | awk -v title="\"$1\"" 'index($0, title) && !id {id = $1} END {print id}')
+    # The title is the first quoted field of a line; the class names follow it.
+    for candidate in $(xwininfo -root -tree | awk -F'"' -v title="$1" '$2 == title {split($1, w, " "); print w[1]}'); do
+      if xwininfo -id "$candidate" | grep -q 'Map State: IsViewable'; then id=$candidate; break; fi
+    done
     [ -n "$id" ] && break
     sleep 0.1
   done
@@ -41,38 +46,32 @@ capture() {
   import -frame -window "$id" "$2"
 }
 
+# Starts a program ($3 and on), saves its window titled $1 as $2, and stops it again.
+shot() {
+  local title=$1 file=$2
+  shift 2
+  "$@" &
+  program=$!
+  capture "$title" "$file"
+  kill "$program"; wait "$program" 2>/dev/null || true; program=
+}
+
 # The real program, for the main window.
-"$build/ui/quillmoor-tessaly" &
-program=$!
-capture "Quillmoor Tessaly v1.1" "$out/main-window.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=
+shot "Quillmoor Tessaly v1.1" "$out/main-window.png" "$build/ui/quillmoor-tessaly"
 
 # The filters dialog, opened by the window driver as the Filters button would.
-"$build/bench/tessaly-ui-driver" show-filters &
-program=$!
-capture "Filters" "$out/filters-dialog.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=
-
-"$build/bench/tessaly-ui-driver" show-about &
-program=$!
-capture "About" "$out/about-dialog.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=
+shot "Filters" "$out/filters-dialog.png" "$build/bench/tessaly-ui-driver" show-filters
+shot "About" "$out/about-dialog.png" "$build/bench/tessaly-ui-driver" show-about
 
 # Names whose underscores and umlauts the list's rows must show whole.
 names=$(mktemp -d)
 touch "$names/zero_inside.exe" "$names/$(printf '\303\234n\303\257c\303\266d\303\251.exe')" \
       "$names/low_line_and_more.exe"
-"$build/bench/tessaly-ui-driver" show-results "$names" &
-program=$!
-sleep 1
-capture "Quillmoor Tessaly v1.1" "$out/main-window-names.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=
+shot "Quillmoor Tessaly v1.1" "$out/main-window-names.png" \
+  "$build/bench/tessaly-ui-driver" show-results "$names"
 
 # The error box of a search in a folder that does not exist, with its caption whole.
-"$build/bench/tessaly-ui-driver" show-message &
-program=$!
-capture "Quillmoor Tessaly" "$out/message-box.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=
+shot "Quillmoor Tessaly" "$out/message-box.png" "$build/bench/tessaly-ui-driver" show-message
 
 # The context menu is a window of its own; the whole screen shows it over the list.
 "$build/bench/tessaly-ui-driver" show-menu "$PWD/resources" &

@@ -77,15 +77,13 @@ void RunController::appendToList(PathList&& matches) {
 void RunController::Finish() {
   if (!IsRunning()) return;
   frameTimer_.stop();
-  if (sink_) {
-    appendToList(sink_->Take(std::move(spare_)).matches);
-  }
+  appendToList(sink_->Take(std::move(spare_)).matches);
   // A failure that ended the worker is read before the run is let go.
   const std::string workerError =
       run_ && !run_->IsWorkerActive() ? run_->WorkerError() : std::string();
   // The worker may still be inside one file; it is told to end and let go, and whatever it
   // reports from now on stays in a sink that nobody reads.
-  if (sink_) sink_->StopWaking();
+  sink_->StopWaking();
   run_.reset();
   sink_.reset();
   emit statusChanged(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));

@@ -40,7 +40,7 @@ class ScanSink {
   // Everything reported since the last call. The matches come in `spare`, which is emptied
   // first: a batch handed back once its paths are in the list lends its room to the next
   // one, so the worker does not grow a new batch from nothing every frame.
-  Taken Take(PathList spare = {});
+  Taken Take(PathList spare);
 
  private:
   std::mutex mutex_;

@@ -4,15 +4,12 @@
 
 #include <QApplication>
 #include <QTest>
-#include <clocale>
 #include <functional>
 #include <map>
 #include <memory>
 
-#include "fileinfo/file_info_providers.h"
 #include "private_runtime_folder.h"
-#include "ui/app_font.h"
-#include "ui/application_icon.h"
+#include "ui/program_start.h"
 #include "ui_test_support.h"
 
 std::unique_ptr<QObject> NewMainWindowTest();
@@ -42,10 +39,7 @@ int main(int argc, char** argv) {
   tessaly::testing::PrivateRuntimeFolder runtime;
 
   QApplication app(argc, argv);
-  std::setlocale(LC_ALL, "");
-  tessaly::ui::InstallWindowFont();
-  QApplication::setWindowIcon(tessaly::ui::ApplicationIcon());
-  tessaly::InstallFileInfoProviders();
+  tessaly::ui::PrepareApplication(app);
 
   const std::map<std::string, std::function<std::unique_ptr<QObject>()>> classes = {
       {"main_window", NewMainWindowTest}, {"run_control", NewRunControlTest},

@@ -1,0 +1,21 @@
+#include "ui/program_start.h"
+
+#include <clocale>
+
+#include "fileinfo/file_info_providers.h"
+#include "scan/stop_signals.h"
+#include "ui/app_font.h"
+#include "ui/application_icon.h"
+
+namespace tessaly::ui {
+
+void PrepareApplication(QApplication& app) {
+  std::setlocale(LC_ALL, "");
+  QApplication::setApplicationName(QStringLiteral("Quillmoor Tessaly"));
+  InstallWindowFont();
+  QApplication::setWindowIcon(ApplicationIcon());
+  InstallFileInfoProviders();
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { SetApplicationTerminated(true); });
+}
+
+}  // namespace tessaly::ui

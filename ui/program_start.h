@@ -1,0 +1,31 @@
+// What every program that shows the windows does at start: the program itself, and the
+// benchmark and screenshot driver, which must measure and show the same thing.
+#pragma once
+
+#include <QApplication>
+
+#include "ui/about_dialog.h"
+#include "ui/desktop_shell.h"
+#include "ui/filters_dialog.h"
+#include "ui/main_window.h"
+#include "ui/message_boxes.h"
+
+namespace tessaly::ui {
+
+// Once the QApplication exists: the user's locale, the application's name, the window font
+// and icon, the file-information operations, and the walk's Terminated flag raised when the
+// main loop quits (a walk still under way reads it).
+void PrepareApplication(QApplication& app);
+
+// The three windows as the program makes them, with the real message boxes and desktop. The
+// dialogs come first because the main window takes them; they stay hidden until their menu
+// item or button shows them, and live as long as the main window.
+struct ProgramWindows {
+  DialogMessageBoxes messages;
+  SystemDesktopShell shell;
+  FiltersDialog filters;
+  AboutDialog about{shell};
+  MainWindow main{&filters, &about, messages, shell};
+};
+
+}  // namespace tessaly::ui
