@@ -39,8 +39,11 @@ bool ExportListToFile(const PathList& entries, const std::string& path, std::str
   };
   const std::string folder = platform::FolderPart(path);
   if (!folder.empty() && !platform::FolderExists(folder)) {
-    platform::CreateFolderTree(folder);
-    if (!platform::FolderExists(folder)) return fail("its folder cannot be made");
+    std::string why;
+    platform::CreateFolderTree(folder, &why);
+    if (!platform::FolderExists(folder)) {
+      return fail(why.empty() ? "its folder cannot be made" : "its folder cannot be made: " + why);
+    }
   }
   auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);
   if (!file) return fail(platform::LastLogFileError());

@@ -10,6 +10,7 @@
 #include "results/web_settings.h"
 #include "ui/click_label.h"
 #include "ui/desktop_shell.h"
+#include "ui/message_boxes.h"
 #include "ui/svg_picture.h"
 #include "ui/window_placement.h"
 
@@ -60,9 +61,11 @@ QString MakerWebAddressText() {
   return text.isEmpty() ? QString::fromLatin1(settings::MakerHomePage) : text;
 }
 
-AboutDialog::AboutDialog(DesktopShell& shell, QWidget* parent, const QString& programFolder)
+AboutDialog::AboutDialog(DesktopShell& shell, MessageBoxes& messages, QWidget* parent,
+                         const QString& programFolder)
     : CloseBoxDialog(parent),
       shell_(shell),
+      messages_(messages),
       programFolder_(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                              : programFolder) {
   setObjectName(QStringLiteral("FrmAbout"));
@@ -112,36 +115,37 @@ AboutDialog::AboutDialog(DesktopShell& shell, QWidget* parent, const QString& pr
   ClickLabel* tweetLink =
       PictureLink(this, "imgTweet", 93, QStringLiteral(":/about/round-bird.svg"), ratio);
 
-  connect(homepageLink, &ClickLabel::clicked, this, &AboutDialog::openHomepage);
-  connect(licenceLink, &ClickLabel::clicked, this, &AboutDialog::openLicence);
-  connect(facebookLink, &ClickLabel::clicked, this, &AboutDialog::openFacebookPage);
-  connect(tweetLink, &ClickLabel::clicked, this, &AboutDialog::openTwitterPage);
+  // A message about a link that did not open names it as the dialog shows it; the pictures,
+  // which show no text, by what they stand for.
+  connect(homepageLink, &ClickLabel::clicked, this, [this, homepageLink] {
+    open(homepageLink->text(), QString::fromLatin1(settings::MakerHomePage));
+  });
+  connect(licenceLink, &ClickLabel::clicked, this, [this, licenceLink] {
+    // The licence is looked up as "Eula.txt"; the install lays it out under that name beside
+    // "EULA.txt", so both spellings find it where names are case-sensitive.
+    const QString path = programFolder_ + QStringLiteral("/Eula.txt");
+    if (QFileInfo(path).isFile()) open(licenceLink->text(), path);
+  });
+  connect(facebookLink, &ClickLabel::clicked, this, [this] {
+    open(QStringLiteral("Facebook"), QString::fromLatin1(settings::MakerFacebookPage));
+  });
+  connect(tweetLink, &ClickLabel::clicked, this, [this] {
+    open(QStringLiteral("Twitter"), QString::fromLatin1(settings::MakerTwitterPage));
+  });
 }
 
 void AboutDialog::ShowModalOver(QWidget* mainWindow) {
   if (isVisible()) return;
-  if (mainWindow != nullptr) CentreFrameOver(*this, mainWindow->frameGeometry(), mainWindow);
+  if (mainWindow != nullptr) {
+    TieTo(*mainWindow);
+    CentreFrameOver(*this, mainWindow->frameGeometry(), mainWindow);
+  }
   setWindowModality(Qt::ApplicationModal);
   exec();
 }
 
-void AboutDialog::openHomepage() {
-  shell_.OpenDocument(QString::fromLatin1(settings::MakerHomePage));
-}
-
-void AboutDialog::openLicence() {
-  // The licence is looked up as "Eula.txt"; the install lays it out under that name beside
-  // "EULA.txt", so both spellings find it where names are case-sensitive.
-  const QString path = programFolder_ + QStringLiteral("/Eula.txt");
-  if (QFileInfo(path).isFile()) shell_.OpenDocument(path);
-}
-
-void AboutDialog::openFacebookPage() {
-  shell_.OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
-}
-
-void AboutDialog::openTwitterPage() {
-  shell_.OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
+void AboutDialog::open(const QString& action, const QString& target) {
+  shell_.OpenDocument(target, TellWhenNotOpened(this, messages_, action, target));
 }
 
 }  // namespace tessaly::ui

@@ -8,6 +8,7 @@ namespace tessaly::ui {
 
 class ClickLabel;
 class DesktopShell;
+class MessageBoxes;
 
 // The maker's notice and the web-address label, as the dialog shows them.
 QString MakerNotice();
@@ -18,21 +19,20 @@ class AboutDialog : public CloseBoxDialog {
 
  public:
   // `programFolder` is where the licence file is looked for: the executable's own folder
-  // unless given.
-  explicit AboutDialog(DesktopShell& shell, QWidget* parent = nullptr,
-                       const QString& programFolder = QString());
+  // unless given. A link the desktop could not open is told through `messages`.
+  AboutDialog(DesktopShell& shell, MessageBoxes& messages, QWidget* parent = nullptr,
+              const QString& programFolder = QString());
 
-  // The About menu item's part: nothing while the dialog is on screen; otherwise centred over
-  // `mainWindow` (afresh each time) and shown modally until the user closes it.
+  // The About menu item's part: nothing while the dialog is on screen; otherwise tied to
+  // `mainWindow`, centred over it (afresh each time) and shown modally until the user closes
+  // it.
   void ShowModalOver(QWidget* mainWindow);
 
  private:
-  void openHomepage();
-  void openLicence();
-  void openFacebookPage();
-  void openTwitterPage();
+  void open(const QString& action, const QString& target);
 
   DesktopShell& shell_;
+  MessageBoxes& messages_;
   QString programFolder_;
 };
 

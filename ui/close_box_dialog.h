@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace tessaly::ui {
 
@@ -15,6 +16,19 @@ class CloseBoxDialog : public QDialog {
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {}
 
  protected:
+  // Makes the dialog a transient window of `owner`'s window, without handing it over as a
+  // child: the window manager keeps it above its owner and minimises and restores the two
+  // together, so a dialog minimised on its own can never leave its owner blocked with
+  // nothing on screen to close.
+  void TieTo(QWidget& owner) {
+    QWidget* ownerWindow = owner.window();
+    // The native windows must exist for the one to name the other before it is shown.
+    ownerWindow->winId();
+    winId();
+    if (windowHandle() != nullptr && ownerWindow->windowHandle() != nullptr)
+      windowHandle()->setTransientParent(ownerWindow->windowHandle());
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     switch (event->key()) {
       case Qt::Key_Escape:

@@ -1,7 +1,6 @@
 #include "ui/desktop_shell.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
@@ -21,8 +20,8 @@ QUrl TargetUrl(const QString& target) {
 
 }  // namespace
 
-void SystemDesktopShell::OpenDocument(const QString& target) {
-  QDesktopServices::openUrl(TargetUrl(target));
+void SystemDesktopShell::OpenDocument(const QString& target, OpenFailed failed) {
+  OpenOnDesktop(TargetUrl(target), std::move(failed));
 }
 
 std::optional<QString> SystemDesktopShell::BrowseForFolder(const QString& title, QWidget* parent) {
@@ -36,8 +35,8 @@ bool SystemDesktopShell::ShowFileProperties(const std::string& path) {
   return FileManagerShowProperties(path);
 }
 
-void SystemDesktopShell::ShowFileInFolder(const std::string& path) {
-  FileManagerShowInFolder(path);
+void SystemDesktopShell::ShowFileInFolder(const std::string& path, OpenFailed failed) {
+  FileManagerShowInFolder(path, std::move(failed));
 }
 
 void SystemDesktopShell::SetClipboardText(const QString& text) {

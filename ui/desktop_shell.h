@@ -9,20 +9,24 @@
 #include <optional>
 #include <string>
 
+#include "ui/desktop_open.h"
+
 namespace tessaly::ui {
 
 class DesktopShell {
  public:
   virtual ~DesktopShell() = default;
-  // A path or web address handed to the desktop's default handler; failures are ignored.
-  virtual void OpenDocument(const QString& target) = 0;
+  // A path or web address handed to the desktop's default handler; `failed` hears, later,
+  // when the desktop could not open it.
+  virtual void OpenDocument(const QString& target, OpenFailed failed) = 0;
   // The folder picker, folders only; nothing when the user cancels.
   virtual std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) = 0;
   // The file manager's properties window for the file (a window of our own where none
   // answers); true when some window was shown.
   virtual bool ShowFileProperties(const std::string& path) = 0;
-  // The containing folder opened with the file selected where the file manager offers it.
-  virtual void ShowFileInFolder(const std::string& path) = 0;
+  // The containing folder opened with the file selected where the file manager offers it;
+  // `failed` hears when neither the file manager nor the default handler could open it.
+  virtual void ShowFileInFolder(const std::string& path, OpenFailed failed) = 0;
   virtual void SetClipboardText(const QString& text) = 0;
 };
 
@@ -33,10 +37,10 @@ QFileDialog::Options FolderPickerOptions();
 // our own where none answers), its clipboard and Qt's folder picker.
 class SystemDesktopShell final : public DesktopShell {
  public:
-  void OpenDocument(const QString& target) override;
+  void OpenDocument(const QString& target, OpenFailed failed) override;
   std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override;
   bool ShowFileProperties(const std::string& path) override;
-  void ShowFileInFolder(const std::string& path) override;
+  void ShowFileInFolder(const std::string& path, OpenFailed failed) override;
   void SetClipboardText(const QString& text) override;
 };
 

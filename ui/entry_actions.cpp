@@ -15,6 +15,7 @@
 #include "scan/stop_signals.h"
 #include "ui/desktop_shell.h"
 #include "ui/message_boxes.h"
+#include "ui/message_texts.h"
 #include "ui/path_text.h"
 #include "ui/worker_call.h"
 
@@ -24,6 +25,12 @@ namespace {
 // The look-up is no part of a run: its digest is computed whatever stop or close signal
 // stands, unlike the run's own digest operation in the provider table.
 std::string Md5OutsideRun(const std::string& path) { return GetFileHashesOutsideRun(path, false); }
+
+// The captions of the commands that hand something to the desktop, also the names by which a
+// message says which of them the desktop could not carry out.
+constexpr char kOpenFolderCaption[] = "Open Containing Folder";
+constexpr char kSearchOnWebCaption[] = "Search on Google";
+constexpr char kLookUpCaption[] = "Lookup on VirusTotal";
 
 }  // namespace
 
@@ -41,10 +48,10 @@ EntryMenuItems AddEntryMenuItems(QMenu& menu) {
     return action;
   };
   items.showPropertiesItem = add("Showfileproperties1", "Show File Properties", "N1");
-  items.openFolderItem = add("OpenContainingFolder1", "Open Containing Folder", "N2");
+  items.openFolderItem = add("OpenContainingFolder1", kOpenFolderCaption, "N2");
   items.deleteFileItem = add("DeleteFile1", "Delete File", "N7");
-  items.searchOnWebItem = add("SearchonGoogle1", "Search on Google", "N5");
-  items.lookUpReputationItem = add("LookuponVirusTotal1", "Lookup on VirusTotal", "N3");
+  items.searchOnWebItem = add("SearchonGoogle1", kSearchOnWebCaption, "N5");
+  items.lookUpReputationItem = add("LookuponVirusTotal1", kLookUpCaption, "N3");
   items.copyPathItem = add("CopytoClipboard1", "Copy to Clipboard", "N4");
   items.copyFileItem = add("CopyFileto1", "Copy File to...", "N6");
   items.deleteEntryItem = add("DeleteEntry1", "Delete Entry", nullptr);
@@ -109,7 +116,7 @@ bool EntryActions::Ask(const char* text) const {
 void EntryActions::showFileProperties() {
   const auto path = list_.selectedPath();
   if (!path) return;
-  if (!platform::FileExists(*path)) return Warn("The file does not exist.");
+  if (!platform::FileExists(*path)) return Warn(kFileMissingMessage);
   shell_.ShowFileProperties(*path);
 }
 
@@ -117,16 +124,17 @@ void EntryActions::openContainingFolder() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!platform::FolderExists(platform::FolderPart(*path))) {
-    return Warn("The folder does not exist.");
+    return Warn(kFolderMissingForEntryMessage);
   }
-  shell_.ShowFileInFolder(*path);
+  shell_.ShowFileInFolder(*path, TellWhenNotOpened(this, messages_, QString::fromLatin1(kOpenFolderCaption),
+                                                   PathText(platform::FolderPart(*path))));
 }
 
 void EntryActions::deleteFile() {
   const auto path = list_.selectedPath();
   if (!path) return;
-  if (!Ask("Are you sure you want to delete the file ?")) return;
-  if (!platform::FileExists(*path)) return Warn("The file does not exist.");
+  if (!Ask(kDeleteQuestion)) return;
+  if (!platform::FileExists(*path)) return Warn(kFileMissingMessage);
   const bool isProtected = CallOnWorker([check = engine_.isProtectedSystemFile, file = *path] {
     try {
       return check && check(file);
@@ -134,33 +142,30 @@ void EntryActions::deleteFile() {
       return false;
     }
   });
-  if (isProtected &&
-      !Ask("The file you want to delete is a system file. Do you want to continue ?")) {
-    return;
-  }
+  if (isProtected && !Ask(kSystemFileQuestion)) return;
   platform::ClearFileAttributes(*path);
   if (platform::RemoveFile(*path)) return;
-  if (!Ask("Failed to delete the file... Do you want to delete the file on the next reboot ?")) {
-    return;
-  }
+  if (!Ask(kDeleteOnRebootQuestion)) return;
   if (platform::MarkForDeletionOnReboot(*path)) {
-    Inform("The file will be deleted on the next reboot.");
+    Inform(kDeleteOnRebootNotice);
   } else {
-    Warn("Failed to mark the file for deletion.");
+    Warn(kDeleteOnRebootFailedMessage);
   }
 }
 
 void EntryActions::searchOnWeb() {
   const auto path = list_.selectedPath();
   if (!path) return;
-  shell_.OpenDocument(QString::fromStdString(WebSearchAddress(*path)));
+  const QString address = QString::fromStdString(WebSearchAddress(*path));
+  shell_.OpenDocument(address, TellWhenNotOpened(this, messages_, QString::fromLatin1(kSearchOnWebCaption),
+                                                address));
 }
 
 void EntryActions::lookUpReputation() {
   const auto path = list_.selectedPath();
   if (!path) return;
   if (!platform::FileExists(*path)) {
-    Warn("The file does not exist.");
+    Warn(kFileMissingMessage);
     emit lookupFinished();
     return;
   }
@@ -172,8 +177,11 @@ void EntryActions::lookUpReputation() {
   connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher] {
     --lookupsRunning_;
     QGuiApplication::restoreOverrideCursor();
-    if (!*quitting_)
-      shell_.OpenDocument(QString::fromStdString(ReputationAddress(watcher->result())));
+    if (!*quitting_) {
+      const QString address = QString::fromStdString(ReputationAddress(watcher->result()));
+      shell_.OpenDocument(address, TellWhenNotOpened(this, messages_,
+                                                    QString::fromLatin1(kLookUpCaption), address));
+    }
     watcher->deleteLater();
     emit lookupFinished();
   });
@@ -197,7 +205,7 @@ void EntryActions::copyPathToClipboard() {
 void EntryActions::copyFileToFolder() {
   const auto path = list_.selectedPath();
   if (!path) return;
-  if (!platform::FileExists(*path)) return Warn("The file does not exist.");
+  if (!platform::FileExists(*path)) return Warn(kFileMissingMessage);
   // No owner: the picker belongs to the application, not to the main window.
   const auto folder = shell_.BrowseForFolder(QStringLiteral("Select a folder..."), nullptr);
   if (!folder || folder->trimmed().isEmpty()) return;
@@ -211,9 +219,9 @@ void EntryActions::copyFileToFolder() {
     }
   });
   if (copied) {
-    Inform("File copied successfully.");
+    Inform(kFileCopiedMessage);
   } else {
-    Warn("Failed to copy the file.");
+    Warn(kCopyFailedMessage);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -38,8 +37,9 @@ void CallFileManager(const char* method, const std::string& path, std::function<
                    });
 }
 
-void OpenFolderWithDefaultHandler(const std::string& folder) {
-  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(FileAddress(folder))));
+void OpenFolderWithDefaultHandler(const std::string& folder, OpenFailed failed) {
+  OpenOnDesktop(QUrl::fromEncoded(QByteArray::fromStdString(FileAddress(folder))),
+                std::move(failed));
 }
 
 }  // namespace
@@ -50,10 +50,12 @@ bool FileManagerShowProperties(const std::string& path) {
   return true;
 }
 
-void FileManagerShowInFolder(const std::string& path) {
+void FileManagerShowInFolder(const std::string& path, OpenFailed failed) {
   const std::string folder = platform::FolderPart(path);
-  if (!platform::FileExists(path)) return OpenFolderWithDefaultHandler(folder);
-  CallFileManager("ShowItems", path, [folder] { OpenFolderWithDefaultHandler(folder); });
+  if (!platform::FileExists(path)) return OpenFolderWithDefaultHandler(folder, std::move(failed));
+  CallFileManager("ShowItems", path, [folder, failed = std::move(failed)] {
+    OpenFolderWithDefaultHandler(folder, failed);
+  });
 }
 
 }  // namespace tessaly::ui

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ui/desktop_open.h"
+
 namespace tessaly::ui {
 
 // Asks the file manager for the file's properties window (ShowItemProperties); when none
@@ -13,7 +15,8 @@ namespace tessaly::ui {
 bool FileManagerShowProperties(const std::string& path);
 
 // Asks the file manager to open the file's folder with the file selected (ShowItems); when
-// none answers, or the file is gone, opens the folder with the desktop's default handler.
-void FileManagerShowInFolder(const std::string& path);
+// none answers, or the file is gone, opens the folder with the desktop's default handler,
+// and `failed` hears when that could not open it either.
+void FileManagerShowInFolder(const std::string& path, OpenFailed failed = {});
 
 }  // namespace tessaly::ui

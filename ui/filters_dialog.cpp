@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include "scan/size_limit_text.h"
 #include "ui/app_font.h"
 #include "ui/window_placement.h"
 
@@ -47,10 +48,16 @@ FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
   maxSizeEdit_->setObjectName(QStringLiteral("SpinEdit1"));
   maxSizeEdit_->setText(QStringLiteral("25"));
   Place(maxSizeEdit_, 48, 136, 49, 22);
+  // The layout's 49 pixels leave the largest value, 10000000, cut beside the arrows: the
+  // field grows to show it whole, and the unit label keeps its distance from it.
+  const int wideEnough = maxSizeEdit_->WidthShowing(QString::number(kSizeLimitMaximum));
+  if (maxSizeEdit_->width() < wideEnough)
+    maxSizeEdit_->resize(wideEnough, maxSizeEdit_->height());
 
   auto* sizeUnit = new QLabel(QStringLiteral("MB(s)"), this);
   sizeUnit->setObjectName(QStringLiteral("Label1"));
-  sizeUnit->move(Scaled(this, 108), Scaled(this, 139));
+  sizeUnit->move(maxSizeEdit_->geometry().right() + 1 + Scaled(this, 108 - 48 - 49),
+                 Scaled(this, 139));
   sizeUnit->adjustSize();
 
   setTabOrder(recursiveCheck_, skipBySizeCheck_);
@@ -77,7 +84,10 @@ ScanFilters FiltersDialog::CurrentFilters() const {
 FiltersDialog::~FiltersDialog() { disconnect(focusWatch_); }
 
 void FiltersDialog::ShowCentredOver(QWidget* owner) {
-  if (owner) CentreFrameOver(*this, owner->frameGeometry(), owner);
+  if (owner) {
+    TieTo(*owner);
+    CentreFrameOver(*this, owner->frameGeometry(), owner);
+  }
   exec();
 }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QString>
-#include <ctime>
 
+class QDateTime;
 class QFileDialog;
 class QWidget;
 
@@ -14,9 +14,9 @@ inline constexpr char kLogFileFilter[] = "Log File (*.log)";
 inline constexpr char kLogFileSuffix[] = "log";
 
 // A new dialog for every export: the title, the one filter, "log" as the default extension,
-// the desktop folder, the proposed "Log_" name for `now`; an existing file is taken without
-// a question (the export appends to it).
-QFileDialog* NewLogFileDialog(QWidget* parent, const std::tm& now);
+// the desktop folder, the proposed "Log_" name for `now` (local time); an existing file is
+// taken without a question (the export appends to it).
+QFileDialog* NewLogFileDialog(QWidget* parent, const QDateTime& now);
 
 // The proposed name's time ends in ".ss", which the dialog takes for an extension; a name
 // whose last suffix is missing or only digits gets ".log" added.

@@ -14,9 +14,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QDateTime>
 #include <QScreen>
 #include <algorithm>
-#include <ctime>
+#include <cmath>
 
 #include "platform/file_system.h"
 #include "results/export_log.h"
@@ -31,6 +32,7 @@
 #include "ui/filters_dialog.h"
 #include "ui/log_file_dialog.h"
 #include "ui/message_boxes.h"
+#include "ui/message_texts.h"
 #include "ui/path_text.h"
 #include "ui/program_folder.h"
 #include "ui/result_list_view.h"
@@ -43,7 +45,6 @@ namespace tessaly::ui {
 namespace {
 
 constexpr char kIdleText[] = "Idle...";
-constexpr char kExportFailedMessage[] = "Failed to export the list.";
 
 // The folder picker's answer without blanks and control characters at either end.
 QString WithoutOuterBlanks(QString text) {
@@ -64,10 +65,17 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
       messages_(messages),
       shell_(shell) {
   setObjectName(QStringLiteral("Form1"));
+  layoutScale_ = LayoutScale(this) * ScaleToFitScreen();
+  if (layoutScale_ < LayoutScale(this)) {
+    // Smaller all through: the text shrinks with the controls that hold it.
+    QFont smaller = font();
+    smaller.setPointSizeF(smaller.pointSizeF() * layoutScale_ / LayoutScale(this));
+    setFont(smaller);
+  }
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
-  client->setFixedSize(Scaled(this, kClientWidth), Scaled(this, kClientHeight));
+  client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
   buildLayout(client);
   buildMenus();
   applyTabOrder();
@@ -85,11 +93,35 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
   centreOnDesktop();
 }
 
-// Centred on the desktop by its frame. Until the window manager has framed the window its
-// frame is not known, so the window is placed again once it is, unless it was moved by then.
+// At a large dpi on a small screen the layout would run off the screen, with the title bar
+// or the bottom row of buttons out of reach, and the window cannot be resized. It is then
+// made smaller as a whole, just enough for the title bar, its whole width and every control
+// down to the bottom buttons to fit the screen's available area. Where it fits, nothing
+// changes.
+double MainWindow::ScaleToFitScreen() {
+  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  ScreenNeeds needs;
+  needs.layout = QSize(Scaled(this, kClientWidth), Scaled(this, kReachableHeight));
+  // The menu bar is not built yet; one with a menu of the same font is as high.
+  QMenuBar menuProbe;
+  menuProbe.setFont(font());
+  menuProbe.addMenu(QStringLiteral("File"));
+  needs.menuHeight = menuProbe.sizeHint().height();
+  needs.titleHeight = static_cast<int>(std::ceil(kTitleBarEstimate / ratio));
+  needs.borderWidth = static_cast<int>(std::ceil(kBorderEstimate / ratio));
+  return FitFactor(needs, AvailableArea(*this));
+}
+
+int MainWindow::Px(int pixelsAt96Dpi) const {
+  return static_cast<int>(std::lround(pixelsAt96Dpi * layoutScale_));
+}
+
+// Centred on the desktop by its frame, and within the screen's available area as far as it
+// fits, title bar first. Until the window manager has framed the window its frame is not
+// known, so the window is placed again once it is, unless it was moved by then.
 void MainWindow::centreOnDesktop() {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    CentreFrameOver(*this, screen->virtualGeometry());
+    CentreFrameOver(*this, screen->virtualGeometry(), nullptr, true);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -111,8 +143,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildLayout(QWidget* client) {
   const auto place = [this](QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(Scaled(this, left), Scaled(this, top), Scaled(this, width),
-                        Scaled(this, height));
+    widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
   };
   const auto panel = [&](QWidget* parent, const char* name, int left, int top, int width,
                          int height) {
@@ -125,7 +156,7 @@ void MainWindow::buildLayout(QWidget* client) {
                             int top) {
     auto* text = new QLabel(QString::fromLatin1(caption), parent);
     text->setObjectName(QString::fromLatin1(name));
-    text->move(Scaled(this, left), Scaled(this, top));
+    text->move(Px(left), Px(top));
     text->adjustSize();
     return text;
   };
@@ -161,11 +192,11 @@ void MainWindow::buildLayout(QWidget* client) {
   place(logo, 19, 18, 38, 38);
   logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   logo->setPixmap(SvgPicture(QStringLiteral(":/header/magnifier-page.svg"),
-                             QSize(Scaled(this, 40), Scaled(this, 40)), ratio));
+                             QSize(Px(40), Px(40)), ratio));
 
   // The title in two words: the first in grey, the second in the text colour.
   QFont title(WindowFontFamily());
-  title.setPointSize(16);
+  title.setPointSizeF(16 * layoutScale_ / LayoutScale(this));
   title.setStyleStrategy(QFont::PreferAntialias);
   QLabel* titleFirstWord = label(headerBand, "Label19", "Quillmoor", 70, 23);
   titleFirstWord->setFont(title);
@@ -186,14 +217,17 @@ void MainWindow::buildLayout(QWidget* client) {
     place(image, left, 24, 61, 24);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->setPixmap(SvgPicture(QStringLiteral(":/header/%1.svg").arg(QLatin1String(picture)),
-                                QSize(Scaled(this, 60), Scaled(this, 23)), ratio));
+                                QSize(Px(60), Px(23)), ratio));
     image->setToolTip(QString::fromLatin1(hint));
     return image;
   };
   ClickLabel* facebookBadge = badge("imgFacebookLike", "like-badge", "Follow us on Facebook", 151);
   ClickLabel* tweetBadge = badge("imgTweet", "tweet-badge", "Follow us on Twitter", 231);
-  connect(facebookBadge, &ClickLabel::clicked, this, &MainWindow::openFacebookPage);
-  connect(tweetBadge, &ClickLabel::clicked, this, &MainWindow::openTwitterPage);
+  // A page that did not open is named in the message as the badge's hint names it.
+  connect(facebookBadge, &ClickLabel::clicked, this,
+          [this] { openMakerPage("Follow us on Facebook", settings::MakerFacebookPage); });
+  connect(tweetBadge, &ClickLabel::clicked, this,
+          [this] { openMakerPage("Follow us on Twitter", settings::MakerTwitterPage); });
 
   // Search parameters.
   QFrame* searchPanel = panel(client, "Panel7", 0, 73, 785, 135);
@@ -211,7 +245,7 @@ void MainWindow::buildLayout(QWidget* client) {
   auto* searchTypeItems = new QListView(searchTypeCombo_);
   searchTypeItems->setUniformItemSizes(true);
   searchTypeItems->setStyleSheet(
-      QStringLiteral("QListView::item { height: %1px; }").arg(Scaled(this, 17)));
+      QStringLiteral("QListView::item { height: %1px; }").arg(Px(17)));
   searchTypeCombo_->setView(searchTypeItems);
   place(searchTypeCombo_, 186, 39, 166, 23);
   label(searchPanel, "Label1", "Search string (support wildcard):", 362, 20);
@@ -246,7 +280,8 @@ void MainWindow::buildLayout(QWidget* client) {
   resultList_->setObjectName(QStringLiteral("Lv"));
   place(resultList_, 0, 39, 755, 267);
   resultList_->setModel(&model_);
-  resultList_->horizontalHeader()->resizeSection(0, Scaled(this, ResultListView::kFileColumnWidth));
+  resultList_->horizontalHeader()->resizeSection(0, Px(ResultListView::kFileColumnWidth));
+  resultList_->verticalHeader()->setDefaultSectionSize(Px(ResultListView::kRowHeight));
   resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   connect(searchButton_, &QPushButton::clicked, this, &MainWindow::onSearchClicked);
@@ -276,10 +311,13 @@ void MainWindow::buildMenus() {
   QAction* aboutItem = item(helpMenu, "About1", "About");
   AssignAccessKeys(menuBar());
 
-  connect(openChangelogItem, &QAction::triggered, this, &MainWindow::openChangelog);
-  connect(openLicenceItem, &QAction::triggered, this, &MainWindow::openLicence);
+  connect(openChangelogItem, &QAction::triggered, this,
+          [this] { openBesideProgram("Open Changelog", "Changelog.txt"); });
+  connect(openLicenceItem, &QAction::triggered, this,
+          [this] { openBesideProgram("Open EULA", "EULA.txt"); });
   connect(exitItem, &QAction::triggered, this, &MainWindow::onExitClicked);
-  connect(homepageItem, &QAction::triggered, this, &MainWindow::openHomepage);
+  connect(homepageItem, &QAction::triggered, this,
+          [this] { openMakerPage("Homepage", settings::MakerHomePage); });
   connect(aboutItem, &QAction::triggered, this, &MainWindow::showAbout);
 
   entryMenu_ = new QMenu(this);
@@ -381,8 +419,7 @@ void MainWindow::onRunEnded(const QString& workerError) {
   setEndedControls();
   emit runEnded();
   if (!workerError.isEmpty()) {
-    messages_.Show(QStringLiteral("The search ended early: %1").arg(workerError),
-                   MessageIcon::Error, MessageButtons::Ok);
+    messages_.Show(SearchEndedEarlyText(workerError), MessageIcon::Error, MessageButtons::Ok);
   }
 }
 
@@ -398,16 +435,10 @@ void MainWindow::showAbout() {
   if (about_ != nullptr) about_->ShowModalOver(this);
 }
 
-void MainWindow::openHomepage() {
-  shell_.OpenDocument(QString::fromLatin1(settings::MakerHomePage));
-}
-
-void MainWindow::openFacebookPage() {
-  shell_.OpenDocument(QString::fromLatin1(settings::MakerFacebookPage));
-}
-
-void MainWindow::openTwitterPage() {
-  shell_.OpenDocument(QString::fromLatin1(settings::MakerTwitterPage));
+void MainWindow::openMakerPage(const char* action, const char* address) {
+  const QString target = QString::fromLatin1(address);
+  shell_.OpenDocument(target,
+                      TellWhenNotOpened(this, messages_, QString::fromLatin1(action), target));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -445,26 +476,28 @@ void MainWindow::onClearListClicked() {
 
 void MainWindow::onExportClicked() {
   if (model_.Count() == 0) return;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::unique_ptr<QFileDialog> dialog(NewLogFileDialog(this, local));
+  std::unique_ptr<QFileDialog> dialog(NewLogFileDialog(this, QDateTime::currentDateTime()));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   const QString path = WithLogSuffix(dialog->selectedFiles().first());
   dialog.reset();
   // A long list takes a while to write; the worker writes a copy of it, so the list may
   // change meanwhile.
-  const bool written = CallOnWorker([entries = model_.Entries(), file = PathBytes(path)] {
-    return ExportListToFile(entries, file);
-  });
+  std::string failure;
+  const bool written =
+      CallOnWorker([entries = model_.Entries(), file = PathBytes(path), &failure] {
+        return ExportListToFile(entries, file, &failure);
+      });
   if (!written) {
-    messages_.Show(QString::fromLatin1(kExportFailedMessage), MessageIcon::Warning,
+    messages_.Show(ExportFailedText(path, QString::fromLocal8Bit(failure)), MessageIcon::Warning,
                    MessageButtons::Ok);
   }
 }
 
-void MainWindow::openChangelog() { OpenProgramFolderFile(shell_, QStringLiteral("Changelog.txt")); }
-
-void MainWindow::openLicence() { OpenProgramFolderFile(shell_, QStringLiteral("EULA.txt")); }
+void MainWindow::openBesideProgram(const char* action, const char* fileName) {
+  const QString name = QString::fromLatin1(fileName);
+  OpenProgramFolderFile(shell_, name,
+                        TellWhenNotOpened(this, messages_, QString::fromLatin1(action),
+                                          ProgramFolder() + name));
+}
 
 }  // namespace tessaly::ui

@@ -41,9 +41,14 @@ class MainWindow : public QMainWindow {
              DesktopShell& shell, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The client area at 96 dpi.
+  // The client area at 96 dpi, and how far down it holds controls the user must reach (the
+  // bottom of Export List, Clear List and Exit).
   static constexpr int kClientWidth = 785;
   static constexpr int kClientHeight = 571;
+  static constexpr int kReachableHeight = 555;
+  // One pixel of the 96-dpi layout in this window's pixels: the screen's dpi over 96, less
+  // where the window would not fit its screen at that size.
+  double LayoutScaleOfWindow() const { return layoutScale_; }
   bool IsRunning() const { return runs_.IsRunning(); }
 
   // The Result list and its entry actions' hooks: the selected entry (its row and its path
@@ -64,6 +69,10 @@ class MainWindow : public QMainWindow {
 
  private:
   void centreOnDesktop();
+  double ScaleToFitScreen();
+  int Px(int pixelsAt96Dpi) const;
+  void openBesideProgram(const char* action, const char* fileName);
+  void openMakerPage(const char* action, const char* address);
   void buildLayout(QWidget* client);
   void buildMenus();
   void applyTabOrder();
@@ -79,12 +88,7 @@ class MainWindow : public QMainWindow {
   void onFiltersClicked();
   void onExportClicked();
   void onClearListClicked();
-  void openChangelog();
-  void openLicence();
   void showAbout();
-  void openHomepage();
-  void openFacebookPage();
-  void openTwitterPage();
 
   // The controls that the window changes after it is built.
   QLineEdit* fileMaskEdit_ = nullptr;
@@ -109,6 +113,7 @@ class MainWindow : public QMainWindow {
   EntryActions* entryActions_ = nullptr;
   ResultListModel model_;
   RunController runs_{model_};
+  double layoutScale_ = 1.0;
   bool exitRequested_ = false;
   bool framePlaced_ = false;
 };

@@ -13,9 +13,9 @@ QString ProgramFolder() {
   return folder;
 }
 
-void OpenProgramFolderFile(DesktopShell& shell, const QString& fileName) {
+void OpenProgramFolderFile(DesktopShell& shell, const QString& fileName, OpenFailed failed) {
   const QString path = ProgramFolder() + fileName;
-  if (QFileInfo(path).isFile()) shell.OpenDocument(path);
+  if (QFileInfo(path).isFile()) shell.OpenDocument(path, std::move(failed));
 }
 
 }  // namespace tessaly::ui

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "ui/desktop_open.h"
+
 namespace tessaly::ui {
 
 class DesktopShell;
@@ -11,7 +13,7 @@ class DesktopShell;
 QString ProgramFolder();
 
 // Hands `fileName` from the program's folder to the desktop, only when a file (not a folder)
-// of that name is there.
-void OpenProgramFolderFile(DesktopShell& shell, const QString& fileName);
+// of that name is there; `failed` hears when the desktop could not open it.
+void OpenProgramFolderFile(DesktopShell& shell, const QString& fileName, OpenFailed failed = {});
 
 }  // namespace tessaly::ui

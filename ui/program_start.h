@@ -24,7 +24,7 @@ struct ProgramWindows {
   DialogMessageBoxes messages;
   SystemDesktopShell shell;
   FiltersDialog filters;
-  AboutDialog about{shell};
+  AboutDialog about{shell, messages};
   MainWindow main{&filters, &about, messages, shell};
 };
 

@@ -40,7 +40,12 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSortingEnabled(false);
-  setTextElideMode(Qt::ElideNone);
+  // A path too long for the column keeps both ends, its root and its file name, and loses its
+  // middle; the tooltip shows it whole.
+  setTextElideMode(Qt::ElideMiddle);
+  // Tab and Shift+Tab leave the list for the next control, as in every other control of the
+  // window; the arrow keys move between entries.
+  setTabKeyNavigation(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
   // Every row the same height, grown with the screen's dpi as the rest of the layout.
@@ -57,6 +62,12 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
   columns->setSortIndicatorShown(false);
   columns->setStretchLastSection(false);
   columns->setHighlightSections(false);
+}
+
+QModelIndex ResultListView::moveCursor(CursorAction cursorAction,
+                                      Qt::KeyboardModifiers modifiers) {
+  if (cursorAction == MoveHome || cursorAction == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 }  // namespace tessaly::ui

@@ -20,6 +20,11 @@ class ResultListView : public QTableView {
   // the grid line under it leaves underscores and the dots of capital umlauts alone.
   static constexpr int kFileColumnWidth = 751;
   static constexpr int kRowHeight = 17;
+
+ protected:
+  // Home and End go to the first and the last entry, as in every list; the column never
+  // changes, there being only one.
+  QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 };
 
 }  // namespace tessaly::ui

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <algorithm>
 
@@ -92,9 +94,23 @@ bool SizeSpinEdit::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+int SizeSpinEdit::ArrowWidth() const { return std::max(11, height() * 13 / 22); }
+
+int SizeSpinEdit::WidthShowing(const QString& text) const {
+  // A line edit keeps its frame and a margin of two pixels on either side of the text, and
+  // room for the cursor after it; the arrows cover the right end but for one pixel.
+  QStyleOptionFrame frame;
+  frame.initFrom(edit_);
+  const int frameWidth = edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit_);
+  constexpr int kTextMargin = 2;
+  constexpr int kCursorRoom = 2;
+  return edit_->fontMetrics().horizontalAdvance(text) + 2 * frameWidth + 2 * kTextMargin +
+         kCursorRoom + ArrowWidth() - 1;
+}
+
 void SizeSpinEdit::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int arrowWidth = std::max(11, height() * 13 / 22);
+  const int arrowWidth = ArrowWidth();
   const int half = height() / 2;
   edit_->setGeometry(0, 0, width(), height());
   edit_->setTextMargins(0, 0, arrowWidth - 1, 0);

@@ -30,6 +30,9 @@ class SizeSpinEdit : public QWidget {
   void StepUp();
   void StepDown();
 
+  // How wide the field must be to show `text` whole beside its arrows, at its height.
+  int WidthShowing(const QString& text) const;
+
   QLineEdit* Edit() const { return edit_; }
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
@@ -47,6 +50,7 @@ class SizeSpinEdit : public QWidget {
 
  private:
   void StepBy(int delta);
+  int ArrowWidth() const;
   bool IsAcceptedCharacter(QChar c) const;
 
   QLineEdit* edit_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -37,12 +38,13 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-void CreateFolderTree(const std::string& folder) {
+void CreateFolderTree(const std::string& folder, std::string* failure) {
   // Each prefix that ends at a separator is one level, outermost first.
   for (std::size_t i = 1; i <= folder.size(); ++i) {
     if (i == folder.size() || folder[i] == kPathSeparator) {
       const std::string level = folder.substr(0, i);
-      if (!FolderExists(level)) mkdir(level.c_str(), 0777);
+      if (!FolderExists(level) && mkdir(level.c_str(), 0777) != 0 && failure != nullptr)
+        *failure = std::strerror(errno);
     }
   }
 }

@@ -12,9 +12,11 @@
 #include "fake_seams.h"
 #include "results/web_settings.h"
 #include "ui/click_label.h"
+#include "ui/message_texts.h"
 #include "ui/named_widget.h"
 #include "ui_test_main.h"
 
+using tessaly::testing::FakeMessages;
 using tessaly::testing::FakeShell;
 using tessaly::ui::AboutDialog;
 using tessaly::ui::Named;
@@ -24,13 +26,17 @@ class AboutDialogTest : public QObject {
 
  private:
   FakeShell shell;
+  FakeMessages messages;
   QTemporaryDir programFolder;
 
  private slots:
-  void init() { shell = FakeShell(); }
+  void init() {
+    shell = FakeShell();
+    messages = FakeMessages();
+  }
 
   void layoutAndTexts() {
-    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    AboutDialog aboutDialog(shell, messages, nullptr, programFolder.path());
     QCOMPARE(aboutDialog.windowTitle(), QStringLiteral("About"));
     QCOMPARE(aboutDialog.minimumSize(), QSize(509, 301));
     QCOMPARE(aboutDialog.maximumSize(), QSize(509, 301));
@@ -103,7 +109,7 @@ class AboutDialogTest : public QObject {
   }
 
   void noControlTakesTheFocus() {
-    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    AboutDialog aboutDialog(shell, messages, nullptr, programFolder.path());
     const auto children = aboutDialog.findChildren<QWidget*>();
     QVERIFY(children.size() >= 10);
     for (const QWidget* child : children) {
@@ -112,7 +118,7 @@ class AboutDialogTest : public QObject {
   }
 
   void escapeAndEnterDoNotCloseIt() {
-    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    AboutDialog aboutDialog(shell, messages, nullptr, programFolder.path());
     aboutDialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&aboutDialog));
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
@@ -124,7 +130,7 @@ class AboutDialogTest : public QObject {
   }
 
   void linksOpenTheMakerPagesAndTheDialogStays() {
-    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    AboutDialog aboutDialog(shell, messages, nullptr, programFolder.path());
     aboutDialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&aboutDialog));
     QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label3"), Qt::LeftButton);
@@ -138,8 +144,39 @@ class AboutDialogTest : public QObject {
     QVERIFY(aboutDialog.isVisible());
   }
 
+  // A link the desktop could not open says so, naming the link and the address; the dialog
+  // stays.
+  void aLinkTheDesktopCannotOpenSaysSo_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("web address") << "Label3" << tessaly::ui::MakerWebAddressText()
+                                 << tessaly::settings::MakerHomePage;
+    QTest::newRow("Twitter") << "imgTweet"
+                             << "Twitter" << tessaly::settings::MakerTwitterPage;
+    QTest::newRow("Facebook") << "imgFacebookLike"
+                              << "Facebook" << tessaly::settings::MakerFacebookPage;
+  }
+
+  void aLinkTheDesktopCannotOpenSaysSo() {
+    QFETCH(QString, link);
+    QFETCH(QString, action);
+    QFETCH(QString, address);
+    AboutDialog aboutDialog(shell, messages, nullptr, programFolder.path());
+    aboutDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutDialog));
+    const QString reason = QStringLiteral("no program to open it was found");
+    shell.openingFails = reason;
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, qPrintable(link)),
+                      Qt::LeftButton);
+    QCOMPARE(messages.Texts(), QStringList{tessaly::ui::ShellFailedText(action, address, reason)});
+    QVERIFY(messages.shown[0].text.contains(address));
+    QVERIFY(messages.shown[0].icon == tessaly::ui::MessageIcon::Warning);
+    QVERIFY(aboutDialog.isVisible());
+  }
+
   void licenceLinkOpensEulaTxtOnlyWhereItIsAFile() {
-    AboutDialog aboutDialog(shell, nullptr, programFolder.path());
+    AboutDialog aboutDialog(shell, messages, nullptr, programFolder.path());
     const QString eula = programFolder.filePath("Eula.txt");
     QTest::mouseClick(Named<tessaly::ui::ClickLabel>(aboutDialog, "Label4"),
                       Qt::LeftButton);  // none there
@@ -161,7 +198,7 @@ class AboutDialogTest : public QObject {
     main.setGeometry(200, 150, 785, 571);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    AboutDialog aboutDialog(shell, &main, programFolder.path());
+    AboutDialog aboutDialog(shell, messages, &main, programFolder.path());
     int nested = 0;
     QPoint centre;
     QTimer::singleShot(0, &aboutDialog, [&] {

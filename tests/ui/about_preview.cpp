@@ -9,19 +9,30 @@
 
 #include "ui/about_dialog.h"
 #include "ui/desktop_shell.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
 class PrintingShell final : public tessaly::ui::DesktopShell {
  public:
-  void OpenDocument(const QString& target) override {
+  void OpenDocument(const QString& target, tessaly::ui::OpenFailed) override {
     std::printf("open %s\n", qPrintable(target));
     std::fflush(stdout);
   }
   std::optional<QString> BrowseForFolder(const QString&, QWidget*) override { return {}; }
   bool ShowFileProperties(const std::string&) override { return false; }
-  void ShowFileInFolder(const std::string&) override {}
+  void ShowFileInFolder(const std::string&, tessaly::ui::OpenFailed) override {}
   void SetClipboardText(const QString&) override {}
+};
+
+class PrintingMessages final : public tessaly::ui::MessageBoxes {
+ public:
+  tessaly::ui::MessageAnswer Show(const QString& text, tessaly::ui::MessageIcon,
+                                  tessaly::ui::MessageButtons) override {
+    std::printf("message %s\n", qPrintable(text));
+    std::fflush(stdout);
+    return tessaly::ui::MessageAnswer::Ok;
+  }
 };
 
 }  // namespace
@@ -36,7 +47,8 @@ int main(int argc, char** argv) {
     if (option == "--save") grab = QString::fromLocal8Bit(argv[i + 1]);
   }
   PrintingShell shell;
-  tessaly::ui::AboutDialog aboutDialog(shell);
+  PrintingMessages messages;
+  tessaly::ui::AboutDialog aboutDialog(shell, messages);
   aboutDialog.move(40, 40);
   if (!grab.isEmpty()) {
     QTimer::singleShot(800, &aboutDialog, [&] {

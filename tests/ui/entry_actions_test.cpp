@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <map>
 
 #include "../engine/temp_tree.h"
 #include "fake_seams.h"
@@ -30,6 +31,7 @@
 #include "platform/path_rules.h"
 #include "results/web_settings.h"
 #include "scan/stop_signals.h"
+#include "ui/message_texts.h"
 #include "ui_test_main.h"
 
 using tessaly::testing::FakeMessages;
@@ -547,6 +549,39 @@ class EntryActionsTest : public QObject {
     QCOMPARE(shell.properties.size(), std::size_t{1});
     QCOMPARE(messages.Texts(), QStringList({kNoFile, "The folder does not exist."}));
     QCOMPARE(messages.shown[1].icon, MessageIcon::Warning);
+  }
+
+  // A command the desktop could not carry out says so: a warning that names the command, what
+  // was to be opened and why. The list and the file are as after any other run of it.
+  void commandsTheDesktopCannotCarryOutSaySo_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("folder") << "Open Containing Folder";
+    QTest::newRow("web search") << "Search on Google";
+    QTest::newRow("reputation") << "Lookup on VirusTotal";
+  }
+
+  void commandsTheDesktopCannotCarryOutSaySo() {
+    QFETCH(QString, caption);
+    const std::map<QString, void (EntryActions::*)()> commands = {
+        {"Open Containing Folder", &EntryActions::openContainingFolder},
+        {"Search on Google", &EntryActions::searchOnWeb},
+        {"Lookup on VirusTotal", &EntryActions::lookUpReputation},
+    };
+    tree->File("dir/a b.exe", "abc");
+    AddEntry(tree->Path("dir/a b.exe"));
+    Select(0);
+    const QString reason = QStringLiteral("no program to open it was found");
+    shell.openingFails = reason;
+    QSignalSpy lookedUp(actions.get(), &EntryActions::lookupFinished);
+    (actions.get()->*commands.at(caption))();
+    if (caption == "Lookup on VirusTotal") QVERIFY(lookedUp.wait(5000));
+    const QString target = shell.opened.isEmpty() ? QString::fromStdString(tree->Path("dir/"))
+                                                  : shell.opened.first();
+    QCOMPARE(messages.Texts(), QStringList{tessaly::ui::ShellFailedText(caption, target, reason)});
+    QVERIFY(messages.shown[0].text.startsWith(caption));
+    QVERIFY(messages.shown[0].text.contains(target));
+    QCOMPARE(messages.shown[0].icon, MessageIcon::Warning);
+    QCOMPARE(Entries(), std::vector<std::string>{tree->Path("dir/a b.exe")});
   }
 
   void clipboardGetsThePath() {

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "tests/engine/temp_tree.h"
@@ -140,7 +142,11 @@ class ExportTest : public QObject {
     Named<QPushButton>(*filled.windows.form, "btnExport")->click();
     QVERIFY(answer.shown);
     QCOMPARE(filled.windows.messages.shown.size(), std::size_t{1});
-    QCOMPARE(filled.windows.messages.shown[0].text, QStringLiteral("Failed to export the list."));
+    // The fixed sentence first, then the file and the system's reason.
+    const QString text = filled.windows.messages.shown[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Failed to export the list.\n")), qPrintable(text));
+    QVERIFY2(text.contains(Q(out.Path("plain-file/inside/list.log"))), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))), qPrintable(text));
     QVERIFY(filled.windows.messages.shown[0].icon == tessaly::ui::MessageIcon::Warning);
     QCOMPARE(Entries(*filled.windows.form).size(), std::size_t{2});
   }

@@ -50,7 +50,13 @@ class FakeMessages : public ui::MessageBoxes {
 
 class FakeShell : public ui::DesktopShell {
  public:
-  void OpenDocument(const QString& target) override { opened << target; }
+  // What the desktop answers to every opening: nothing (it opened), or why it could not.
+  std::optional<QString> openingFails;
+
+  void OpenDocument(const QString& target, ui::OpenFailed failed) override {
+    opened << target;
+    if (openingFails && failed) failed(*openingFails);
+  }
   std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override {
     pickerTitles << title;
     pickerParents.push_back(parent);
@@ -60,7 +66,10 @@ class FakeShell : public ui::DesktopShell {
     properties.push_back(path);
     return true;
   }
-  void ShowFileInFolder(const std::string& path) override { shownInFolder.push_back(path); }
+  void ShowFileInFolder(const std::string& path, ui::OpenFailed failed) override {
+    shownInFolder.push_back(path);
+    if (openingFails && failed) failed(*openingFails);
+  }
   void SetClipboardText(const QString& text) override { clipboard << text; }
 
   bool Untouched() const {

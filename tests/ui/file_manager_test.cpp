@@ -1,10 +1,13 @@
-// The file manager over D-Bus and what stands in where none answers. The test runs on a
-// private session bus of its own, on which it can act as the file manager itself.
+// The file manager over D-Bus and what stands in where none answers, and the desktop's
+// verdict on an opening. The test runs on a private session bus of its own, on which it can
+// act as the file manager itself, and with a search path of its own, in which it can put an
+// xdg-open of its own.
 #include "ui/file_manager.h"
 
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
@@ -13,6 +16,7 @@
 #include <QUrl>
 
 #include "../engine/temp_tree.h"
+#include "ui/desktop_open.h"
 #include "ui/file_properties_window.h"
 #include "ui_test_main.h"
 
@@ -49,6 +53,7 @@ class FileManagerTest : public QObject {
  private:
   FakeFileManager fileManager;
   DefaultHandler defaultHandler;
+  QTemporaryDir searchPath;
   std::unique_ptr<TempTree> tree;
 
   static QList<FilePropertiesWindow*> OwnWindows() {
@@ -79,9 +84,35 @@ class FileManagerTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { QDesktopServices::setUrlHandler("file", &defaultHandler, "open"); }
+  // An xdg-open that notes what it was given and ends with `status`.
+  void InstallXdgOpen(int status) {
+    QFile script(searchPath.filePath("xdg-open"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"%1\"\nexit %2\n")
+                     .arg(searchPath.filePath("opened"))
+                     .arg(status)
+                     .toLocal8Bit());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  QString Opened() const {
+    QFile file(searchPath.filePath("opened"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  }
+
+  void initTestCase() {
+    QDesktopServices::setUrlHandler("file", &defaultHandler, "open");
+    // Nothing of the machine's own desktop answers: no xdg-open and no browser but what a
+    // test puts into its search path.
+    QVERIFY(searchPath.isValid());
+    qputenv("PATH", QFile::encodeName(searchPath.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+  }
   void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
   void init() {
+    QFile::remove(searchPath.filePath("xdg-open"));
+    QFile::remove(searchPath.filePath("opened"));
     tree = std::make_unique<TempTree>();
     fileManager.items.clear();
     fileManager.properties.clear();
@@ -130,6 +161,41 @@ class FileManagerTest : public QObject {
                  QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(tree->Path("dir/")))});
     QVERIFY(fileManager.items.isEmpty());
     if (BusAvailable()) ServeFileManager(false);
+  }
+
+  // xdg-open's end tells whether the desktop opened the address: a status other than 0 reaches
+  // the caller with its meaning, and 0 reaches nobody.
+  void theDesktopsVerdictReachesTheCaller_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("opened") << 0 << QString();
+    QTest::newRow("no such file") << 2 << "it does not exist";
+    QTest::newRow("no handler") << 3 << "no program to open it was found";
+    QTest::newRow("handler failed") << 4 << "the program meant to open it failed";
+    QTest::newRow("other") << 9 << "xdg-open ended with status 9";
+  }
+
+  void theDesktopsVerdictReachesTheCaller() {
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    InstallXdgOpen(status);
+    QStringList heard;
+    tessaly::ui::OpenOnDesktop(QUrl("https://www.example.org/search?q=a%20b"),
+                               [&heard](const QString& why) { heard << why; });
+    QTRY_COMPARE(Opened(), QStringLiteral("https://www.example.org/search?q=a%20b\n"));
+    if (status == 0) {
+      QTest::qWait(100);
+      QVERIFY(heard.isEmpty());
+    } else {
+      QTRY_COMPARE(heard, QStringList{reason});
+    }
+  }
+
+  void withoutAnyOpenerTheRefusalIsHeard() {
+    QStringList heard;
+    tessaly::ui::OpenOnDesktop(QUrl("https://www.example.org/"),
+                               [&heard](const QString& why) { heard << why; });
+    QCOMPARE(heard, QStringList{"no program to open it was found"});
   }
 
   void ownPropertiesWindowShowsTheFilesFacts() {

@@ -36,8 +36,13 @@ class FiltersDialogTest : public QObject {
     QVERIFY(filters.SkipBySize);
     QCOMPARE(filters.MaxSizeMB, 25);
     QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("25"));
-    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->geometry(),
-             QRect(48, 136, 49, 22));
+    // At (48, 136), 22 high, and at least the layout's 49 wide: wider where the largest limit
+    // would not show whole in 49 pixels (the screen fit test checks that it does).
+    const QRect field = Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->geometry();
+    QCOMPARE(field.topLeft(), QPoint(48, 136));
+    QCOMPARE(field.height(), 22);
+    QVERIFY(field.width() >= 49);
+    QCOMPARE(Named<QLabel>(dialog, "Label1")->pos(), QPoint(field.right() + 1 + 11, 139));
     QCOMPARE(Named<QCheckBox>(dialog, "cbSkipByFileSize")->text(),
              QStringLiteral("Skip files bigger than N MBs in size"));
     QCOMPARE(Named<QLabel>(dialog, "Label1")->text(), QStringLiteral("MB(s)"));

@@ -6,12 +6,16 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <optional>
 
 #include "results/web_settings.h"
 #include "tests/engine/temp_tree.h"
 #include "ui/access_keys.h"
 #include "ui/application_icon.h"
 #include "ui/desktop_shell.h"
+#include "ui/message_texts.h"
 #include "ui/program_folder.h"
 #include "ui_test_support.h"
 
@@ -198,6 +202,103 @@ class MainWindowTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
     }
+  }
+
+  // The list is one stop of the Tab order: Tab and Shift+Tab leave it, the selected entry
+  // stays; Home and End go to the first and the last entry.
+  void theResultListPassesTabOnAndHomeAndEndReachItsEnds() {
+    Windows windows;
+    auto& form = *windows.form;
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.ResultList().Append({"/a/one.exe", "/a/two.exe", "/a/three.exe", "/a/four.exe"});
+    auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
+    list->setFocus();
+    list->setCurrentIndex(form.ResultList().index(1, 0));
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(form.SelectedRow(), std::optional<int>(3));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(form.SelectedRow(), std::optional<int>(0));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(form.SelectedRow(), std::optional<int>(1));
+
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(form, "btnSearch"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(form, "btnExit"));
+    QCOMPARE(form.SelectedRow(), std::optional<int>(1));
+  }
+
+  void aLongPathLosesItsMiddleAndShowsWholeInItsTooltip() {
+    Windows windows;
+    auto& form = *windows.form;
+    const std::string path = "/usr/" + std::string(200, 'd') + "/name.exe";
+    form.ResultList().Append({path});
+    auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    QVERIFY(!list->wordWrap());
+    QCOMPARE(form.ResultList().data(form.ResultList().index(0, 0), Qt::ToolTipRole).toString(),
+             QString::fromStdString(path));
+  }
+
+  void theDialogsAreTiedToTheMainWindowWithoutMinimiseOrMaximise() {
+    Windows windows;
+    auto& form = *windows.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(&windows.filters), static_cast<QDialog*>(&windows.about)}) {
+      QWindow* owner = nullptr;
+      Qt::WindowFlags flags;
+      QTimer::singleShot(0, dialog, [&] {
+        owner = dialog->windowHandle()->transientParent();
+        flags = dialog->windowFlags();
+        dialog->close();
+      });
+      if (dialog == &windows.filters) {
+        Named<QPushButton>(form, "btnFilters")->click();
+      } else {
+        Named<QAction>(form, "About1")->trigger();
+      }
+      QCOMPARE(owner, form.windowHandle());
+      QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+      QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+      QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    }
+  }
+
+  // Every link and document the desktop could not open says so, naming the command as the
+  // user chose it and what was to be opened.
+  void linksAndDocumentsTheDesktopCannotOpenSaySo() {
+    Windows windows;
+    auto& form = *windows.form;
+    const QString reason = QStringLiteral("no program to open it was found");
+    windows.shell.openingFails = reason;
+    const QString changelog = tessaly::ui::ProgramFolder() + "Changelog.txt";
+    QFile file(changelog);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    Named<QAction>(form, "Homepage1")->trigger();
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(form, "imgFacebookLike"), Qt::LeftButton);
+    QTest::mouseClick(Named<tessaly::ui::ClickLabel>(form, "imgTweet"), Qt::LeftButton);
+    Named<QAction>(form, "OpenChangelog1")->trigger();
+    QFile::remove(changelog);
+    using tessaly::ui::ShellFailedText;
+    QCOMPARE(windows.messages.Texts(),
+             QStringList({ShellFailedText("Homepage", tessaly::settings::MakerHomePage, reason),
+                          ShellFailedText("Follow us on Facebook",
+                                          tessaly::settings::MakerFacebookPage, reason),
+                          ShellFailedText("Follow us on Twitter",
+                                          tessaly::settings::MakerTwitterPage, reason),
+                          ShellFailedText("Open Changelog", changelog, reason)}));
+    for (const auto& shown : windows.messages.shown) {
+      QVERIFY(shown.icon == tessaly::ui::MessageIcon::Warning);
+      QVERIFY(shown.text.contains(reason));
+    }
+    QVERIFY(windows.messages.shown[0].text.contains(tessaly::settings::MakerHomePage));
+    QVERIFY(windows.messages.shown[3].text.startsWith("Open Changelog"));
   }
 
   void enterPressesSearchUnlessAnotherButtonHasTheFocus() {

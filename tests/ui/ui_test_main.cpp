@@ -17,6 +17,7 @@ std::unique_ptr<QObject> NewRunControlTest();
 std::unique_ptr<QObject> NewExportTest();
 std::unique_ptr<QObject> NewFiltersDialogTest();
 std::unique_ptr<QObject> NewResultRowsTest();
+std::unique_ptr<QObject> NewScreenFitTest();
 
 namespace tessaly::testing {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::function<std::unique_ptr<QObject>()>> classes = {
       {"main_window", NewMainWindowTest}, {"run_control", NewRunControlTest},
       {"export", NewExportTest},          {"filters_dialog", NewFiltersDialogTest},
-      {"result_rows", NewResultRowsTest},
+      {"result_rows", NewResultRowsTest}, {"screen_fit", NewScreenFitTest},
   };
   int failed = 0;
   std::vector<char*> rest{argv[0]};

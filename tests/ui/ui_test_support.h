@@ -37,7 +37,7 @@ struct Windows {
   FakeMessages messages;
   FakeShell shell;
   ui::FiltersDialog filters;
-  ui::AboutDialog about{shell};
+  ui::AboutDialog about{shell, messages};
   std::unique_ptr<ui::MainWindow> form;
 };
 
