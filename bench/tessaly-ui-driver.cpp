@@ -9,6 +9,12 @@
 //   tessaly-ui-driver show-about      shows the main window and opens the about dialog
 //   tessaly-ui-driver show-menu FOLDER  searches FOLDER, selects the first entry and opens
 //                                      the Result list's context menu on it
+//   tessaly-ui-driver show-message    Search with a folder that does not exist: its error box
+//   tessaly-ui-driver show-entry-command COMMAND FOLDER  searches FOLDER, selects the first
+//                                      entry and runs the context menu's COMMAND (an item's
+//                                      name, such as DeleteFile1) on it
+//   tessaly-ui-driver show-system-file-question  the question Delete File asks about a file
+//                                      the system protects, as the program shows it
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +31,7 @@
 #include <string>
 
 #include "results/path_list.h"
+#include "ui/message_texts.h"
 #include "ui/named_widget.h"
 #include "ui/program_start.h"
 #include "ui/result_list_view.h"
@@ -43,7 +50,8 @@ int Usage() {
   std::fputs(
       "usage: tessaly-ui-driver scan[-default-filters] FOLDER [TYPE] | memory COUNT | show-filters "
       "| show-about |"
-      " show-results FOLDER | show-message | show-menu FOLDER\n",
+      " show-results FOLDER | show-message | show-menu FOLDER | show-entry-command COMMAND FOLDER"
+      " | show-system-file-question\n",
       stderr);
   return 2;
 }
@@ -126,6 +134,29 @@ int main(int argc, char** argv) {
   if (mode == "show-message") {
     // A folder that does not exist: Search answers with its error box.
     Named<QLineEdit>(form, "edPath")->setText(QStringLiteral("/no/such/folder"));
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
+    return app.exec();
+  }
+
+  if (mode == "show-system-file-question") {
+    // Asked directly: reaching it through Delete File would need a file the system protects,
+    // which a wrong answer would delete.
+    QTimer::singleShot(300, &form, [&] {
+      windows.messages.Show(QString::fromLatin1(tessaly::ui::kSystemFileQuestion),
+                            tessaly::ui::MessageIcon::Information,
+                            tessaly::ui::MessageButtons::YesNo);
+    });
+    return app.exec();
+  }
+
+  if (mode == "show-entry-command" && argc == 4) {
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[3]));
+    const std::string command = argv[2];
+    QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &form, [&form, command] {
+      Named<tessaly::ui::ResultListView>(form, "Lv")->setCurrentIndex(form.ResultList().index(0, 0));
+      Named<QAction>(form, command.c_str())->trigger();
+    });
     QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
     return app.exec();
   }

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Starts the window program under a virtual X server with a window manager (openbox) and
 # saves PNG pictures, title bars included, of the main window (empty, and with names holding
-# underscores and umlauts in the Result list), the filters dialog, the about dialog, a
-# message box and the Result list's context menu.
-#   tools/screenshot.sh [BUILD_DIR] [OUT_DIR]   (defaults: build/default, build/screenshots)
+# underscores and umlauts in the Result list), the filters dialog, the about dialog, the
+# error box of a search, the two questions of Delete File and the Result list's context menu.
+#   tools/screenshot.sh [BUILD_DIR] [OUT_DIR] [DPI]
+#   (defaults: build/default, build/screenshots, 96; the screen is 1280x900 at every dpi, and
+#   the dpi reaches the program as the desktop's font dpi does)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
 out=${2:-build/screenshots}
+dpi=${3:-96}
 mkdir -p "$out"
 display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x900x24 -dpi "$dpi" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 program=
 wm=
@@ -22,7 +25,7 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
+export DISPLAY=$display QT_QPA_PLATFORM=xcb QT_FONT_DPI=$dpi
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
@@ -72,6 +75,14 @@ shot "Quillmoor Tessaly v1.1" "$out/main-window-names.png" \
 
 # The error box of a search in a folder that does not exist, with its caption whole.
 shot "Quillmoor Tessaly" "$out/message-box.png" "$build/bench/tessaly-ui-driver" show-message
+
+# The two questions of Delete File, each with its whole text: the first as Delete File asks
+# it of a listed file (nobody answers it; the program is stopped), the second as the program
+# shows it for a file that the system protects.
+shot "Quillmoor Tessaly" "$out/delete-question.png" \
+  "$build/bench/tessaly-ui-driver" show-entry-command DeleteFile1 "$names"
+shot "Quillmoor Tessaly" "$out/system-file-question.png" \
+  "$build/bench/tessaly-ui-driver" show-system-file-question
 
 # The context menu is a window of its own; the whole screen shows it over the list.
 "$build/bench/tessaly-ui-driver" show-menu "$PWD/resources" &

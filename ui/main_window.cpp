@@ -95,11 +95,10 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
 
 // At a large dpi on a small screen the layout would run off the screen, with the title bar
 // or the bottom row of buttons out of reach, and the window cannot be resized. It is then
-// made smaller as a whole, just enough for the title bar, its whole width and every control
-// down to the bottom buttons to fit the screen's available area. Where it fits, nothing
-// changes.
+// made smaller as a whole, enough for the whole frame to fit the screen's available area.
+// Where the title bar, the whole width and every control down to the bottom buttons fit,
+// nothing changes, even if the margin under the buttons runs a little off the screen.
 double MainWindow::ScaleToFitScreen() {
-  const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
   ScreenNeeds needs;
   needs.layout = QSize(Scaled(this, kClientWidth), Scaled(this, kReachableHeight));
   // The menu bar is not built yet; one with a menu of the same font is as high.
@@ -107,8 +106,10 @@ double MainWindow::ScaleToFitScreen() {
   menuProbe.setFont(font());
   menuProbe.addMenu(QStringLiteral("File"));
   needs.menuHeight = menuProbe.sizeHint().height();
-  needs.titleHeight = static_cast<int>(std::ceil(kTitleBarEstimate / ratio));
-  needs.borderWidth = static_cast<int>(std::ceil(kBorderEstimate / ratio));
+  needs.titleHeight = Scaled(this, kTitleBarEstimate);
+  needs.borderWidth = Scaled(this, kBorderEstimate);
+  if (FitFactor(needs, AvailableArea(*this)) >= 1.0) return 1.0;
+  needs.layout.setHeight(Scaled(this, kClientHeight + kBorderEstimate));
   return FitFactor(needs, AvailableArea(*this));
 }
 

@@ -4,7 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
+
+#include "ui/app_font.h"
 
 namespace tessaly::ui {
 
@@ -21,10 +22,8 @@ QSize FrameSize(const QWidget& window, const QWidget* frameModel, bool estimate)
                                         outer.right() - inner.right(),
                                         outer.bottom() - inner.bottom()));
   } else if (frame == window.geometry() && estimate) {
-    const double ratio = window.devicePixelRatioF() > 0 ? window.devicePixelRatioF() : 1.0;
-    const int border = static_cast<int>(std::ceil(kBorderEstimate / ratio));
-    const int title = static_cast<int>(std::ceil(kTitleBarEstimate / ratio));
-    frame = frame.marginsAdded(QMargins(border, title, border, border));
+    const int border = Scaled(&window, kBorderEstimate);
+    frame = frame.marginsAdded(QMargins(border, Scaled(&window, kTitleBarEstimate), border, border));
   }
   return frame.size();
 }

@@ -39,11 +39,11 @@ struct ScreenNeeds {
 // are.
 double FitFactor(const ScreenNeeds& needs, const QRect& available);
 
-// The window manager's frame as the fit reckons with it before the window has one, in device
-// pixels: a title bar of common height and thin borders. Window managers draw frames in
-// device pixels, whatever scale the program's own pixels have.
-inline constexpr int kTitleBarEstimate = 24;
-inline constexpr int kBorderEstimate = 2;
+// The window manager's frame as the fit reckons with it before the window has one, in pixels
+// of the 96-dpi layout: a title bar of common height and thin borders. Window managers draw
+// their captions in the desktop's font, so the frame grows with the dpi as the layout does.
+inline constexpr int kTitleBarEstimate = 20;
+inline constexpr int kBorderEstimate = 1;
 
 // The available area of the screen `window` opens on (its work area: without panels and
 // docks), in device-independent pixels.

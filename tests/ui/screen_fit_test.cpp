@@ -14,6 +14,7 @@
 
 #include "scan/search_input.h"
 #include "scan/size_limit_text.h"
+#include "ui/app_font.h"
 #include "ui/message_texts.h"
 #include "ui/window_placement.h"
 #include "ui_test_support.h"
@@ -188,9 +189,8 @@ class ScreenFitTest : public QObject {
     QVERIFY(frame.left() >= available.left());
     QVERIFY(frame.right() <= available.right());
     // Where no window manager draws a title bar, there is room for one all the same.
-    const int titleBar = frame == form.geometry()
-                             ? qCeil(tessaly::ui::kTitleBarEstimate / form.devicePixelRatioF())
-                             : 0;
+    const int titleBar =
+        frame == form.geometry() ? tessaly::ui::Scaled(&form, tessaly::ui::kTitleBarEstimate) : 0;
     for (const char* name : {"btnFilters", "btnSearch", "btnStop", "btnExport", "btnClearList",
                              "btnExit"}) {
       const auto* button = Named<QPushButton>(form, name);
@@ -231,6 +231,7 @@ class ScreenFitTest : public QObject {
     QTest::newRow("just fits") << QRect(0, 0, 789, 599) << 1.0;
     QTest::newRow("too low") << QRect(0, 0, 1280, 24 + 575 / 2) << 0.5;
     QTest::newRow("too narrow") << QRect(0, 0, 4 + 785 / 2, 900) << 0.5;
+    QTest::newRow("both, height first") << QRect(0, 0, 4 + 785 / 2, 24 + 575 / 4) << 0.25;
   }
 
   void theFitFactorKeepsWhatFitsAndShrinksWhatDoesNot() {
