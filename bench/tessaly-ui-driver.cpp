@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
     Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[3]));
     const std::string command = argv[2];
     QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &form, [&form, command] {
-      Named<tessaly::ui::ResultListView>(form, "Lv")->setCurrentIndex(form.ResultList().index(0, 0));
+      Named<tessaly::ui::ResultListView>(form, "Lv")
+          ->setCurrentIndex(form.ResultList().index(0, 0));
       Named<QAction>(form, command.c_str())->trigger();
     });
     QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });

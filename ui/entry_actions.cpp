@@ -126,8 +126,9 @@ void EntryActions::openContainingFolder() {
   if (!platform::FolderExists(platform::FolderPart(*path))) {
     return Warn(kFolderMissingForEntryMessage);
   }
-  shell_.ShowFileInFolder(*path, TellWhenNotOpened(this, messages_, QString::fromLatin1(kOpenFolderCaption),
-                                                   PathText(platform::FolderPart(*path))));
+  shell_.ShowFileInFolder(
+      *path, TellWhenNotOpened(this, messages_, QString::fromLatin1(kOpenFolderCaption),
+                               PathText(platform::FolderPart(*path))));
 }
 
 void EntryActions::deleteFile() {
@@ -157,8 +158,9 @@ void EntryActions::searchOnWeb() {
   const auto path = list_.selectedPath();
   if (!path) return;
   const QString address = QString::fromStdString(WebSearchAddress(*path));
-  shell_.OpenDocument(address, TellWhenNotOpened(this, messages_, QString::fromLatin1(kSearchOnWebCaption),
-                                                address));
+  shell_.OpenDocument(
+      address,
+      TellWhenNotOpened(this, messages_, QString::fromLatin1(kSearchOnWebCaption), address));
 }
 
 void EntryActions::lookUpReputation() {
@@ -180,7 +182,7 @@ void EntryActions::lookUpReputation() {
     if (!*quitting_) {
       const QString address = QString::fromStdString(ReputationAddress(watcher->result()));
       shell_.OpenDocument(address, TellWhenNotOpened(this, messages_,
-                                                    QString::fromLatin1(kLookUpCaption), address));
+                                                     QString::fromLatin1(kLookUpCaption), address));
     }
     watcher->deleteLater();
     emit lookupFinished();

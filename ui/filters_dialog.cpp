@@ -51,8 +51,7 @@ FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
   // The layout's 49 pixels leave the largest value, 10000000, cut beside the arrows: the
   // field grows to show it whole, and the unit label keeps its distance from it.
   const int wideEnough = maxSizeEdit_->WidthShowing(QString::number(kSizeLimitMaximum));
-  if (maxSizeEdit_->width() < wideEnough)
-    maxSizeEdit_->resize(wideEnough, maxSizeEdit_->height());
+  if (maxSizeEdit_->width() < wideEnough) maxSizeEdit_->resize(wideEnough, maxSizeEdit_->height());
 
   auto* sizeUnit = new QLabel(QStringLiteral("MB(s)"), this);
   sizeUnit->setObjectName(QStringLiteral("Label1"));

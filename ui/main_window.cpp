@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QDateTime>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -192,8 +192,8 @@ void MainWindow::buildLayout(QWidget* client) {
   logo->setObjectName(QStringLiteral("Image1"));
   place(logo, 19, 18, 38, 38);
   logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  logo->setPixmap(SvgPicture(QStringLiteral(":/header/magnifier-page.svg"),
-                             QSize(Px(40), Px(40)), ratio));
+  logo->setPixmap(
+      SvgPicture(QStringLiteral(":/header/magnifier-page.svg"), QSize(Px(40), Px(40)), ratio));
 
   // The title in two words: the first in grey, the second in the text colour.
   QFont title(WindowFontFamily());
@@ -245,8 +245,7 @@ void MainWindow::buildLayout(QWidget* client) {
   // Plain-text items of a fixed height in the drop-down, not the style's taller entries.
   auto* searchTypeItems = new QListView(searchTypeCombo_);
   searchTypeItems->setUniformItemSizes(true);
-  searchTypeItems->setStyleSheet(
-      QStringLiteral("QListView::item { height: %1px; }").arg(Px(17)));
+  searchTypeItems->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(Px(17)));
   searchTypeCombo_->setView(searchTypeItems);
   place(searchTypeCombo_, 186, 39, 166, 23);
   label(searchPanel, "Label1", "Search string (support wildcard):", 362, 20);
@@ -484,10 +483,9 @@ void MainWindow::onExportClicked() {
   // A long list takes a while to write; the worker writes a copy of it, so the list may
   // change meanwhile.
   std::string failure;
-  const bool written =
-      CallOnWorker([entries = model_.Entries(), file = PathBytes(path), &failure] {
-        return ExportListToFile(entries, file, &failure);
-      });
+  const bool written = CallOnWorker([entries = model_.Entries(), file = PathBytes(path), &failure] {
+    return ExportListToFile(entries, file, &failure);
+  });
   if (!written) {
     messages_.Show(ExportFailedText(path, QString::fromLocal8Bit(failure)), MessageIcon::Warning,
                    MessageButtons::Ok);
@@ -496,9 +494,9 @@ void MainWindow::onExportClicked() {
 
 void MainWindow::openBesideProgram(const char* action, const char* fileName) {
   const QString name = QString::fromLatin1(fileName);
-  OpenProgramFolderFile(shell_, name,
-                        TellWhenNotOpened(this, messages_, QString::fromLatin1(action),
-                                          ProgramFolder() + name));
+  OpenProgramFolderFile(
+      shell_, name,
+      TellWhenNotOpened(this, messages_, QString::fromLatin1(action), ProgramFolder() + name));
 }
 
 }  // namespace tessaly::ui

@@ -48,8 +48,8 @@ int MessageTextWidth(const QMessageBox& box) {
   // On a narrow screen (a large dpi on a small monitor) the box takes at most five eighths of
   // the screen's width, text, icon and margins together.
   if (screen != nullptr) {
-    width = std::min(width, screen->availableGeometry().width() * 5 / 8 -
-                                Scaled(&box, kIconAndMargins));
+    width = std::min(width,
+                     screen->availableGeometry().width() * 5 / 8 - Scaled(&box, kIconAndMargins));
   }
   return std::max(width, Scaled(&box, kLeastTextWidth));
 }

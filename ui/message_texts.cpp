@@ -3,7 +3,8 @@
 namespace tessaly::ui {
 
 QString ExportFailedText(const QString& path, const QString& reason) {
-  return QStringLiteral("%1\n\n%2: %3").arg(QString::fromLatin1(kExportFailedMessage), path, reason);
+  return QStringLiteral("%1\n\n%2: %3")
+      .arg(QString::fromLatin1(kExportFailedMessage), path, reason);
 }
 
 QString SearchEndedEarlyText(const QString& reason) {

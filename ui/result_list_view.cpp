@@ -64,8 +64,7 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
   columns->setHighlightSections(false);
 }
 
-QModelIndex ResultListView::moveCursor(CursorAction cursorAction,
-                                      Qt::KeyboardModifiers modifiers) {
+QModelIndex ResultListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
   if (cursorAction == MoveHome || cursorAction == MoveEnd) modifiers |= Qt::ControlModifier;
   return QTableView::moveCursor(cursorAction, modifiers);
 }

@@ -23,11 +23,11 @@ QSize FrameSize(const QWidget& window, const QWidget* frameModel, bool estimate)
                                         outer.bottom() - inner.bottom()));
   } else if (frame == window.geometry() && estimate) {
     const int border = Scaled(&window, kBorderEstimate);
-    frame = frame.marginsAdded(QMargins(border, Scaled(&window, kTitleBarEstimate), border, border));
+    frame =
+        frame.marginsAdded(QMargins(border, Scaled(&window, kTitleBarEstimate), border, border));
   }
   return frame.size();
 }
-
 
 const QScreen* ScreenOf(const QWidget& window) {
   return window.screen() ? window.screen() : QGuiApplication::primaryScreen();

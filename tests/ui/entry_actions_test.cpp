@@ -575,8 +575,8 @@ class EntryActionsTest : public QObject {
     QSignalSpy lookedUp(actions.get(), &EntryActions::lookupFinished);
     (actions.get()->*commands.at(caption))();
     if (caption == "Lookup on VirusTotal") QVERIFY(lookedUp.wait(5000));
-    const QString target = shell.opened.isEmpty() ? QString::fromStdString(tree->Path("dir/"))
-                                                  : shell.opened.first();
+    const QString target =
+        shell.opened.isEmpty() ? QString::fromStdString(tree->Path("dir/")) : shell.opened.first();
     QCOMPARE(messages.Texts(), QStringList{tessaly::ui::ShellFailedText(caption, target, reason)});
     QVERIFY(messages.shown[0].text.startsWith(caption));
     QVERIFY(messages.shown[0].text.contains(target));

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 

@@ -286,13 +286,13 @@ class MainWindowTest : public QObject {
     Named<QAction>(form, "OpenChangelog1")->trigger();
     QFile::remove(changelog);
     using tessaly::ui::ShellFailedText;
-    QCOMPARE(windows.messages.Texts(),
-             QStringList({ShellFailedText("Homepage", tessaly::settings::MakerHomePage, reason),
-                          ShellFailedText("Follow us on Facebook",
-                                          tessaly::settings::MakerFacebookPage, reason),
-                          ShellFailedText("Follow us on Twitter",
-                                          tessaly::settings::MakerTwitterPage, reason),
-                          ShellFailedText("Open Changelog", changelog, reason)}));
+    QCOMPARE(
+        windows.messages.Texts(),
+        QStringList(
+            {ShellFailedText("Homepage", tessaly::settings::MakerHomePage, reason),
+             ShellFailedText("Follow us on Facebook", tessaly::settings::MakerFacebookPage, reason),
+             ShellFailedText("Follow us on Twitter", tessaly::settings::MakerTwitterPage, reason),
+             ShellFailedText("Open Changelog", changelog, reason)}));
     for (const auto& shown : windows.messages.shown) {
       QVERIFY(shown.icon == tessaly::ui::MessageIcon::Warning);
       QVERIFY(shown.text.contains(reason));

@@ -53,9 +53,7 @@ class ScreenFitTest : public QObject {
     QTest::addColumn<MessageIcon>("icon");
     QTest::addColumn<MessageButtons>("buttons");
     const auto row = [](const char* name, const QString& text, MessageIcon icon,
-                        MessageButtons buttons) {
-      QTest::newRow(name) << text << icon << buttons;
-    };
+                        MessageButtons buttons) { QTest::newRow(name) << text << icon << buttons; };
     const auto fixed = [](const char* text) { return QString::fromLatin1(text); };
     using namespace tessaly::ui;
     row("folder missing", fixed(tessaly::kFolderMissingMessage), MessageIcon::Error,
@@ -71,8 +69,7 @@ class ScreenFitTest : public QObject {
     row("file missing", fixed(kFileMissingMessage), MessageIcon::Warning, MessageButtons::Ok);
     row("entry's folder missing", fixed(kFolderMissingForEntryMessage), MessageIcon::Warning,
         MessageButtons::Ok);
-    row("delete question", fixed(kDeleteQuestion), MessageIcon::Information,
-        MessageButtons::YesNo);
+    row("delete question", fixed(kDeleteQuestion), MessageIcon::Information, MessageButtons::YesNo);
     row("system file question", fixed(kSystemFileQuestion), MessageIcon::Information,
         MessageButtons::YesNo);
     row("delete on reboot question", fixed(kDeleteOnRebootQuestion), MessageIcon::Information,
@@ -115,8 +112,8 @@ class ScreenFitTest : public QObject {
     // The label is given the room its lines take in its font, and lies within the box.
     const QFontMetrics metrics = label->fontMetrics();
     const QSize needed =
-        metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop,
-                             label->text())
+        metrics
+            .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, label->text())
             .size();
     const QRect room = label->contentsRect();
     QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
@@ -131,8 +128,9 @@ class ScreenFitTest : public QObject {
     const QRect available = box->screen()->availableGeometry();
     QVERIFY2(box->width() <= available.width() * 5 / 8 + 1,
              qPrintable(QString::number(box->width())));
-    QVERIFY(box->width() >= tessaly::ui::MessageBoxWidthForCaption(
-                                box->windowTitle(), tessaly::ui::CaptionFont(), box->logicalDpiX()));
+    QVERIFY(box->width() >= tessaly::ui::MessageBoxWidthForCaption(box->windowTitle(),
+                                                                   tessaly::ui::CaptionFont(),
+                                                                   box->logicalDpiX()));
     QCOMPARE(box->windowTitle(), QStringLiteral("Quillmoor Tessaly"));
   }
 
@@ -163,8 +161,7 @@ class ScreenFitTest : public QObject {
     field->Edit()->selectAll();  // the anchor at the start, the cursor at the end
     // The rectangles stand around the cursor's place, before the first character and after
     // the last.
-    const int start =
-        field->Edit()->inputMethodQuery(Qt::ImAnchorRectangle).toRect().center().x();
+    const int start = field->Edit()->inputMethodQuery(Qt::ImAnchorRectangle).toRect().center().x();
     const int end = field->Edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
     QCOMPARE(end - start, field->Edit()->fontMetrics().horizontalAdvance(largest));
     const QString where = QStringLiteral("text from %1 to %2, arrows from %3")
@@ -191,8 +188,8 @@ class ScreenFitTest : public QObject {
     // Where no window manager draws a title bar, there is room for one all the same.
     const int titleBar =
         frame == form.geometry() ? tessaly::ui::Scaled(&form, tessaly::ui::kTitleBarEstimate) : 0;
-    for (const char* name : {"btnFilters", "btnSearch", "btnStop", "btnExport", "btnClearList",
-                             "btnExit"}) {
+    for (const char* name :
+         {"btnFilters", "btnSearch", "btnStop", "btnExport", "btnClearList", "btnExit"}) {
       const auto* button = Named<QPushButton>(form, name);
       const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
       QVERIFY2(available.contains(onScreen),
