@@ -1,0 +1,45 @@
+# Run by CPack after it has installed each component into its staging folder and before it
+# packs them: adds what Debian's policy asks of every package and what `cmake --install`
+# has no use for. For each package:
+#   usr/share/doc/PACKAGE/copyright     the machine-readable copyright file;
+#   usr/share/doc/PACKAGE/changelog.gz  the change log (a native package's name for it);
+#   usr/share/man/*/*.N.gz              manual pages compressed with `gzip -9n`;
+#   usr/share/zsh/vendor-completions/   zsh completions, where Debian's zsh looks for those
+#                                       of packages (site-functions is the local admin's).
+
+find_program(gzip gzip REQUIRED)
+
+# gzip -9n: best compression, no name or time stamp, so the same input packs the same.
+function(compress file)
+  execute_process(COMMAND ${gzip} -9nf ${file} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip ${file} failed: ${status}")
+  endif()
+endfunction()
+
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${component} upper)
+  set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+  set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${component}${CPACK_PACKAGING_INSTALL_PREFIX})
+  if(NOT IS_DIRECTORY ${root})
+    message(FATAL_ERROR "no staging folder ${root} for package ${package}")
+  endif()
+
+  set(doc ${root}/share/doc/${package})
+  file(MAKE_DIRECTORY ${doc})
+  file(COPY_FILE ${CPACK_TESSALY_DEBIAN_DIR}/copyright ${doc}/copyright)
+  file(COPY_FILE ${CPACK_TESSALY_DEBIAN_DIR}/changelog ${doc}/changelog)
+  compress(${doc}/changelog)
+
+  set(zsh_site ${root}/share/zsh/site-functions)
+  if(IS_DIRECTORY ${zsh_site})
+    file(RENAME ${zsh_site} ${root}/share/zsh/vendor-completions)
+  endif()
+
+  file(GLOB pages LIST_DIRECTORIES false ${root}/share/man/man*/*)
+  foreach(page IN LISTS pages)
+    if(NOT page MATCHES "\\.gz$")
+      compress(${page})
+    endif()
+  endforeach()
+endforeach()
