@@ -5,7 +5,9 @@
 #   usr/share/doc/PACKAGE/changelog.gz  the change log (a native package's name for it);
 #   usr/share/man/*/*.N.gz              manual pages compressed with `gzip -9n`;
 #   usr/share/zsh/vendor-completions/   zsh completions, where Debian's zsh looks for those
-#                                       of packages (site-functions is the local admin's).
+#                                       of packages (site-functions is the local admin's);
+#   usr/share/lintian/overrides/PACKAGE the package's lintian overrides, where it has any
+#                                       (packaging/debian/PACKAGE.lintian-overrides).
 
 find_program(gzip gzip REQUIRED)
 
@@ -30,6 +32,12 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   file(COPY_FILE ${CPACK_TESSALY_DEBIAN_DIR}/copyright ${doc}/copyright)
   file(COPY_FILE ${CPACK_TESSALY_DEBIAN_DIR}/changelog ${doc}/changelog)
   compress(${doc}/changelog)
+
+  set(overrides ${CPACK_TESSALY_DEBIAN_DIR}/${package}.lintian-overrides)
+  if(EXISTS ${overrides})
+    file(MAKE_DIRECTORY ${root}/share/lintian/overrides)
+    file(COPY_FILE ${overrides} ${root}/share/lintian/overrides/${package})
+  endif()
 
   set(zsh_site ${root}/share/zsh/site-functions)
   if(IS_DIRECTORY ${zsh_site})

@@ -6,9 +6,9 @@
 #  - on Windows the manifest and the version resource are compiled into the program;
 #  - `cmake --install` lays out a self-contained program folder,
 #    <prefix>/lib/quillmoor-tessaly/, with the executable and those files, a link to the
-#    executable at <prefix>/bin/quillmoor-tessaly, the .desktop file, the icon and the
-#    AppStream metadata, all in the install component "gui" (the Debian package
-#    quillmoor-tessaly).
+#    executable at <prefix>/bin/quillmoor-tessaly, the .desktop file, the icon, the
+#    manual page and the AppStream metadata, all in the install component "gui" (the
+#    Debian package quillmoor-tessaly).
 #
 # The program folder is a private folder below lib/, as a distribution lays out a program
 # that keeps its own files beside it; /opt is for software added outside the distribution,
@@ -60,6 +60,7 @@ function(tessaly_add_program_files target)
     " COMPONENT gui)
     install(FILES ${resources}/quillmoor-tessaly.desktop DESTINATION share/applications
             COMPONENT gui)
+    install(FILES ${resources}/quillmoor-tessaly.1 DESTINATION share/man/man1 COMPONENT gui)
     install(FILES ${resources}/quillmoor-tessaly.svg
             DESTINATION share/icons/hicolor/scalable/apps COMPONENT gui)
     set(metainfo ${PROJECT_BINARY_DIR}/generated/${TESSALY_APPSTREAM_ID}.metainfo.xml)
