@@ -7,9 +7,12 @@
 #   usr/share/zsh/vendor-completions/   zsh completions, where Debian's zsh looks for those
 #                                       of packages (site-functions is the local admin's);
 #   usr/share/lintian/overrides/PACKAGE the package's lintian overrides, where it has any
-#                                       (packaging/debian/PACKAGE.lintian-overrides).
+#                                       (packaging/debian/PACKAGE.lintian-overrides);
+# and the programs (already stripped by CPack) lose the compiler's .comment and .note
+# sections as well, as Debian's own packaging tools strip them.
 
 find_program(gzip gzip REQUIRED)
+find_program(strip strip REQUIRED)
 
 # gzip -9n: best compression, no name or time stamp, so the same input packs the same.
 function(compress file)
@@ -32,6 +35,21 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   file(COPY_FILE ${CPACK_TESSALY_DEBIAN_DIR}/copyright ${doc}/copyright)
   file(COPY_FILE ${CPACK_TESSALY_DEBIAN_DIR}/changelog ${doc}/changelog)
   compress(${doc}/changelog)
+
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${root}/bin/* ${root}/lib/*)
+  foreach(candidate IN LISTS files)
+    if(IS_SYMLINK ${candidate})
+      continue()
+    endif()
+    file(READ ${candidate} magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+      execute_process(COMMAND ${strip} --remove-section=.comment --remove-section=.note
+                              ${candidate} RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "strip ${candidate} failed: ${status}")
+      endif()
+    endif()
+  endforeach()
 
   set(overrides ${CPACK_TESSALY_DEBIAN_DIR}/${package}.lintian-overrides)
   if(EXISTS ${overrides})

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs deploy/ansible/sweep.yml with ansible-playbook against hosts on this machine: four
-# reached with the local connection, each sweeping its own folder (two with matches, one
-# without, one whose folder does not exist), one reached over real SSH where an SSH server
-# can be started (in a network namespace of its own where the system allows, else on the
-# loopback address), and one that cannot be reached. First with --check, which must change
-# nothing; then for real: the merged file must hold exactly the planted matches under the
-# right host names, the report must give each host's outcome, and the play's recap must
-# fail the host whose sweep failed and name the unreachable one.
+# Runs deploy/ansible/sweep.yml with ansible-playbook against hosts on this machine: five
+# reached with the local connection (two sweeps with matches, one without, one whose folder
+# does not exist, one whose program cannot be copied), one reached over real SSH where an
+# SSH server can be started (in a network namespace of its own where the system allows,
+# else on the loopback address), and one that cannot be reached. First with --check, which
+# must change nothing; then for real: the merged file must hold exactly the planted matches
+# under the right host names, the report must give each host's outcome, and the play's
+# recap must fail the hosts whose sweep failed and name the unreachable one.
 #   sweep_playbook_test.sh CLI SOURCE_DIR
 # Exit 77 (a skip) with a message where ansible-playbook is not installed.
 set -euo pipefail
@@ -47,7 +47,7 @@ list=$work/digests.txt
   printf 'listed three\n' | sha1sum | sed 's/-$/implant/'
 } >"$list"
 
-# --- The inventory ------------------------------------------------------------------------
+# --- The inventory: golf fails before its sweep, as its program cannot be copied ------------------------------------------------------------------------
 closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 inventory=$work/inventory.ini
 {
@@ -56,6 +56,7 @@ inventory=$work/inventory.ini
     echo "$host ansible_connection=local tessaly_sweep_folder=$trees/$host"
   done
   echo "echo ansible_connection=local tessaly_sweep_folder=$trees/missing"
+  echo "golf ansible_connection=local tessaly_sweep_folder=$trees/charlie tessaly_sweep_binary=$work/no-such-program"
   echo "delta ansible_connection=ssh ansible_host=127.0.0.1 ansible_port=$closed_port ansible_user=root"
 } >"$inventory"
 
@@ -163,13 +164,13 @@ cat "$work/sweep.log"
 # A failed and an unreachable host: ansible-playbook's status is not 0 (2 or 4).
 [ "$status" -ne 0 ] || fail "ansible-playbook ended with 0 after a failed and an unreachable host"
 
-expected_hosts="alpha bravo charlie echo delta${ssh_host:+ $ssh_host}"
+expected_hosts="alpha bravo charlie echo golf delta${ssh_host:+ $ssh_host}"
 for host in $expected_hosts; do
   line=$(recap_of "$work/sweep.log" "$host")
   [ -n "$line" ] || fail "no recap line for $host"
   case $host in
     delta) want_unreachable=1 want_failed=0 ;;
-    echo) want_unreachable=0 want_failed=1 ;;
+    echo | golf) want_unreachable=0 want_failed=1 ;;
     *) want_unreachable=0 want_failed=0 ;;
   esac
   grep -q "unreachable=$want_unreachable " <<<"$line" && grep -q "failed=$want_failed " <<<"$line" ||
@@ -207,6 +208,7 @@ want = {
     "bravo": ("swept", 0, 2, True),
     "charlie": ("swept", 1, 0, True),
     "echo": ("swept", 2, 0, False),
+    "golf": ("failed", None, None, False),
     "delta": ("unreachable", None, None, False),
 }
 if ssh_host:
@@ -220,6 +222,8 @@ for host, (outcome, status, matches, complete) in want.items():
     if (got["outcome"], got["exit_status"], got["matches"], got["complete"]) != (
             outcome, status, matches, complete):
         fail(f"report of {host}: {got}")
+if not report["golf"].get("error", "").startswith("Copy the command line: "):
+    fail(f"golf's failed step is not named: {report['golf']}")
 CHECK
 grep -q 'delta: unreachable' "$work/sweep.log" || fail "the printed report does not name delta unreachable"
 grep -q 'echo: 0 matches, not complete, 1 message, exit status 2 (failed): .*folder does not exist' "$work/sweep.log" ||
