@@ -100,12 +100,12 @@ std::string PathForJson(const std::string& path, bool& escaped) {
   return out;
 }
 
-std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate) {
+std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
+                          const std::optional<platform::FileFacts>& facts) {
   nlohmann::ordered_json record;
   bool escaped = false;
   record["path"] = PathForJson(path, escaped);
   if (escaped) record["path_escaped"] = true;
-  const std::optional<platform::FileFacts> facts = platform::GetFileFacts(path);
   if (facts) {
     record["size"] = facts->size;
     record["modified"] = Iso8601Utc(facts->modifiedSeconds, facts->modifiedNanoseconds);

@@ -8,8 +8,10 @@
 // decoders of backslash escapes (`printf '%b'`, Python's codecs.escape_decode).
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/whole_file.h"
 #include "scan/scan_types.h"
 
 namespace tessaly::cli {
@@ -19,6 +21,8 @@ std::string PathForJson(const std::string& path, bool& escaped);
 
 // The whole record, without the line end. `candidate` is the text the search matched (UTF-8):
 // for a digest list, the digest on the list.
-std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate);
+// `facts` are the file's size and time as the walk asked them; nothing when it could not.
+std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
+                          const std::optional<platform::FileFacts>& facts);
 
 }  // namespace tessaly::cli

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/console.h"
+#include "platform/process_limits.h"
 #include "results/export_log.h"
 #include "scan/candidate_providers.h"
 #include "scan/folder_walker.h"
@@ -54,6 +56,7 @@ int WriteError(const std::string& reason) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   tessaly::platform::PrepareConsole();
+  tessaly::platform::RaiseDescriptorLimit();
   const auto parsed =
       tessaly::cli::ParseCommandLine(tessaly::platform::ProgramArguments(argc, argv));
   if (!parsed.error.empty()) {
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   tessaly::PathList exported;
   std::size_t matchCount = 0;
   bool folderUnreadable = false;
+  bool folderLost = false;
   tessaly::ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
     if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
@@ -102,24 +106,29 @@ int main(int argc, char** argv) {
   };
   reports.wantsCandidate =
       options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
-  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
+  reports.wantsFileFacts = options.format == tessaly::cli::OutputFormat::Json;
+  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
+                            const std::optional<tessaly::platform::FileFacts>& facts) {
     ++matchCount;
     if (!options.exportFile.empty()) exported.Append(path);
     std::string line;
     if (options.format == tessaly::cli::OutputFormat::Json) {
-      line = tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate));
+      line = tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate), facts);
     } else {
       line = options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path;
     }
     const bool printed = printer.Print(line);
     if (!printed) runStop.stopRequested.store(true);
   };
-  reports.reportFolderError = [&](const std::string& folder, const std::string& reason) {
+  reports.reportFolderError = [&](const std::string& folder,
+                                   const tessaly::platform::FolderProblem& problem) {
     // The searched folder itself unreadable is an input error; a folder below it is told
-    // and the walk goes on.
+    // and the walk goes on. A folder the system could not serve (no descriptor, memory or
+    // I/O left) leaves the search incomplete, which is an error too, however much matched.
     if (folder == request.Folder) folderUnreadable = true;
+    if (problem.failure == tessaly::platform::FolderFailure::Lost) folderLost = true;
     status.Clear();
-    SayError("cannot read folder " + folder + ": " + reason);
+    SayError("cannot read folder " + folder + ": " + problem.reason);
   };
 
   runStop.namedSignals = tessaly::NamedSignals::Ignored;
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
   int exitStatus = matchCount == 0 ? ExitStatus::kNothingMatched : ExitStatus::kMatched;
   if (interrupted.load()) exitStatus = ExitStatus::kInterrupted;
   if (!printer.Failure().empty()) exitStatus = WriteError(printer.Failure());
-  if (folderUnreadable) exitStatus = ExitStatus::kError;
+  if (folderUnreadable || folderLost) exitStatus = ExitStatus::kError;
   if (exportFailed) {
     exitStatus =
         InputError("cannot export the list to " + options.exportFile + ": " + exportFailure);

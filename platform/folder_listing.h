@@ -42,9 +42,11 @@ struct FolderListing {
   // Sub-folder pass: every folder (links to folders included) that is neither hidden nor
   // system, "." and ".." left out, in the order the system yields them.
   std::vector<TSearchRec> subfolders;
-  // Why the folder could not be read (opened or listed to its end), in the system's words;
-  // empty when it was. What was listed before a failure stays listed.
-  std::string readError;
+  // The sub-folder was reached through a link (see SubfolderOpening).
+  bool throughLink = false;
+  // Why the folder could not be read (opened or listed to its end); none when it was. What
+  // was listed before a failure stays listed.
+  FolderProblem problem;
 };
 
 struct ListingOptions {
@@ -57,7 +59,7 @@ struct ListingOptions {
 };
 
 // Lists the open `folder`. A folder that cannot be read yields what could be listed, and the
-// reason in `readError`. Each call reads the folder afresh, so listings of one folder may
+// reason in `problem`. Each call reads the folder afresh, so listings of one folder may
 // overlap.
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options);

@@ -12,9 +12,10 @@ FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
   if (opening.folder && !opening.systemFolder) {
     listing = ListFolder(*opening.folder, fileMask, options);
   }
-  if (!opening.openError.empty()) listing.readError = std::move(opening.openError);
+  if (opening.problem) listing.problem = std::move(opening.problem);
   listing.folder = std::move(opening.folder);
   listing.systemFolder = opening.systemFolder;
+  listing.throughLink = opening.throughLink;
   return listing;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_location.h"
+
 namespace tessaly::platform {
 
 // Reads the file at `path` to its end into `content`. Pipes and FIFOs are read too, so a
@@ -21,5 +23,9 @@ struct FileFacts {
 // The size and modification time of the file at `path` (links followed); nothing when the
 // file cannot be asked.
 std::optional<FileFacts> GetFileFacts(const std::string& path);
+
+// The same for a file the walk found: asked through the folder the walk holds open, where it
+// does, so that no path length and no look-up from the root stands in the way.
+std::optional<FileFacts> GetFileFacts(const FileLocation& file);
 
 }  // namespace tessaly::platform

@@ -2,6 +2,7 @@
 
 #include "platform/folder_listing.h"
 #include "scan/candidate_providers.h"
+#include "scan/stop_signals.h"
 #include "scan/text_folding.h"
 #include "scan/unicode_text.h"
 
@@ -14,6 +15,17 @@ constexpr std::int64_t kBytesPerMegabyte = 1048576;
 TMask CompileSearchString(const std::string& searchString) {
   return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
 }
+
+namespace {
+
+// Whether the reading of the calling thread has been told to end: by its run's abandon flag
+// where it reads for a run that watches the signals itself, else by the signals.
+bool StopCutReadingShort() {
+  if (IsReadingForRun()) return IsReadingAbandoned();
+  return IsStopRequested() || IsCloseRequested();
+}
+
+}  // namespace
 
 MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
     : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
@@ -77,6 +89,9 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
     return matches;
   }
   std::u16string text = CandidateText(folderPath, entry, folder);
+  // A digest that a stop cut short (or never began) is no digest of the file: matching the
+  // empty text would list a file that was never looked at.
+  if (text.empty() && ReadsDigest() && StopCutReadingShort()) return false;
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
   const bool matches = request_.Type == SearchType::DigestList

@@ -34,6 +34,12 @@ class MatchEvaluator {
   // handing to workers; a name search is not.
   bool ReadsFiles() const { return request_.Type != SearchType::Filename; }
 
+  // Whether the candidate is one of the file's digests.
+  bool ReadsDigest() const {
+    return request_.Type == SearchType::MD5 || request_.Type == SearchType::SHA1 ||
+           request_.Type == SearchType::SHA256 || request_.Type == SearchType::DigestList;
+  }
+
   // The hidden, system and size filters alone.
   bool PassesFilters(const TSearchRec& entry) const;
 

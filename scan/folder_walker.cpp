@@ -1,5 +1,6 @@
 #include "scan/folder_walker.h"
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,16 @@ constexpr std::string_view kScanningPrefix = "Scanning ";
 // one more hand-overs.
 constexpr int kReadAheadHelpers = 1;
 
+// Folders the walk itself holds open to go back to, the searched folder included. Deeper ones
+// are kept, since the walk returns to them first; one let go is opened again when the walk
+// comes back to it. With the read-ahead's listings, the workers' files and the listing being
+// read, a walk holds a few dozen descriptors whatever the depth or width of the tree.
+constexpr std::size_t kMaxHeldFolders = 16;
+
+// ".." steps climbed in one call when a folder is opened again from one below it, so that the
+// relative path stays far below the system's limit on a path's length.
+constexpr std::size_t kMaxLevelsPerClimb = 1000;
+
 class FolderWalker {
  public:
   FolderWalker(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
@@ -36,7 +47,8 @@ class FolderWalker {
         evaluator_(request, filters),
         poller_(runStop),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
-        currentPath_(request.Folder) {
+        currentPath_(request.Folder),
+        foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
     // One thread asked for: the walk reads every folder and file itself.
     if (filters.Recursive && request.Threads != 1) {
       try {
@@ -63,12 +75,29 @@ class FolderWalker {
     platform::FolderListing top =
         platform::ListFolder(currentPath_, request_.FileMask, listingOptions_);
     root_ = top.folder;
-    if (root_) Enter(*root_);
-    const bool result = WalkFolder(std::move(top));
+    if (root_) Enter(root_->Identity());
+    const bool topResult = VisitFolder(std::move(top), {}, false);
+    const bool result = stack_.empty() ? topResult : WalkStack();
     return pool_ ? pool_->Finish() && result : result;
   }
 
  private:
+  // A folder whose sub-folders the walk is going through: where it returns after each of
+  // them, in place of a call on the thread's stack.
+  struct Frame {
+    platform::FolderRef folder;  // nothing while let go
+    platform::FolderIdentity identity;
+    std::string name;          // its name in the folder above; empty for the searched folder
+    bool throughLink = false;  // reached through a link, which opening it again follows too
+    std::vector<TSearchRec> subfolders;
+    std::size_t next = 0;        // the next of `subfolders` to go into
+    std::size_t pathLength = 0;  // the length of the current path while in this folder
+    // The folder's result so far: true after its file pass, then the result of its latest
+    // sub-folder. False ends its loop.
+    bool result = true;
+    std::uint64_t serial = 0;  // tells frames apart that took the same place on the stack
+  };
+
   std::string ScanningText(std::string_view name) const {
     std::string text(kScanningPrefix);
     text.append(currentPath_);
@@ -94,7 +123,11 @@ class FolderWalker {
                                  reports_.wantsCandidate ? &candidate : nullptr, folder) &&
         reports_.reportMatch) {
       matchPath_.assign(currentPath_).append(entry.Name);
-      reports_.reportMatch(matchPath_, candidate);
+      std::optional<platform::FileFacts> facts;
+      if (reports_.wantsFileFacts) {
+        facts = platform::GetFileFacts(platform::FileLocation(matchPath_, folder, entry.Name));
+      }
+      reports_.reportMatch(matchPath_, candidate, facts);
     }
     return true;
   }
@@ -105,6 +138,10 @@ class FolderWalker {
     } else {
       ReportScanning({});
     }
+  }
+
+  void ReportProblem(const std::string& folderPath, const platform::FolderProblem& problem) {
+    if (problem && reports_.reportFolderError) reports_.reportFolderError(folderPath, problem);
   }
 
   static platform::ListingOptions MakeListingOptions(const ScanFilters& filters,
@@ -122,24 +159,27 @@ class FolderWalker {
     return options;
   }
 
-  // A sub-folder the walk may enter next: the folder that holds it, open, and its entry.
+  // A sub-folder the walk may enter next: the folder that holds it, and its entry. The
+  // folder is not kept open for it: where the walk has let it go, the read-ahead gives way.
   struct ExpectedSubfolder {
-    platform::FolderRef parent;
+    std::weak_ptr<const platform::OpenFolder> parent;
     TSearchRec entry;
   };
 
-  // Reads a sub-folder that ExpectSubfolders announced, by its full path. Called on the
-  // walker's thread and on the read-ahead helper's.
-  platform::FolderListing ReadExpectedSubfolder(const std::string& path) const {
-    ExpectedSubfolder expected;
+  // Reads a sub-folder that ExpectSubfolders announced, by its full path, on a read-ahead
+  // helper's thread (or the walker's, while it waits for a helper).
+  std::optional<platform::FolderListing> ReadExpectedSubfolder(const std::string& path) const {
+    platform::FolderRef parent;
+    TSearchRec entry;
     {
       std::lock_guard lock(expectedMutex_);
       const auto found = expected_.find(path);
-      if (found == expected_.end()) return {};
-      expected = found->second;
+      if (found == expected_.end()) return std::nullopt;
+      parent = found->second.parent.lock();
+      entry = found->second.entry;
     }
-    return platform::ListSubfolder(*expected.parent, expected.entry, path, request_.FileMask,
-                                   listingOptions_);
+    if (!parent) return std::nullopt;
+    return platform::ListSubfolder(*parent, entry, path, request_.FileMask, listingOptions_);
   }
 
   // The sub-folders are entered in listing order, each before the current folder's later
@@ -158,14 +198,22 @@ class FolderWalker {
     readAhead_->ExpectNext(next);
   }
 
-  // The listing of the sub-folder `entry` of `parent`, at the current path.
+  // The listing of the sub-folder `entry` of the open `parent`, at the current path.
   platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
                                         const TSearchRec& entry) {
-    if (!readAhead_) {
-      return platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask,
-                                     listingOptions_);
-    }
-    platform::FolderListing listing = readAhead_->Take(currentPath_);
+    const auto readNow = [&] {
+      platform::FolderListing listing =
+          platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask, listingOptions_);
+      if (listing.problem.descriptorsRanShort) {
+        // Let go of all the walk can open again, and try once more.
+        LetGoHeldFolders();
+        listing = platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask,
+                                          listingOptions_);
+      }
+      return listing;
+    };
+    if (!readAhead_) return readNow();
+    platform::FolderListing listing = readAhead_->Take(currentPath_, readNow);
     std::lock_guard lock(expectedMutex_);
     expected_.erase(currentPath_);
     return listing;
@@ -173,31 +221,31 @@ class FolderWalker {
 
   // Remembers the folder as entered; false when it was entered before in this run, however
   // it was reached. This ends every loop of links and lists no file twice.
-  bool Enter(const platform::OpenFolder& folder) {
-    if (!folder.Identity().known) return true;
-    return entered_.insert(folder.Identity()).second;
+  bool Enter(const platform::FolderIdentity& identity) {
+    if (!identity.known) return true;
+    return entered_.insert(identity).second;
   }
 
-  // Whether the walk goes into the sub-folder `entry` read as `listing`: not into a system
-  // folder, nor through a link whose target lies inside the searched tree (the walk reaches
-  // it under its real path), nor into a folder already entered. A folder that could not be
-  // opened is still gone into, and yields nothing.
-  bool GoesInto(const platform::FolderListing& listing, const TSearchRec& entry) {
+  // Whether the walk goes into the sub-folder read as `listing`: not into a system folder,
+  // nor through a link whose target the walk reaches by itself (it is listed under its real
+  // path), nor into a folder already entered. A folder that could not be opened is still gone
+  // into, and yields nothing but its problem.
+  bool GoesInto(const platform::FolderListing& listing) {
     if (listing.systemFolder) return false;
     if (!listing.folder) return true;
-    if ((entry.Attr & platform::kAttrLink) && platform::LiesWithinTree(*listing.folder, *root_)) {
+    if (listing.throughLink &&
+        platform::PlaceInTree(*listing.folder, *root_) == platform::TreePlace::Reached) {
       return false;
     }
-    return Enter(*listing.folder);
+    return Enter(listing.folder->Identity());
   }
 
-  // Walks the folder at the current path, already read as `listing`.
-  bool WalkFolder(platform::FolderListing listing) {
+  // The walk of one folder up to its sub-folders, already read as `listing`, at the current
+  // path: its problem, its file pass, and, where it has sub-folders to go into, a frame for
+  // them on the stack. Answers the folder's result so far.
+  bool VisitFolder(platform::FolderListing listing, std::string name, bool throughLink) {
     if (poller_.StopOrCloseRequested()) return false;
-    const std::size_t levelLength = currentPath_.size();
-    if (!listing.readError.empty() && reports_.reportFolderError) {
-      reports_.reportFolderError(currentPath_, listing.readError);
-    }
+    ReportProblem(currentPath_, listing.problem);
     if (readAhead_) ExpectSubfolders(listing);
 
     std::u16string candidate;
@@ -205,22 +253,175 @@ class FolderWalker {
       if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder, candidate)) break;
     }
 
-    bool result = !poller_.StopOrCloseRequested() && !IsApplicationTerminated();
-    if (result && filters_.Recursive) {
-      for (const TSearchRec& entry : listing.subfolders) {
-        if (poller_.StopOrCloseRequested()) break;
-        currentPath_.append(entry.Name);
-        currentPath_.push_back(platform::kPathSeparator);
-        platform::FolderListing subfolder = TakeSubfolder(listing.folder, entry);
-        if (GoesInto(subfolder, entry)) {
-          FolderReached();
-          result = WalkFolder(std::move(subfolder));
-        }
-        currentPath_.resize(levelLength);
-        if (!result) break;
+    const bool result = !poller_.StopOrCloseRequested() && !IsApplicationTerminated();
+    if (result && filters_.Recursive && !listing.subfolders.empty()) {
+      Frame frame;
+      frame.identity = listing.folder ? listing.folder->Identity() : platform::FolderIdentity{};
+      frame.folder = std::move(listing.folder);
+      frame.name = std::move(name);
+      frame.throughLink = throughLink;
+      frame.subfolders = std::move(listing.subfolders);
+      frame.pathLength = currentPath_.size();
+      frame.serial = ++framesMade_;
+      stack_.push_back(std::move(frame));
+      if (stack_.back().folder) Held(stack_.size() - 1);
+    }
+    return result;
+  }
+
+  // Goes through the frames on the stack until the walk is over; answers the searched
+  // folder's result. Each folder's sub-folders are gone into in the order it yields them,
+  // each walked to its end before the next, as a call per folder would.
+  bool WalkStack() {
+    bool result = true;
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (!frame.result || frame.next == frame.subfolders.size() ||
+          poller_.StopOrCloseRequested()) {
+        result = LeaveFrame();
+        continue;
+      }
+      const std::size_t index = stack_.size() - 1;
+      const TSearchRec entry = std::move(frame.subfolders[frame.next++]);
+      currentPath_.resize(frame.pathLength);
+      if (!HoldOpen(index)) {
+        // Its remaining sub-folders cannot be reached; the problem has been told.
+        stack_[index].next = stack_[index].subfolders.size();
+        continue;
+      }
+      const platform::FolderRef parent = stack_[index].folder;
+      currentPath_.append(entry.Name);
+      currentPath_.push_back(platform::kPathSeparator);
+      platform::FolderListing subfolder = TakeSubfolder(parent, entry);
+      if (stack_[index].next == stack_[index].subfolders.size()) {
+        // Its last sub-folder is open: the folder itself is not needed again.
+        LetGo(index);
+      }
+      if (GoesInto(subfolder)) {
+        FolderReached();
+        const bool throughLink = subfolder.throughLink;
+        const bool childResult = VisitFolder(std::move(subfolder), entry.Name, throughLink);
+        // A folder that left no frame is walked to its end already.
+        if (stack_.size() == index + 1) stack_[index].result = childResult;
       }
     }
     return result;
+  }
+
+  // Takes the top frame off the stack, handing its result to the folder above; answers it.
+  bool LeaveFrame() {
+    Frame& child = stack_.back();
+    const bool result = child.result;
+    if (child.folder) {
+      // Kept, so the walk can climb back to a folder above that it let go.
+      --heldCount_;
+      carried_ = std::move(child.folder);
+      carriedDepth_ = stack_.size() - 1;
+    }
+    stack_.pop_back();
+    while (!heldOrder_.empty() && !IsHeld(heldOrder_.back().first, heldOrder_.back().second)) {
+      heldOrder_.pop_back();
+    }
+    if (!stack_.empty()) stack_.back().result = result;
+    return result;
+  }
+
+  // Counts the folder of the frame at `index` as held, letting the shallowest other go when
+  // the walk holds too many. The searched folder is never let go.
+  void Held(std::size_t index) {
+    ++heldCount_;
+    heldOrder_.push_back({index, stack_[index].serial});
+    if (!foldersHoldDescriptors_) return;
+    while (heldCount_ > kMaxHeldFolders && !heldOrder_.empty()) {
+      const auto [oldest, serial] = heldOrder_.front();
+      if (oldest == index) break;
+      heldOrder_.pop_front();
+      if (IsHeld(oldest, serial)) LetGo(oldest);
+    }
+  }
+
+  bool IsHeld(std::size_t index, std::uint64_t serial) const {
+    return index > 0 && index < stack_.size() && stack_[index].serial == serial &&
+           stack_[index].folder;
+  }
+
+  void LetGo(std::size_t index) {
+    Frame& frame = stack_[index];
+    if (index == 0 || !frame.folder || !foldersHoldDescriptors_) return;
+    frame.folder.reset();
+    --heldCount_;
+  }
+
+  // Descriptors ran short: every folder the walk can open again is let go, with the listings
+  // read ahead and the files waiting for a worker, all but the folder in hand.
+  void LetGoHeldFolders() {
+    for (std::size_t index = 1; index + 1 < stack_.size(); ++index) LetGo(index);
+    carried_.reset();
+    if (readAhead_) readAhead_->LetGoReadyListings();
+    if (pool_) pool_->LetGoHeldFolders();
+  }
+
+  // The path of the folder of the frame at `index`.
+  std::string FramePath(std::size_t index) const {
+    return currentPath_.substr(0, stack_[index].pathLength);
+  }
+
+  // Makes sure the folder of the frame at `index` (the top one) is open, opening it again
+  // where the walk let it go: climbing from the folder the walk just came back from, or else
+  // down from the nearest folder above that is open, a name at a time. A folder that is not
+  // the one it was, or cannot be opened, is told; answers false then.
+  bool HoldOpen(std::size_t index) {
+    Frame& frame = stack_[index];
+    if (frame.folder) return true;
+    if (!frame.identity.known) return false;  // never opened: its problem was told already
+    platform::FolderReopening reopened = ClimbBackTo(index);
+    if (!reopened.folder) reopened = OpenDownTo(index);
+    if (!reopened.folder && reopened.problem.descriptorsRanShort) {
+      LetGoHeldFolders();
+      reopened = OpenDownTo(index);
+    }
+    if (!reopened.folder) {
+      ReportProblem(FramePath(index), reopened.problem);
+      return false;
+    }
+    frame.folder = std::move(reopened.folder);
+    Held(index);
+    return true;
+  }
+
+  platform::FolderReopening ClimbBackTo(std::size_t index) {
+    platform::FolderReopening reopened;
+    if (!carried_ || carriedDepth_ <= index) return reopened;
+    platform::FolderRef from = carried_;
+    std::size_t levels = carriedDepth_ - index;
+    while (levels > 0) {
+      const std::size_t step = std::min(levels, kMaxLevelsPerClimb);
+      levels -= step;
+      // Only the folder climbed to in the end must be the one the walk let go; on the way,
+      // the target's identity is unknown and any answer merely ends in a mismatch.
+      const platform::FolderIdentity expected =
+          levels == 0 ? stack_[index].identity : platform::FolderIdentity{};
+      reopened = platform::ReopenAncestor(*from, step, FramePath(index), expected);
+      if (!reopened.folder) return reopened;
+      from = reopened.folder;
+    }
+    return reopened;
+  }
+
+  platform::FolderReopening OpenDownTo(std::size_t index) {
+    std::size_t open = index;
+    while (open > 0 && !stack_[open].folder) --open;
+    platform::FolderReopening reopened;
+    if (!stack_[open].folder) return reopened;
+    platform::FolderRef from = stack_[open].folder;
+    for (std::size_t level = open + 1; level <= index; ++level) {
+      const Frame& step = stack_[level];
+      reopened = platform::ReopenSubfolder(*from, step.name, FramePath(level), step.throughLink,
+                                           step.identity);
+      if (!reopened.folder) return reopened;
+      from = reopened.folder;
+    }
+    return reopened;
   }
 
   const ScanRequest& request_;
@@ -232,7 +433,17 @@ class FolderWalker {
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
   std::string matchPath_;  // reused, so a match costs no allocation of its own
+  const bool foldersHoldDescriptors_;
   platform::FolderRef root_;
+  std::vector<Frame> stack_;
+  std::uint64_t framesMade_ = 0;
+  std::size_t heldCount_ = 0;  // frames whose folder is open
+  // Frames in the order their folders were opened, shallowest first; a frame may have let go
+  // or left since, which its place and serial tell.
+  std::deque<std::pair<std::size_t, std::uint64_t>> heldOrder_;
+  // The folder of the frame the walk last came back from, at the stack depth it had.
+  platform::FolderRef carried_;
+  std::size_t carriedDepth_ = 0;
   std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> entered_;
   mutable std::mutex expectedMutex_;
   std::unordered_map<std::string, ExpectedSubfolder> expected_;  // announced, not yet taken

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/open_folder.h"
+#include "platform/whole_file.h"
 #include "scan/scan_types.h"
 #include "scan/stop_signals.h"
 
@@ -17,17 +20,27 @@ namespace tessaly {
 struct ScanReports {
   // "Scanning " and the file or folder reached.
   std::function<void(std::string_view text)> reportStatus;
-  // The full path of a match, and the candidate text it was matched by.
-  std::function<void(const std::string& fullPath, const std::u16string& candidate)> reportMatch;
-  // A folder (ending with the separator) that could not be read, and why in the system's
-  // words. The walk goes on with what could be listed of it, and with the other folders.
-  std::function<void(const std::string& folderPath, const std::string& reason)> reportFolderError;
+  // The full path of a match, the candidate text it was matched by, and, where the receiver
+  // asked for them (`wantsFileFacts`), the file's size and time, asked through the folder the
+  // walk holds open (nothing when the file could not be asked).
+  std::function<void(const std::string& fullPath, const std::u16string& candidate,
+                     const std::optional<platform::FileFacts>& facts)>
+      reportMatch;
+  // A folder (ending with the separator) that could not be read, and why. The walk goes on
+  // with what could be listed of it, and with the other folders. A problem of the kind
+  // FolderFailure::Lost means the search did not see part of the tree for a reason other than
+  // the tree itself: the run is incomplete.
+  std::function<void(const std::string& folderPath, const platform::FolderProblem& problem)>
+      reportFolderError;
   // False when the receiver never reads the candidate: a name search then spares itself
   // making one for every match, and hands over the empty text.
   bool wantsCandidate = true;
+  bool wantsFileFacts = false;
 };
 
-// Walks `request.Folder` (ending with the separator). Answers false when a stop or close
+// Walks `request.Folder` (ending with the separator). The walk keeps its own stack of folders
+// to go back to, so no depth of the tree reaches the limit of the thread's stack, and holds only
+// a few folders open at a time, so no depth or width runs the process out of descriptors. Answers false when a stop or close
 // signal, the run's own stop or the application's end cut the walk short. Throws
 // EMaskException before anything is walked when the search string is invalid.
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,

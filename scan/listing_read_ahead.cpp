@@ -32,9 +32,23 @@ void ListingReadAhead::ExpectNext(const std::vector<std::string>& folders) {
   changed_.notify_all();
 }
 
-void ListingReadAhead::Keep(std::string folder, platform::FolderListing listing) {
-  readyEntries_ += listing.files.size() + listing.subfolders.size();
-  ready_.insert_or_assign(std::move(folder), std::move(listing));
+void ListingReadAhead::ReadAhead(std::unique_lock<std::mutex>& lock, std::string folder) {
+  beingRead_.push_back(folder);
+  lock.unlock();
+  std::optional<platform::FolderListing> listing = lister_(folder);
+  lock.lock();
+  beingRead_.erase(std::find(beingRead_.begin(), beingRead_.end(), folder));
+  if (listing && listing->problem.descriptorsRanShort) {
+    // Kept, it would be a folder lost for a reason the walk can mend: it reads the folder
+    // itself, after letting go what it can.
+    listing.reset();
+    starved_ = true;
+  }
+  if (listing) {
+    readyEntries_ += listing->files.size() + listing->subfolders.size();
+    ready_.insert_or_assign(std::move(folder), std::move(*listing));
+  }
+  changed_.notify_all();
 }
 
 void ListingReadAhead::HelperLoop() {
@@ -47,18 +61,17 @@ void ListingReadAhead::HelperLoop() {
     if (closing_) return;
     std::string folder = std::move(expected_[1]);
     expected_.erase(expected_.begin() + 1);
-    beingRead_.push_back(folder);
-    lock.unlock();
-    platform::FolderListing listing = lister_(folder);
-    lock.lock();
-    beingRead_.erase(std::find(beingRead_.begin(), beingRead_.end(), folder));
-    Keep(std::move(folder), std::move(listing));
-    changed_.notify_all();
+    ReadAhead(lock, std::move(folder));
   }
 }
 
-platform::FolderListing ListingReadAhead::Take(const std::string& folder) {
+platform::FolderListing ListingReadAhead::Take(
+    const std::string& folder, const std::function<platform::FolderListing()>& readNow) {
   std::unique_lock lock(mutex_);
+  if (starved_) {
+    starved_ = false;
+    changed_.notify_all();
+  }
   for (;;) {
     if (const auto found = ready_.find(folder); found != ready_.end()) {
       platform::FolderListing listing = std::move(found->second);
@@ -71,23 +84,32 @@ platform::FolderListing ListingReadAhead::Take(const std::string& folder) {
     if (std::find(beingRead_.begin(), beingRead_.end(), folder) == beingRead_.end()) break;
     // A helper is reading it: read the next expected folder meanwhile, then wait.
     if (!expected_.empty() && HasRoom()) {
-      const std::string next = std::move(expected_.front());
+      std::string next = std::move(expected_.front());
       expected_.pop_front();
-      lock.unlock();
-      platform::FolderListing listing = lister_(next);
-      lock.lock();
-      Keep(next, std::move(listing));
+      ReadAhead(lock, std::move(next));
     } else {
       changed_.wait(lock);
     }
   }
-  // Not begun: read it here, and leave the helper the folders after it.
+  // Not begun, or given way: read it here, and leave the helpers the folders after it.
   if (const auto queued = std::find(expected_.begin(), expected_.end(), folder);
       queued != expected_.end()) {
     expected_.erase(queued);
   }
   lock.unlock();
-  return lister_(folder);
+  return readNow();
+}
+
+void ListingReadAhead::LetGoReadyListings() {
+  std::unordered_map<std::string, platform::FolderListing> letGo;
+  {
+    std::lock_guard lock(mutex_);
+    letGo.swap(ready_);
+    readyEntries_ = 0;
+    starved_ = true;
+  }
+  // Closed outside the lock.
+  letGo.clear();
 }
 
 }  // namespace tessaly

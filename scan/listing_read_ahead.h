@@ -2,6 +2,10 @@
 // the walk works on the folder it is in. The walk still takes each listing in its own order;
 // only the waiting overlaps: on a cold disk several folders are read at once, on a warm one the
 // system calls of the next folders run beside the matching and the reports of this one.
+//
+// A listing read ahead keeps its folder open, so only a few are kept at a time, and a helper
+// gives way (keeps nothing) where its folder could not be had or descriptors ran short: the
+// walk then reads that folder itself when it gets there.
 #pragma once
 
 #include <condition_variable>
@@ -9,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -25,14 +30,16 @@ class ListingReadAhead {
   // ahead however large it is.
   static constexpr std::size_t kMaxReadAheadEntries = 65536;
   // Listings read ahead and not yet taken, however few entries they hold: each keeps its
-  // folder open, and a process may hold only so many open files.
-  static constexpr std::size_t kMaxReadAheadFolders = 256;
+  // folder open, and the walk keeps the descriptors it holds to a small fixed number.
+  static constexpr std::size_t kMaxReadAheadFolders = 12;
 
-  using Lister = std::function<platform::FolderListing(const std::string& folder)>;
+  // Reads one folder for a helper; nothing when the helper is to give way and leave the
+  // folder to the walk.
+  using Lister = std::function<std::optional<platform::FolderListing>(const std::string& folder)>;
 
-  // `lister` reads one folder; it is called on the helper threads and on the caller's at
-  // once, so it must be safe to call from several threads. Throws std::system_error when no
-  // helper can be started.
+  // `lister` is called on the helper threads, and on the caller's while it waits; it must be
+  // safe to call from several threads at once. Throws std::system_error when no helper can be
+  // started.
   ListingReadAhead(Lister lister, int helpers);
   // Waits for the helpers, each of which ends after the folder it is reading.
   ~ListingReadAhead();
@@ -44,17 +51,24 @@ class ListingReadAhead {
   // is in before that folder's later siblings).
   void ExpectNext(const std::vector<std::string>& folders);
 
-  // The listing of `folder`, as `lister` gives it: one read ahead, or read now. While a
-  // helper is still reading it, the caller reads the next expected folder itself rather
-  // than wait idle.
-  platform::FolderListing Take(const std::string& folder);
+  // The listing of `folder`: one read ahead, or, where none was, `readNow`'s, called on the
+  // caller's thread. While a helper is still reading it, the caller reads the next expected
+  // folder itself rather than wait idle.
+  platform::FolderListing Take(const std::string& folder,
+                               const std::function<platform::FolderListing()>& readNow);
+
+  // Lets go every listing read ahead and not yet taken, and their folders with them: the walk
+  // needs the descriptors. Those folders are read again when the walk takes them.
+  void LetGoReadyListings();
 
  private:
   void HelperLoop();
   bool HasRoom() const {
-    return readyEntries_ < kMaxReadAheadEntries && ready_.size() < kMaxReadAheadFolders;
+    return !starved_ && readyEntries_ < kMaxReadAheadEntries &&
+           ready_.size() < kMaxReadAheadFolders;
   }
-  void Keep(std::string folder, platform::FolderListing listing);
+  // Called with the lock held and released around the reading.
+  void ReadAhead(std::unique_lock<std::mutex>& lock, std::string folder);
 
   Lister lister_;
   std::mutex mutex_;
@@ -63,6 +77,9 @@ class ListingReadAhead {
   std::unordered_map<std::string, platform::FolderListing> ready_;
   std::size_t readyEntries_ = 0;
   std::vector<std::string> beingRead_;  // by the helpers, now
+  // A helper gave way for want of descriptors: no more is read ahead until the walk takes
+  // its next folder.
+  bool starved_ = false;
   bool closing_ = false;
   std::vector<std::thread> helpers_;
 };

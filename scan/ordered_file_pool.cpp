@@ -57,12 +57,18 @@ void OrderedFilePool::WorkerLoop() {
 
     bool matched = false;
     std::u16string candidate;
+    std::optional<platform::FileFacts> facts;
     std::exception_ptr failure;
     if (!abandoned_.load(std::memory_order_relaxed)) {
       try {
         matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
                                            reports_.wantsCandidate ? &candidate : nullptr,
                                            item->folder);
+        // Asked while the folder is still held, so no path is looked up again.
+        if (matched && reports_.wantsFileFacts) {
+          facts = platform::GetFileFacts(platform::FileLocation(
+              item->folderPath + item->entry.Name, item->folder, item->entry.Name));
+        }
       } catch (...) {
         failure = std::current_exception();
       }
@@ -70,13 +76,15 @@ void OrderedFilePool::WorkerLoop() {
 
     item->folder.reset();
     lock.lock();
+    --holdingFolders_;
     item->matched = matched;
     item->candidate = std::move(candidate);
+    item->facts = std::move(facts);
     item->failure = failure;
     item->done = true;
-    // Only the front is ever waited for; waking the walker for any other item costs a
-    // system call per small file.
-    if (item == &items_.front()) itemDone_.notify_one();
+    // Only the front is ever waited for, or room among the held folders; waking the walker
+    // for any other item costs a system call per small file.
+    if (item == &items_.front() || waitingForRoom_) itemDone_.notify_one();
   }
 }
 
@@ -113,8 +121,30 @@ bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::Fol
   // never handed to a worker, and the evaluation would turn it away unread anyway.
   item.needsWork = evaluator_.PassesFilters(entry);
   item.done = !item.needsWork;
-  if (item.needsWork) item.folder = folder;
+  if (item.needsWork) {
+    if (!WaitForHeldFoldersBelow(kMaxHoldingFolders)) return false;
+    item.folder = folder;
+  }
   return Push(std::move(item));
+}
+
+bool OrderedFilePool::WaitForHeldFoldersBelow(std::size_t limit) {
+  if (stopped_) return false;
+  std::unique_lock lock(mutex_);
+  while (holdingFolders_ >= limit) {
+    waitingForRoom_ = true;
+    itemDone_.wait_for(lock, kStopPollInterval);
+    waitingForRoom_ = false;
+    if (holdingFolders_ < limit) break;
+    lock.unlock();
+    if (StopFound()) return false;
+    lock.lock();
+  }
+  return true;
+}
+
+void OrderedFilePool::LetGoHeldFolders() {
+  if (!stopped_) WaitForHeldFoldersBelow(1);
 }
 
 bool OrderedFilePool::Push(Item item) {
@@ -124,6 +154,7 @@ bool OrderedFilePool::Push(Item item) {
     std::lock_guard lock(mutex_);
     items_.push_back(std::move(item));
     if (items_.back().needsWork) {
+      ++holdingFolders_;
       waiting_.push_back(&items_.back());
       wakeWorker = idleWorkers_ > 0;
     }
@@ -165,7 +196,7 @@ bool OrderedFilePool::Release(std::size_t keep) {
     }
     if (front->failure) std::rethrow_exception(front->failure);
     if (front->matched && reports_.reportMatch) {
-      reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate);
+      reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate, front->facts);
     }
     std::lock_guard lock(mutex_);
     items_.pop_front();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@ class OrderedFilePool {
   // At most this many files and folders wait, running or done, for their turn to be
   // released; only their names are held, never their data.
   static constexpr std::size_t kMaxPending = 1024;
+  // At most this many of them hold their folder open for a worker to read the file through:
+  // the walk keeps the descriptors it holds to a small fixed number.
+  static constexpr std::size_t kMaxHoldingFolders = 12;
 
   // `evaluator`, `reports` and `poller` must outlive the pool; `poller` is the walker's own
   // and is asked only on the walker's thread. Starts `workers` threads (at least one);
@@ -48,6 +52,8 @@ class OrderedFilePool {
   // Releases everything still pending, waiting for the workers. False when a stop ended the
   // run first. Rethrows what an evaluation threw.
   bool Finish();
+  // Waits until no pending file holds its folder open any more: descriptors ran short.
+  void LetGoHeldFolders();
 
  private:
   struct Item {
@@ -62,6 +68,7 @@ class OrderedFilePool {
     bool done = false;
     bool matched = false;
     std::u16string candidate;
+    std::optional<platform::FileFacts> facts;
     std::exception_ptr failure;
   };
 
@@ -72,6 +79,8 @@ class OrderedFilePool {
   bool Release(std::size_t keep);
   bool StopFound();
   void Abandon();
+  // Waits until fewer than `limit` items hold a folder; false once a stop is found.
+  bool WaitForHeldFoldersBelow(std::size_t limit);
 
   const MatchEvaluator& evaluator_;
   const ScanReports& reports_;
@@ -85,6 +94,8 @@ class OrderedFilePool {
   std::deque<Item> items_;     // walk order; elements keep their place while others come and go
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
   int idleWorkers_ = 0;             // workers waiting for an item
+  std::size_t holdingFolders_ = 0;  // items whose folder is held for a worker
+  bool waitingForRoom_ = false;     // the walker waits for holdingFolders_ to fall
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

@@ -5,7 +5,8 @@ namespace tessaly::ui {
 ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink) {
   ScanReports reports;
   reports.reportStatus = [sink](std::string_view text) { sink->ReportStatus(text); };
-  reports.reportMatch = [sink](const std::string& fullPath, const std::u16string&) {
+  reports.reportMatch = [sink](const std::string& fullPath, const std::u16string&,
+                               const std::optional<platform::FileFacts>&) {
     sink->ReportMatch(fullPath);
   };
   return reports;

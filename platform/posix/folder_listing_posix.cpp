@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/folder_listing.h"
 #include "platform/posix/posix_folder.h"
@@ -19,7 +18,7 @@ FolderListing ListFolder(const std::string& path, std::string_view fileMask,
   FolderRef folder = OpenSearchedFolder(path);
   if (!folder) {
     FolderListing unread;
-    unread.readError = std::strerror(errno);
+    unread.problem = ProblemOfSystemError(errno);
     return unread;
   }
   FolderListing listing = ListFolder(*folder, fileMask, options);
@@ -35,12 +34,12 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
   const int fd =
       openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    listing.readError = std::strerror(errno);
+    listing.problem = ProblemOfSystemError(errno);
     return listing;
   }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
-    listing.readError = std::strerror(errno);
+    listing.problem = ProblemOfSystemError(errno);
     close(fd);
     return listing;
   }
@@ -50,7 +49,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
-      if (errno != 0) listing.readError = std::strerror(errno);
+      if (errno != 0) listing.problem = ProblemOfSystemError(errno);
       break;
     }
     const std::string_view name(entry->d_name);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/posix_folder.h"
 #include "platform/whole_file.h"
 
 namespace tessaly::platform {
@@ -38,14 +39,29 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
   return true;
 }
 
-std::optional<FileFacts> GetFileFacts(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+namespace {
+
+FileFacts FactsOf(const struct stat& status) {
   FileFacts facts;
   facts.size = static_cast<std::int64_t>(status.st_size);
   facts.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
   facts.modifiedNanoseconds = static_cast<std::int32_t>(status.st_mtim.tv_nsec);
   return facts;
+}
+
+}  // namespace
+
+std::optional<FileFacts> GetFileFacts(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FactsOf(status);
+}
+
+std::optional<FileFacts> GetFileFacts(const FileLocation& file) {
+  if (!file.folder) return GetFileFacts(file.path);
+  struct stat status {};
+  if (fstatat(DescriptorOf(*file.folder), file.name.c_str(), &status, 0) != 0) return std::nullopt;
+  return FactsOf(status);
 }
 
 }  // namespace tessaly::platform

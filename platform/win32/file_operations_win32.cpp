@@ -14,19 +14,19 @@ using SfcIsFileProtectedCall = BOOL(WINAPI*)(HANDLE, LPCWSTR);
 }  // namespace
 
 void ClearFileAttributes(const std::string& path) {
-  SetFileAttributesW(win32::ToWide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(win32::ToWidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(win32::ToWide(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(win32::ToWidePath(path).c_str()) != 0; }
 
 bool MarkForDeletionOnReboot(const std::string& path) {
   ClearFileAttributes(path);
-  return MoveFileExW(win32::ToWide(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  return MoveFileExW(win32::ToWidePath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
 }
 
 bool CopyFileKeepingExisting(const std::string& source, const std::string& destination) {
   // Fails when anything exists at the destination; the system removes a half-made copy.
-  return CopyFileW(win32::ToWide(source).c_str(), win32::ToWide(destination).c_str(), TRUE) != 0;
+  return CopyFileW(win32::ToWidePath(source).c_str(), win32::ToWidePath(destination).c_str(), TRUE) != 0;
 }
 
 bool IsProtectedSystemFile(const std::string& path) {
@@ -36,7 +36,7 @@ bool IsProtectedSystemFile(const std::string& path) {
   // FARPROC stands for any entry point; the cast through void(*)() says so to the compiler.
   const auto call = reinterpret_cast<SfcIsFileProtectedCall>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, "SfcIsFileProtected")));
-  const bool isProtected = call != nullptr && call(nullptr, win32::ToWide(path).c_str()) != 0;
+  const bool isProtected = call != nullptr && call(nullptr, win32::ToWidePath(path).c_str()) != 0;
   FreeLibrary(library);
   return isProtected;
 }

@@ -79,7 +79,7 @@ class MappedFilePieces final : public FilePieces {
 std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location) {
   const std::string& path = location.path;
   if (path.empty()) return nullptr;
-  const HANDLE file = CreateFileW(win32::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+  const HANDLE file = CreateFileW(win32::ToWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   LARGE_INTEGER size;

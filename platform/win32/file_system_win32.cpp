@@ -12,13 +12,13 @@ constexpr DWORD kInvalidAttributes = INVALID_FILE_ATTRIBUTES;
 
 DWORD AttributesOf(const std::string& path) {
   if (path.empty()) return kInvalidAttributes;
-  return GetFileAttributesW(win32::ToWide(path).c_str());
+  return GetFileAttributesW(win32::ToWidePath(path).c_str());
 }
 
 }  // namespace
 
 bool SearchFolderExists(const std::string& path) {
-  const std::wstring wide = win32::ToWide(path);
+  const std::wstring wide = win32::ToWidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == kInvalidAttributes) {
     // Only a name that plainly leads nowhere counts as missing; a folder the user may not

@@ -56,7 +56,7 @@ bool IsDotOrDotDot(const wchar_t* name) {
 FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
-  const std::wstring wideFolder = win32::ToWide(folder);
+  const std::wstring wideFolder = win32::ToWidePath(folder);
 
   DWORD error =
       Enumerate(wideFolder + win32::ToWide(fileMask), kFilePassAttributes,
@@ -72,7 +72,7 @@ FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
         });
     if (error == ERROR_SUCCESS) error = subfolderError;
   }
-  if (error != ERROR_SUCCESS) listing.readError = win32::ErrorText(error);
+  if (error != ERROR_SUCCESS) listing.problem = ProblemOfSystemError(static_cast<int>(error));
   return listing;
 }
 

@@ -13,7 +13,7 @@ namespace tessaly::platform {
 VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
   const std::string& path = location.path;
   if (path.empty()) return {};
-  const std::wstring widePath = win32::ToWide(path);
+  const std::wstring widePath = win32::ToWidePath(path);
   DWORD handleValue = 0;
   const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), &handleValue);
   if (size == 0) return {};

@@ -25,7 +25,7 @@ std::string SystemMessage(DWORD code) {
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
   const HANDLE file =
-      CreateFileW(win32::ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      CreateFileW(win32::ToWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     reason = SystemMessage(GetLastError());
@@ -51,7 +51,7 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
 
 std::optional<FileFacts> GetFileFacts(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(win32::ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(win32::ToWidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
   // FILETIME counts 100-nanosecond steps since 1601-01-01 UTC.
@@ -66,5 +66,8 @@ std::optional<FileFacts> GetFileFacts(const std::string& path) {
       static_cast<std::int32_t>((steps - facts.modifiedSeconds * 10000000) * 100);
   return facts;
 }
+
+// Windows folders are known by their path, so the full path serves.
+std::optional<FileFacts> GetFileFacts(const FileLocation& file) { return GetFileFacts(file.path); }
 
 }  // namespace tessaly::platform

@@ -19,6 +19,28 @@ std::string FromWide(std::wstring_view text) {
   return Utf16ToUtf8(std::u16string(text.begin(), text.end()), LoneSurrogates::Keep);
 }
 
+std::wstring ToWidePath(std::string_view path) {
+  std::wstring wide = ToWide(path);
+  // Short paths stay as they are: the long form switches off the system's own clean-up of
+  // "/", "." and "..", which a path typed by the user may rely on.
+  constexpr std::size_t kClassicLimit = MAX_PATH - 12;  // leaves room for an 8.3 name
+  if (wide.size() < kClassicLimit || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return wide;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return wide;
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  return wide;
+}
+
+std::wstring FoldedForComparison(std::wstring text) {
+  if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
 std::string ErrorText(unsigned long error) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(

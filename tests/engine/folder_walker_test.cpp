@@ -210,7 +210,8 @@ TEST(FolderWalker, RunStopStateEndsTheWalkWithoutAnyNamedSignal) {
   RunStopState stop;
   ScanReports hooks;
   int matches = 0;
-  hooks.reportMatch = [&](const std::string&, const std::u16string&) {
+  hooks.reportMatch = [&](const std::string&, const std::u16string&,
+                          const std::optional<platform::FileFacts>&) {
     ++matches;
     stop.stopRequested = true;
   };

@@ -18,7 +18,7 @@ TEST(ListingReadAhead, ReadsTheNextFolderWhileTheWalkReadsItsOwn) {
   std::condition_variable changed;
   std::set<std::string> begun;
   bool overlapped = false;
-  auto lister = [&](const std::string& folder) {
+  auto lister = [&](const std::string& folder) -> std::optional<platform::FolderListing> {
     std::unique_lock lock(mutex);
     begun.insert(folder);
     changed.notify_all();
@@ -35,12 +35,15 @@ TEST(ListingReadAhead, ReadsTheNextFolderWhileTheWalkReadsItsOwn) {
   };
   ListingReadAhead readAhead(lister, 1);
   readAhead.ExpectNext({"a/", "b/", "c/"});
-  EXPECT_EQ(readAhead.Take("a/").files.at(0).Name, "a/file");
+  const auto readNow = [&](const std::string& folder) {
+    return [&lister, folder] { return *lister(folder); };
+  };
+  EXPECT_EQ(readAhead.Take("a/", readNow("a/")).files.at(0).Name, "a/file");
   EXPECT_TRUE(overlapped);
   // Later expectations come first, as a walk enters sub-folders before later siblings.
   readAhead.ExpectNext({"b/x/"});
   for (const std::string folder : {"b/", "b/x/", "c/", "never-expected/"}) {
-    EXPECT_EQ(readAhead.Take(folder).files.at(0).Name, folder + "file");
+    EXPECT_EQ(readAhead.Take(folder, readNow(folder)).files.at(0).Name, folder + "file");
   }
 }
 

@@ -64,7 +64,8 @@ Events Record(ScanRequest request, int threads, const ScanFilters& filters = {})
   Events record;
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) { record.events.emplace_back(text); };
-  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate) {
+  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
+                            const std::optional<platform::FileFacts>&) {
     record.events.push_back("match " + path + " " + Utf16ToUtf8(candidate));
     ++record.matches;
   };
@@ -114,7 +115,8 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   reports.reportStatus = [&](std::string_view text) {
     if (text.ends_with("big.bin")) bigAnnounced = true;
   };
-  reports.reportMatch = [&](const std::string& path, const std::u16string&) {
+  reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                            const std::optional<platform::FileFacts>&) {
     matches.push_back(path);
   };
   bool result = true;

@@ -24,8 +24,11 @@ using testing::TempTree;
 platform::FolderIdentity IdentityOf(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return {};
-  return {true, static_cast<std::uint64_t>(status.st_dev),
-          static_cast<std::uint64_t>(status.st_ino)};
+  platform::FolderIdentity identity;
+  identity.known = true;
+  identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  identity.index = static_cast<std::uint64_t>(status.st_ino);
+  return identity;
 }
 
 // While it lives, the given folders count as pseudo file systems' mount points.

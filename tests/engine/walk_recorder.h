@@ -12,6 +12,7 @@ struct WalkRecord {
   std::vector<std::string> statuses;
   std::vector<std::string> matches;
   std::vector<std::string> folderErrors;  // "folder: reason"
+  std::vector<platform::FolderFailure> folderFailures;  // beside folderErrors
   bool result = false;
 };
 
@@ -20,11 +21,14 @@ inline WalkRecord RecordWalk(const ScanRequest& request, const ScanFilters& filt
   WalkRecord record;
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) { record.statuses.emplace_back(text); };
-  reports.reportMatch = [&](const std::string& path, const std::u16string&) {
+  reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                            const std::optional<platform::FileFacts>&) {
     record.matches.push_back(path);
   };
-  reports.reportFolderError = [&](const std::string& folder, const std::string& reason) {
-    record.folderErrors.push_back(folder + ": " + reason);
+  reports.reportFolderError = [&](const std::string& folder,
+                                  const platform::FolderProblem& problem) {
+    record.folderErrors.push_back(folder + ": " + problem.reason);
+    record.folderFailures.push_back(problem.failure);
   };
   record.result = ScanFolder(request, filters, reports, stop);
   return record;
