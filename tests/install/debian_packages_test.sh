@@ -125,7 +125,7 @@ else
 
   packages=()
   for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
-  dpkg --root="$root" --purge "${packages[@]}" >"$work/dpkg-remove.log" 2>&1 ||
+  dpkg --root="$root" --remove "${packages[@]}" >"$work/dpkg-remove.log" 2>&1 ||
     { cat "$work/dpkg-remove.log"; fail "dpkg could not remove the packages"; }
   left=$(cd "$root" && find . ! -type d ! -path './var/lib/dpkg/*')
   [ -z "$left" ] || fail "files left after removal: $left"
