@@ -69,6 +69,7 @@ start_sshd() {  # ADDRESS [NAMESPACE]: sshd for root with a key made here, on po
   else
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   fi
+  rm -rf "$work/ssh"
   mkdir -p "$work/ssh" /run/sshd
   ssh-keygen -q -t ed25519 -N '' -f "$work/ssh/host_key"
   ssh-keygen -q -t ed25519 -N '' -f "$work/ssh/client_key"
@@ -100,17 +101,21 @@ if ! command -v /usr/sbin/sshd >/dev/null || ! command -v ssh >/dev/null; then
   echo "note: no SSH server or client installed; no host is reached over SSH"
 else
   # A network namespace joined to this one by a pair of virtual links, with link-local
-  # addresses that lead nowhere else.
+  # addresses that lead nowhere else: a /30 of its own per process, so that two runs at
+  # once do not meet.
   candidate=tsweep$$
+  slot=$(($$ % (254 * 64)))
+  subnet=169.254.$((1 + slot / 64)).$((slot % 64 * 4))
+  near=${subnet%.*}.$((${subnet##*.} + 1)) far=${subnet%.*}.$((${subnet##*.} + 2))
   if ip netns add "$candidate" 2>/dev/null; then
     namespace=$candidate
     if ip link add "${namespace}a" type veth peer name "${namespace}b" &&
       ip link set "${namespace}b" netns "$namespace" &&
-      ip addr add 169.254.22.1/30 dev "${namespace}a" && ip link set "${namespace}a" up &&
-      ip -n "$namespace" addr add 169.254.22.2/30 dev "${namespace}b" &&
+      ip addr add "$near/30" dev "${namespace}a" && ip link set "${namespace}a" up &&
+      ip -n "$namespace" addr add "$far/30" dev "${namespace}b" &&
       ip -n "$namespace" link set "${namespace}b" up && ip -n "$namespace" link set lo up &&
-      start_sshd 169.254.22.2 "$namespace"; then
-      echo "note: foxtrot is reached over SSH in network namespace $namespace"
+      start_sshd "$far" "$namespace"; then
+      echo "note: foxtrot is reached over SSH at $far in network namespace $namespace"
     fi
   fi
   if [ -z "$ssh_host" ]; then

@@ -57,6 +57,7 @@ if [ "$with_gui" = ON ]; then
     /usr/lib/quillmoor-tessaly/EULA.txt /usr/lib/quillmoor-tessaly/Eula.txt \
     /usr/lib/quillmoor-tessaly/Changelog.txt /usr/share/applications/quillmoor-tessaly.desktop \
     /usr/share/icons/hicolor/scalable/apps/quillmoor-tessaly.svg \
+    /usr/share/man/man1/quillmoor-tessaly.1.gz \
     /usr/share/doc/quillmoor-tessaly/copyright /usr/share/doc/quillmoor-tessaly/changelog.gz
   gui_depends=$(dpkg-deb -f "$gui_deb" Depends)
   echo "quillmoor-tessaly depends on: $gui_depends"
