@@ -271,6 +271,35 @@ TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
   EXPECT_EQ(matches, std::vector<std::string>{tree.Path("small.bin")});
 }
 
+// A folder the system could not serve is the run's failure: the window's worker ends with an
+// error that says the search is incomplete and names the folder, after walking the rest.
+TEST(WalkLimits, AFolderLostToTheSystemEndsTheWindowsRunWithAnError) {
+  TempTree tree;
+  tree.File("lost/unseen.exe");
+  tree.File("kept/seen.exe");
+  const platform::FolderIdentity lost = IdentityOfPath(tree.Path("lost"));
+  const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
+    if (folder.Identity() != lost) return;
+    listing.files.clear();
+    listing.problem.failure = platform::FolderFailure::Lost;
+    listing.problem.reason = "Input/output error";
+  });
+  std::vector<std::string> found;
+  std::mutex mutex;
+  ScanReports reports;
+  reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                            const std::optional<platform::FileFacts>&) {
+    std::lock_guard lock(mutex);
+    found.push_back(path);
+  };
+  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  ASSERT_TRUE(run.WaitUntilFinished(std::chrono::minutes(1)));
+  EXPECT_EQ(run.WorkerError(), "A folder could not be read, so the search is incomplete. " +
+                                   tree.Path("lost/") + ": Input/output error");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(found, std::vector<std::string>{tree.Path("kept/seen.exe")});
+}
+
 INSTANTIATE_TEST_SUITE_P(OneOrSeveralReaders, WalkLimitsThreads, ::testing::Values(1, 3),
                          [](const auto& info) { return "threads" + std::to_string(info.param); });
 
