@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "deep_tree_posix.h"
+#include "listing_seam.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/folder_listing.h"
 #include "scan/folder_walker.h"
@@ -67,22 +68,8 @@ platform::FolderIdentity IdentityOfPath(const std::string& path) {
   return identity;
 }
 
-// Ends the listing seam when the test ends, however it ends.
-struct ListingSeam {
-  explicit ListingSeam(std::function<void(const platform::OpenFolder&, platform::FolderListing&)>
-                           seam) {
-    platform::SetListingTestSeam(std::move(seam));
-  }
-  ~ListingSeam() { platform::SetListingTestSeam({}); }
-  ListingSeam(const ListingSeam&) = delete;
-  ListingSeam& operator=(const ListingSeam&) = delete;
-};
-
-// Puts the sub-folder `first` of a listing before the others.
-void PutFirst(platform::FolderListing& listing, const std::string& first) {
-  std::stable_partition(listing.subfolders.begin(), listing.subfolders.end(),
-                        [&](const TSearchRec& entry) { return entry.Name == first; });
-}
+using testing::ListingSeam;
+using testing::PutFirst;
 
 TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack) {
   constexpr int kLevels = 100000;
