@@ -71,8 +71,16 @@ platform::FolderIdentity IdentityOfPath(const std::string& path) {
 using testing::ListingSeam;
 using testing::PutFirst;
 
+// Under the sanitizers every call is several times slower; a fifth of the depth still lies
+// far beyond what a call per folder could reach on a 256 KiB stack.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kChainLevels = 20000;
+#else
+constexpr int kChainLevels = 100000;
+#endif
+
 TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack) {
-  constexpr int kLevels = 100000;
+  constexpr int kLevels = kChainLevels;
   TempTree tree;
   const std::string bottom =
       testing::MakeFolderChain(tree.Root(), kLevels, "d", [&](int fd, int level) {
