@@ -75,6 +75,14 @@ FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
                             const std::string& path, std::string_view fileMask,
                             const ListingOptions& options);
 
+// Lets a test change the tree, or the order of a listing, at the moment a folder has been read
+// and before the walk goes on: it is called with every listing of an open folder, on the thread
+// that read it. An empty function ends it. Not for use while a walk runs.
+void SetListingTestSeam(std::function<void(const OpenFolder& folder, FolderListing& listing)> seam);
+
+// Hands a fresh listing of `folder` to the test seam, where one is set.
+void ApplyListingTestSeam(const OpenFolder& folder, FolderListing& listing);
+
 // The system's own file-name pattern rule for the file pass: '*' any run, '?' one character,
 // letters compared without regard to case, "*.*" matches every name.
 bool NameMatchesFileMask(std::string_view name, std::string_view fileMask);

@@ -4,6 +4,24 @@
 
 namespace tessaly::platform {
 
+namespace {
+
+std::function<void(const OpenFolder&, FolderListing&)>& ListingSeam() {
+  static std::function<void(const OpenFolder&, FolderListing&)> seam;
+  return seam;
+}
+
+}  // namespace
+
+void SetListingTestSeam(std::function<void(const OpenFolder& folder, FolderListing& listing)> seam) {
+  ListingSeam() = std::move(seam);
+}
+
+void ApplyListingTestSeam(const OpenFolder& folder, FolderListing& listing) {
+  const auto& seam = ListingSeam();
+  if (seam) seam(folder, listing);
+}
+
 FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
                             const std::string& path, std::string_view fileMask,
                             const ListingOptions& options) {

@@ -53,7 +53,7 @@ class FolderWalker {
     if (filters.Recursive && request.Threads != 1) {
       try {
         readAhead_ = std::make_unique<ListingReadAhead>(
-            [this](const std::string& folder) { return ReadExpectedSubfolder(folder); },
+            [this](ListingReadAhead::FolderKey folder) { return ReadExpectedSubfolder(folder); },
             kReadAheadHelpers);
       } catch (const std::system_error&) {
         // No helper could be started: the walker reads each folder when it gets there.
@@ -91,6 +91,7 @@ class FolderWalker {
     bool throughLink = false;  // reached through a link, which opening it again follows too
     std::vector<TSearchRec> subfolders;
     std::size_t next = 0;        // the next of `subfolders` to go into
+    ListingReadAhead::FolderKey firstKey = 0;  // the read-ahead's key of the first sub-folder
     std::size_t pathLength = 0;  // the length of the current path while in this folder
     // The folder's result so far: true after its file pass, then the result of its latest
     // sub-folder. False ends its loop.
@@ -161,46 +162,59 @@ class FolderWalker {
 
   // A sub-folder the walk may enter next: the folder that holds it, and its entry. The
   // folder is not kept open for it: where the walk has let it go, the read-ahead gives way.
+  // Its path is kept only where folders are opened by their path.
   struct ExpectedSubfolder {
     std::weak_ptr<const platform::OpenFolder> parent;
     TSearchRec entry;
+    std::string path;
   };
 
-  // Reads a sub-folder that ExpectSubfolders announced, by its full path, on a read-ahead
-  // helper's thread (or the walker's, while it waits for a helper).
-  std::optional<platform::FolderListing> ReadExpectedSubfolder(const std::string& path) const {
+  // Reads a sub-folder that ExpectSubfolders announced, on a read-ahead helper's thread (or
+  // the walker's, while it waits for a helper).
+  std::optional<platform::FolderListing> ReadExpectedSubfolder(
+      ListingReadAhead::FolderKey key) const {
     platform::FolderRef parent;
     TSearchRec entry;
+    std::string path;
     {
       std::lock_guard lock(expectedMutex_);
-      const auto found = expected_.find(path);
+      const auto found = expected_.find(key);
       if (found == expected_.end()) return std::nullopt;
       parent = found->second.parent.lock();
       entry = found->second.entry;
+      path = found->second.path;
     }
     if (!parent) return std::nullopt;
     return platform::ListSubfolder(*parent, entry, path, request_.FileMask, listingOptions_);
   }
 
   // The sub-folders are entered in listing order, each before the current folder's later
-  // siblings, which is the order the read-ahead is told.
-  void ExpectSubfolders(const platform::FolderListing& listing) {
-    if (listing.subfolders.empty()) return;
-    std::vector<std::string> next;
+  // siblings, which is the order the read-ahead is told. Answers the key of the first; the
+  // others follow it.
+  ListingReadAhead::FolderKey ExpectSubfolders(const platform::FolderListing& listing) {
+    const ListingReadAhead::FolderKey first = nextKey_;
+    if (listing.subfolders.empty()) return first;
+    std::vector<ListingReadAhead::FolderKey> next;
     next.reserve(listing.subfolders.size());
     {
       std::lock_guard lock(expectedMutex_);
       for (const TSearchRec& folder : listing.subfolders) {
-        next.push_back(currentPath_ + folder.Name + platform::kPathSeparator);
-        expected_.insert_or_assign(next.back(), ExpectedSubfolder{listing.folder, folder});
+        ExpectedSubfolder expected{listing.folder, folder, {}};
+        if (!foldersHoldDescriptors_) {
+          expected.path = currentPath_ + folder.Name + platform::kPathSeparator;
+        }
+        next.push_back(nextKey_++);
+        expected_.emplace(next.back(), std::move(expected));
       }
     }
     readAhead_->ExpectNext(next);
+    return first;
   }
 
-  // The listing of the sub-folder `entry` of the open `parent`, at the current path.
-  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
-                                        const TSearchRec& entry) {
+  // The listing of the sub-folder `entry` of the open `parent`, at the current path; `key` is
+  // its key where the read-ahead expects it.
+  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent, const TSearchRec& entry,
+                                        ListingReadAhead::FolderKey key) {
     const auto readNow = [&] {
       platform::FolderListing listing =
           platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask, listingOptions_);
@@ -213,9 +227,9 @@ class FolderWalker {
       return listing;
     };
     if (!readAhead_) return readNow();
-    platform::FolderListing listing = readAhead_->Take(currentPath_, readNow);
+    platform::FolderListing listing = readAhead_->Take(key, readNow);
     std::lock_guard lock(expectedMutex_);
-    expected_.erase(currentPath_);
+    expected_.erase(key);
     return listing;
   }
 
@@ -246,7 +260,7 @@ class FolderWalker {
   bool VisitFolder(platform::FolderListing listing, std::string name, bool throughLink) {
     if (poller_.StopOrCloseRequested()) return false;
     ReportProblem(currentPath_, listing.problem);
-    if (readAhead_) ExpectSubfolders(listing);
+    const ListingReadAhead::FolderKey firstKey = readAhead_ ? ExpectSubfolders(listing) : 0;
 
     std::u16string candidate;
     for (const TSearchRec& entry : listing.files) {
@@ -261,6 +275,7 @@ class FolderWalker {
       frame.name = std::move(name);
       frame.throughLink = throughLink;
       frame.subfolders = std::move(listing.subfolders);
+      frame.firstKey = firstKey;
       frame.pathLength = currentPath_.size();
       frame.serial = ++framesMade_;
       stack_.push_back(std::move(frame));
@@ -282,6 +297,7 @@ class FolderWalker {
         continue;
       }
       const std::size_t index = stack_.size() - 1;
+      const ListingReadAhead::FolderKey key = frame.firstKey + frame.next;
       const TSearchRec entry = std::move(frame.subfolders[frame.next++]);
       currentPath_.resize(frame.pathLength);
       if (!HoldOpen(index)) {
@@ -292,10 +308,11 @@ class FolderWalker {
       const platform::FolderRef parent = stack_[index].folder;
       currentPath_.append(entry.Name);
       currentPath_.push_back(platform::kPathSeparator);
-      platform::FolderListing subfolder = TakeSubfolder(parent, entry);
+      platform::FolderListing subfolder = TakeSubfolder(parent, entry, key);
       if (stack_[index].next == stack_[index].subfolders.size()) {
-        // Its last sub-folder is open: the folder itself is not needed again.
-        LetGo(index);
+        // Its last sub-folder is open: the frame needs its folder no more, but the walk may
+        // climb back through it to a folder above.
+        Carry(index);
       }
       if (GoesInto(subfolder)) {
         FolderReached();
@@ -310,14 +327,8 @@ class FolderWalker {
 
   // Takes the top frame off the stack, handing its result to the folder above; answers it.
   bool LeaveFrame() {
-    Frame& child = stack_.back();
-    const bool result = child.result;
-    if (child.folder) {
-      // Kept, so the walk can climb back to a folder above that it let go.
-      --heldCount_;
-      carried_ = std::move(child.folder);
-      carriedDepth_ = stack_.size() - 1;
-    }
+    const bool result = stack_.back().result;
+    Carry(stack_.size() - 1);
     stack_.pop_back();
     while (!heldOrder_.empty() && !IsHeld(heldOrder_.back().first, heldOrder_.back().second)) {
       heldOrder_.pop_back();
@@ -343,6 +354,17 @@ class FolderWalker {
   bool IsHeld(std::size_t index, std::uint64_t serial) const {
     return index > 0 && index < stack_.size() && stack_[index].serial == serial &&
            stack_[index].folder;
+  }
+
+  // The frame at `index` needs its folder no more. Where it holds it, the walk keeps it as
+  // the one to climb back from to a folder above that it let go: climbing one level costs
+  // one call, opening down from the searched folder one per level.
+  void Carry(std::size_t index) {
+    Frame& frame = stack_[index];
+    if (!frame.folder || !foldersHoldDescriptors_) return;
+    carried_ = std::move(frame.folder);
+    carriedDepth_ = index;
+    --heldCount_;
   }
 
   void LetGo(std::size_t index) {
@@ -412,8 +434,9 @@ class FolderWalker {
     std::size_t open = index;
     while (open > 0 && !stack_[open].folder) --open;
     platform::FolderReopening reopened;
-    if (!stack_[open].folder) return reopened;
-    platform::FolderRef from = stack_[open].folder;
+    // The searched folder, the first frame's, stays open for the whole walk.
+    platform::FolderRef from = open == 0 ? root_ : stack_[open].folder;
+    if (!from) return reopened;
     for (std::size_t level = open + 1; level <= index; ++level) {
       const Frame& step = stack_[level];
       reopened = platform::ReopenSubfolder(*from, step.name, FramePath(level), step.throughLink,
@@ -446,7 +469,9 @@ class FolderWalker {
   std::size_t carriedDepth_ = 0;
   std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> entered_;
   mutable std::mutex expectedMutex_;
-  std::unordered_map<std::string, ExpectedSubfolder> expected_;  // announced, not yet taken
+  // Announced to the read-ahead, not yet taken.
+  std::unordered_map<ListingReadAhead::FolderKey, ExpectedSubfolder> expected_;
+  ListingReadAhead::FolderKey nextKey_ = 0;
   std::unique_ptr<OrderedFilePool> pool_;  // only when workers read the files
   std::unique_ptr<ListingReadAhead> readAhead_;  // only for a recursive walk
 };

@@ -23,7 +23,7 @@ ListingReadAhead::~ListingReadAhead() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-void ListingReadAhead::ExpectNext(const std::vector<std::string>& folders) {
+void ListingReadAhead::ExpectNext(const std::vector<FolderKey>& folders) {
   if (folders.empty()) return;
   {
     std::lock_guard lock(mutex_);
@@ -32,7 +32,7 @@ void ListingReadAhead::ExpectNext(const std::vector<std::string>& folders) {
   changed_.notify_all();
 }
 
-void ListingReadAhead::ReadAhead(std::unique_lock<std::mutex>& lock, std::string folder) {
+void ListingReadAhead::ReadAhead(std::unique_lock<std::mutex>& lock, FolderKey folder) {
   beingRead_.push_back(folder);
   lock.unlock();
   std::optional<platform::FolderListing> listing = lister_(folder);
@@ -46,7 +46,7 @@ void ListingReadAhead::ReadAhead(std::unique_lock<std::mutex>& lock, std::string
   }
   if (listing) {
     readyEntries_ += listing->files.size() + listing->subfolders.size();
-    ready_.insert_or_assign(std::move(folder), std::move(*listing));
+    ready_.insert_or_assign(folder, std::move(*listing));
   }
   changed_.notify_all();
 }
@@ -59,14 +59,14 @@ void ListingReadAhead::HelperLoop() {
     // walk seldom waits for a helper.
     changed_.wait(lock, [this] { return closing_ || (expected_.size() > 1 && HasRoom()); });
     if (closing_) return;
-    std::string folder = std::move(expected_[1]);
+    const FolderKey folder = expected_[1];
     expected_.erase(expected_.begin() + 1);
-    ReadAhead(lock, std::move(folder));
+    ReadAhead(lock, folder);
   }
 }
 
 platform::FolderListing ListingReadAhead::Take(
-    const std::string& folder, const std::function<platform::FolderListing()>& readNow) {
+    FolderKey folder, const std::function<platform::FolderListing()>& readNow) {
   std::unique_lock lock(mutex_);
   if (starved_) {
     starved_ = false;
@@ -84,9 +84,9 @@ platform::FolderListing ListingReadAhead::Take(
     if (std::find(beingRead_.begin(), beingRead_.end(), folder) == beingRead_.end()) break;
     // A helper is reading it: read the next expected folder meanwhile, then wait.
     if (!expected_.empty() && HasRoom()) {
-      std::string next = std::move(expected_.front());
+      const FolderKey next = expected_.front();
       expected_.pop_front();
-      ReadAhead(lock, std::move(next));
+      ReadAhead(lock, next);
     } else {
       changed_.wait(lock);
     }
@@ -101,7 +101,7 @@ platform::FolderListing ListingReadAhead::Take(
 }
 
 void ListingReadAhead::LetGoReadyListings() {
-  std::unordered_map<std::string, platform::FolderListing> letGo;
+  std::unordered_map<FolderKey, platform::FolderListing> letGo;
   {
     std::lock_guard lock(mutex_);
     letGo.swap(ready_);

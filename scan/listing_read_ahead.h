@@ -10,11 +10,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -33,9 +33,13 @@ class ListingReadAhead {
   // folder open, and the walk keeps the descriptors it holds to a small fixed number.
   static constexpr std::size_t kMaxReadAheadFolders = 12;
 
+  // The walk's name for a folder it expects: a number, so that no path, however long, is
+  // copied or compared for it.
+  using FolderKey = std::uint64_t;
+
   // Reads one folder for a helper; nothing when the helper is to give way and leave the
   // folder to the walk.
-  using Lister = std::function<std::optional<platform::FolderListing>(const std::string& folder)>;
+  using Lister = std::function<std::optional<platform::FolderListing>(FolderKey folder)>;
 
   // `lister` is called on the helper threads, and on the caller's while it waits; it must be
   // safe to call from several threads at once. Throws std::system_error when no helper can be
@@ -49,12 +53,12 @@ class ListingReadAhead {
   // The folders the walk enters next, in the order it enters them, before every folder it
   // expected earlier (a walk that goes depth first enters the sub-folders of the folder it
   // is in before that folder's later siblings).
-  void ExpectNext(const std::vector<std::string>& folders);
+  void ExpectNext(const std::vector<FolderKey>& folders);
 
   // The listing of `folder`: one read ahead, or, where none was, `readNow`'s, called on the
   // caller's thread. While a helper is still reading it, the caller reads the next expected
   // folder itself rather than wait idle.
-  platform::FolderListing Take(const std::string& folder,
+  platform::FolderListing Take(FolderKey folder,
                                const std::function<platform::FolderListing()>& readNow);
 
   // Lets go every listing read ahead and not yet taken, and their folders with them: the walk
@@ -68,15 +72,15 @@ class ListingReadAhead {
            ready_.size() < kMaxReadAheadFolders;
   }
   // Called with the lock held and released around the reading.
-  void ReadAhead(std::unique_lock<std::mutex>& lock, std::string folder);
+  void ReadAhead(std::unique_lock<std::mutex>& lock, FolderKey folder);
 
   Lister lister_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> expected_;  // not yet begun, in the order of the walk
-  std::unordered_map<std::string, platform::FolderListing> ready_;
+  std::deque<FolderKey> expected_;  // not yet begun, in the order of the walk
+  std::unordered_map<FolderKey, platform::FolderListing> ready_;
   std::size_t readyEntries_ = 0;
-  std::vector<std::string> beingRead_;  // by the helpers, now
+  std::vector<FolderKey> beingRead_;  // by the helpers, now
   // A helper gave way for want of descriptors: no more is read ahead until the walk takes
   // its next folder.
   bool starved_ = false;

@@ -89,6 +89,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
     }
   }
   closedir(dir);
+  ApplyListingTestSeam(folder, listing);
   return listing;
 }
 

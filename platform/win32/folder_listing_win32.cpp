@@ -80,13 +80,16 @@ FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
 
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options) {
-  return ReadFolder(win32::PathOf(folder), fileMask, options);
+  FolderListing listing = ReadFolder(win32::PathOf(folder), fileMask, options);
+  ApplyListingTestSeam(folder, listing);
+  return listing;
 }
 
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderRef folder = OpenSearchedFolder(path);
   FolderListing listing = ReadFolder(path, fileMask, options);
+  if (folder) ApplyListingTestSeam(*folder, listing);
   listing.folder = std::move(folder);
   return listing;
 }

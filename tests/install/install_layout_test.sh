@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and checks that the program folder is self-contained:
 # the link on the PATH leads to a program whose own folder holds the licence and the change
-# log, the desktop entry and icon are in place, the command line's manual page and shell
-# completions are where those readers look, and the installed program starts.
+# log, the desktop entry, icon, manual page and AppStream metadata are in place, the command
+# line's manual page and shell completions are where those readers look, and the installed
+# program starts.
 #   install_layout_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -25,6 +26,11 @@ done
 grep -q '^Exec=.*quillmoor-tessaly' "$prefix/share/applications/quillmoor-tessaly.desktop" ||
   { echo "desktop entry does not start the program"; exit 1; }
 [ -s "$prefix/share/icons/hicolor/scalable/apps/quillmoor-tessaly.svg" ] || { echo "no icon"; exit 1; }
+[ -s "$prefix/share/man/man1/quillmoor-tessaly.1" ] || { echo "no manual page of the window program"; exit 1; }
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+[ -s "${metainfo[0]}" ] || { echo "no AppStream metadata"; exit 1; }
+grep -q '<launchable type="desktop-id">quillmoor-tessaly.desktop</launchable>' "${metainfo[0]}" ||
+  { echo "the AppStream metadata does not name the desktop entry"; exit 1; }
 
 # The program keeps running until it is closed: still alive after two seconds is a start.
 status=0

@@ -1,0 +1,302 @@
+// The walk at the limits a hostile or unlucky tree can reach: a depth no thread's stack
+// would hold, folders that change while the walk has let them go, a folder swapped for a link
+// between its listing and its opening, and a stop that lands in the middle of a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "deep_tree_posix.h"
+#include "listing_seam.h"
+#include "fileinfo/file_info_providers.h"
+#include "platform/folder_listing.h"
+#include "scan/folder_walker.h"
+#include "scan/scan_run.h"
+#include "temp_tree.h"
+#include "walk_recorder.h"
+
+namespace tessaly {
+namespace {
+
+using testing::NameSearch;
+using testing::RecordWalk;
+using testing::TempTree;
+
+// Runs `work` on a thread of its own with a stack of `stackBytes`; false when no such thread
+// could be started.
+bool RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, stackBytes);
+  pthread_t thread;
+  auto* call = new std::function<void()>(work);
+  const int started = pthread_create(
+      &thread, &attributes,
+      [](void* argument) -> void* {
+        auto* job = static_cast<std::function<void()>*>(argument);
+        (*job)();
+        delete job;
+        return nullptr;
+      },
+      call);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    delete call;
+    return false;
+  }
+  pthread_join(thread, nullptr);
+  return true;
+}
+
+platform::FolderIdentity IdentityOfPath(const std::string& path) {
+  struct stat status {};
+  platform::FolderIdentity identity;
+  if (stat(path.c_str(), &status) != 0) return identity;
+  identity.known = true;
+  identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  identity.index = static_cast<std::uint64_t>(status.st_ino);
+  return identity;
+}
+
+using testing::ListingSeam;
+using testing::PutFirst;
+
+// Under the sanitizers every call is several times slower; a fifth of the depth still lies
+// far beyond what a call per folder could reach on a 256 KiB stack.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kChainLevels = 20000;
+#else
+constexpr int kChainLevels = 100000;
+#endif
+
+TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack) {
+  constexpr int kLevels = kChainLevels;
+  TempTree tree;
+  const std::string bottom =
+      testing::MakeFolderChain(tree.Root(), kLevels, "d", [&](int fd, int level) {
+        if (level == kLevels) testing::WriteFileIn(fd, "bottom.exe");
+      });
+  ASSERT_FALSE(bottom.empty());
+  const std::vector<std::string> expected{bottom + "bottom.exe"};
+
+  // Matches and problems only: a status per level would hold the whole chain's path that
+  // many times.
+  std::vector<std::string> found;
+  std::vector<std::string> problems;
+  std::mutex mutex;
+  ScanReports reports;
+  reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                            const std::optional<platform::FileFacts>&) {
+    std::lock_guard lock(mutex);
+    found.push_back(path);
+  };
+  reports.reportFolderError = [&](const std::string& folder, const platform::FolderProblem&) {
+    std::lock_guard lock(mutex);
+    problems.push_back(folder);
+  };
+
+  // The walker on a stack far too small for a call per folder.
+  bool result = false;
+  ASSERT_TRUE(RunOnSmallStack(256 * 1024, [&] {
+    result = ScanFolder(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  }));
+  EXPECT_TRUE(result);
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(problems.empty());
+
+  // The window's worker, on its own thread.
+  found.clear();
+  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.WaitUntilFinished(std::chrono::minutes(5)));
+  EXPECT_EQ(run.WorkerError(), "");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(problems.empty());
+
+  testing::RemoveDeepTree(tree.Root() + "d");
+}
+
+// A chain deeper than the folders the walk keeps open, beside a sibling the walk comes back
+// for: "outer/deep/d/d/.../d" and "outer/later/found.exe". Each level of the chain also holds
+// an empty "e", so every folder on the way waits for the walk to come back; PutChainFirst makes
+// the walk go down the chain first.
+class LetGoTree {
+ public:
+  static constexpr int kDepth = 64;
+
+  explicit LetGoTree(TempTree& tree) : tree_(tree) {
+    tree.File("outer/later/found.exe");
+    tree.Folder("outer/deep");
+    bottom_ = testing::MakeFolderChain(tree.Path("outer/deep/"), kDepth, "d",
+                                       [](int fd, int) { mkdirat(fd, "e", 0755); });
+  }
+
+  static void PutChainFirst(platform::FolderListing& listing) {
+    PutFirst(listing, "deep");
+    PutFirst(listing, "d");
+  }
+  ~LetGoTree() { testing::RemoveDeepTree(tree_.Path("outer")); }
+  LetGoTree(const LetGoTree&) = delete;
+  LetGoTree& operator=(const LetGoTree&) = delete;
+
+  const std::string& Bottom() const { return bottom_; }
+
+ private:
+  TempTree& tree_;
+  std::string bottom_;
+};
+
+class WalkLimitsThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(WalkLimitsThreads, AFolderLetGoComesBackAsItWasAndItsLaterSubfoldersAreWalked) {
+  TempTree tree;
+  LetGoTree letGo(tree);
+  ASSERT_FALSE(letGo.Bottom().empty());
+  const ListingSeam seam([&](const platform::OpenFolder&, platform::FolderListing& listing) {
+    LetGoTree::PutChainFirst(listing);
+  });
+  ScanRequest request = NameSearch(tree.Root(), "*.exe");
+  request.Threads = GetParam();
+  const auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_TRUE(record.result);
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("outer/later/found.exe")});
+  EXPECT_TRUE(record.folderErrors.empty());
+}
+
+TEST_P(WalkLimitsThreads, AFolderReplacedWhileLetGoIsToldAndNeverTakenForAnother) {
+  TempTree tree;
+  LetGoTree letGo(tree);
+  ASSERT_FALSE(letGo.Bottom().empty());
+  const platform::FolderIdentity bottom = IdentityOfPath(letGo.Bottom());
+  const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
+    LetGoTree::PutChainFirst(listing);
+    if (folder.Identity() == bottom) {
+      // Once the walk is at the bottom: the chain is moved out of "outer", and "outer" is
+      // replaced by a new folder with a file of the same name.
+      std::filesystem::rename(tree.Path("outer/deep"), tree.Path(".chain"));
+      std::filesystem::rename(tree.Path("outer"), tree.Path(".outer-before"));
+      tree.File("outer/later/found.exe");
+    }
+  });
+  ScanRequest request = NameSearch(tree.Root(), "*.exe");
+  request.Threads = GetParam();
+  const auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_TRUE(record.matches.empty()) << record.matches.front();
+  ASSERT_EQ(record.folderFailures, std::vector{platform::FolderFailure::Changed});
+  EXPECT_EQ(record.folderErrors.at(0),
+            tree.Path("outer/") + ": the folder was renamed or replaced during the search");
+  testing::RemoveDeepTree(tree.Path(".chain"));
+  testing::RemoveDeepTree(tree.Path(".outer-before"));
+}
+
+TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
+  TempTree tree;
+  tree.Folder("search/swapped");
+  tree.File("search/target/found.exe");
+  tree.File("outside/elsewhere.exe");
+  const platform::FolderIdentity search = IdentityOfPath(tree.Path("search"));
+  const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
+    if (folder.Identity() != search) return;
+    // Listed as a folder, a link to a folder of the tree by the time it is opened: the walk
+    // reaches "target" by itself, so the link is not followed.
+    PutFirst(listing, "swapped");
+    std::filesystem::remove(tree.Path("search/swapped"));
+    std::filesystem::create_directory_symlink("target", tree.Path("search/swapped"));
+  });
+  ScanRequest request = NameSearch(tree.Path("search/"), "*.exe");
+  request.Threads = GetParam();
+  auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search/target/found.exe")});
+
+  // Swapped for a link to a folder outside the tree, it is followed as such a link is.
+  tree.Folder("search2/swapped");
+  const platform::FolderIdentity search2 = IdentityOfPath(tree.Path("search2"));
+  const ListingSeam outsideSeam(
+      [&](const platform::OpenFolder& folder, platform::FolderListing&) {
+        if (folder.Identity() != search2) return;
+        std::filesystem::remove(tree.Path("search2/swapped"));
+        std::filesystem::create_directory_symlink(tree.Path("outside"),
+                                                  tree.Path("search2/swapped"));
+      });
+  request.Folder = tree.Path("search2/");
+  record = RecordWalk(request, ScanFilters{});
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search2/swapped/elsewhere.exe")});
+}
+
+// A stop that lands while a large file is being read: the file is not listed, whether the
+// walker reads it itself or a worker does, as the command line's Ctrl+C would have it.
+TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
+  InstallFileInfoProviders();
+  TempTree tree;
+  tree.File("small.bin", "abc");
+  tree.SizedFile("sub/large.bin", std::int64_t{2} << 30);
+  ScanRequest request{tree.Root(), "*", SearchType::MD5, "*"};
+  request.Threads = GetParam();
+  RunStopState stop;
+  stop.namedSignals = NamedSignals::Ignored;
+  std::thread stopper;
+  std::vector<std::string> matches;
+  ScanReports reports;
+  reports.reportStatus = [&](std::string_view text) {
+    if (text.ends_with("large.bin") && !stopper.joinable()) {
+      stopper = std::thread([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop.stopRequested = true;
+      });
+    }
+  };
+  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
+                            const std::optional<platform::FileFacts>&) {
+    matches.push_back(path);
+    EXPECT_FALSE(candidate.empty()) << path;
+  };
+  ScanFolder(request, ScanFilters{.SkipBySize = false}, reports, &stop);
+  if (stopper.joinable()) stopper.join();
+  EXPECT_EQ(matches, std::vector<std::string>{tree.Path("small.bin")});
+}
+
+// A folder the system could not serve is the run's failure: the window's worker ends with an
+// error that says the search is incomplete and names the folder, after walking the rest.
+TEST(WalkLimits, AFolderLostToTheSystemEndsTheWindowsRunWithAnError) {
+  TempTree tree;
+  tree.File("lost/unseen.exe");
+  tree.File("kept/seen.exe");
+  const platform::FolderIdentity lost = IdentityOfPath(tree.Path("lost"));
+  const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
+    if (folder.Identity() != lost) return;
+    listing.files.clear();
+    listing.problem.failure = platform::FolderFailure::Lost;
+    listing.problem.reason = "Input/output error";
+  });
+  std::vector<std::string> found;
+  std::mutex mutex;
+  ScanReports reports;
+  reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                            const std::optional<platform::FileFacts>&) {
+    std::lock_guard lock(mutex);
+    found.push_back(path);
+  };
+  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  ASSERT_TRUE(run.WaitUntilFinished(std::chrono::minutes(1)));
+  EXPECT_EQ(run.WorkerError(), "A folder could not be read, so the search is incomplete. " +
+                                   tree.Path("lost/") + ": Input/output error");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(found, std::vector<std::string>{tree.Path("kept/seen.exe")});
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOrSeveralReaders, WalkLimitsThreads, ::testing::Values(1, 3),
+                         [](const auto& info) { return "threads" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace tessaly
