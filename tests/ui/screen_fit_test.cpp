@@ -83,7 +83,8 @@ class ScreenFitTest : public QObject {
     row("export failed", ExportFailedText(kLongPath, "its folder cannot be made: Not a directory"),
         MessageIcon::Warning, MessageButtons::Ok);
     row("search ended early",
-        SearchEndedEarlyText("the folder list could not be read: Cannot allocate memory"),
+        SearchEndedEarlyText("3 folders could not be read, so the search is incomplete. " +
+                             kLongPath + ": Too many open files"),
         MessageIcon::Error, MessageButtons::Ok);
     row("web search not opened",
         ShellFailedText("Search on Google", kLongAddress, "no program to open it was found"),
