@@ -421,7 +421,8 @@ TEST(CliOptions, ThreadsTakesAWholeNumber) {
   for (const Case& c : cases) {
     const auto parsed = cli::ParseCommandLine({"--threads", c.value, "/data"});
     if (c.threads < 0) {
-      EXPECT_NE(parsed.error, "") << c.value;
+      EXPECT_EQ(parsed.error, "option --threads needs a whole number (0 for one per core)")
+          << c.value;
     } else {
       EXPECT_EQ(parsed.error, "") << c.value;
       EXPECT_EQ(parsed.options.threads, c.threads) << c.value;

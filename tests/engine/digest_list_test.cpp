@@ -94,14 +94,18 @@ TEST(DigestList, AFileIsFoundByAnyOfItsDigestsOnTheList) {
   ASSERT_TRUE(ParseHex(kAbcSha256, abc.sha256.emplace()));
 
   DigestListParse onlyMd5 = ParseDigestList(Lower(kAbcMd5) + "  abc\n");
+  EXPECT_EQ(onlyMd5.badLine, 0u);
   EXPECT_EQ(onlyMd5.list.MatchedDigest(abc), kAbcMd5);
   DigestListParse all = ParseDigestList(std::string(kAbcMd5) + "\n" + kAbcSha1 + "\n" + kAbcSha256);
+  EXPECT_EQ(all.badLine, 0u);
+  EXPECT_EQ(all.list.Size(), 3u);
   EXPECT_EQ(all.list.MatchedDigest(abc), kAbcSha256);  // the strongest kind first
   // A digest that was not computed cannot match, whatever the list holds.
   FileDigests md5Only;
   md5Only.md5 = abc.md5;
   EXPECT_EQ(all.list.MatchedDigest(md5Only), kAbcMd5);
   DigestListParse other = ParseDigestList(std::string(64, '0') + "\n" + std::string(32, 'f'));
+  EXPECT_EQ(other.badLine, 0u);
   EXPECT_EQ(other.list.MatchedDigest(abc), "");
 }
 

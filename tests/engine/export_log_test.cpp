@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
@@ -51,6 +52,26 @@ TEST(ExportLog, AppendsToAnExistingFileAfterCuttingAtEndOfText) {
     ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
     EXPECT_EQ(ReadWholeFile(tree.Path("log.log")), c.after) << c.before.size() << " bytes before";
   }
+}
+
+// The lines go out in blocks of 64 KiB: a list of several blocks and a piece is written whole,
+// each line once and in order, after what the file held.
+TEST(ExportLog, AListOfSeveralBlocksIsWrittenWholeInOrder) {
+  TempTree tree;
+  PathList entries;
+  std::string expected = "old\r\n";
+  for (int i = 0; i < 8000; ++i) {
+    const std::string path = "/data/folder " + std::to_string(i) + "/program.exe";
+    entries.Append(path);
+    expected += path + "\r\n";
+  }
+  ASSERT_GT(expected.size(), 3u * 65536);
+  tree.File("log.log", "old\r\n");
+  ASSERT_TRUE(ExportListToFile(entries, tree.Path("log.log")));
+  const std::string log = ReadWholeFile(tree.Path("log.log"));
+  EXPECT_EQ(log.size(), expected.size());
+  const auto differ = std::mismatch(log.begin(), log.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(log == expected) << "first difference at byte " << (differ.first - log.begin());
 }
 
 TEST(ExportLog, ExportingTwiceListsEveryPathTwice) {
