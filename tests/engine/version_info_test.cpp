@@ -190,7 +190,9 @@ TEST(VersionInfo, DamagedBlocksGiveTheEmptyValue) {
        u""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Utf16ToUtf8(QueryVersionString(c.block, u"CompanyName")), Utf16ToUtf8(c.company))
+    // A buffer of exactly the block's size, so that the sanitizer build sees a read past it.
+    const platform::VersionInfoBlock exact(c.block.begin(), c.block.end());
+    EXPECT_EQ(Utf16ToUtf8(QueryVersionString(exact, u"CompanyName")), Utf16ToUtf8(c.company))
         << c.what;
   }
   // A look-up told where the block ends stops there, though more bytes follow in memory: here
