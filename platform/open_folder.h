@@ -24,14 +24,6 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
-struct FolderIdentityHash {
-  std::size_t operator()(const FolderIdentity& identity) const {
-    return std::hash<std::uint64_t>()((identity.index ^ identity.indexHigh) * 0x9E3779B97F4A7C15ULL ^
-                                      identity.volume) ^
-           std::hash<std::string>()(identity.finalPath);
-  }
-};
-
 // Why a folder could not be opened or read, by what it means for the search.
 enum class FolderFailure {
   None,
