@@ -1,5 +1,6 @@
 #include "scan/evaluate_entry.h"
 
+#include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
 #include "scan/candidate_providers.h"
 #include "scan/stop_signals.h"
@@ -52,13 +53,13 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
   return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const TSearchRec& entry,
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
-    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename:
+      return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
@@ -72,7 +73,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
     case SearchType::DigestList:
       return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
                                     : u"";
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
+    case SearchType::FilePublisher:
+      return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
   }
@@ -80,18 +82,21 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                                   std::u16string* candidate,
-                                   const platform::FolderRef& folder) const {
+                                   std::u16string* candidate, const platform::FolderRef& folder,
+                                   std::string* readFailure) const {
   if (!PassesFilters(entry)) return false;
   if (request_.Type == SearchType::Filename) {
     const bool matches = NameMatches(entry.Name);
     if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
     return matches;
   }
+  platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
   std::u16string text = CandidateText(folderPath, entry, folder);
+  std::string failure = platform::TakeReadFailure();
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
   if (text.empty() && ReadsDigest() && StopCutReadingShort()) return false;
+  if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
   const bool matches = request_.Type == SearchType::DigestList

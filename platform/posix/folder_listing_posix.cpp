@@ -31,8 +31,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
   FolderListing listing;
   // A description of its own, so that the folder's descriptor keeps no reading position and
   // two listings of one folder never disturb each other.
-  const int fd =
-      openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     listing.problem = ProblemOfSystemError(errno);
     return listing;
@@ -78,7 +77,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
       type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      if (options.wantSubfolders && !hidden) {
+      if (options.wantSubfolders && (!hidden || options.enterHiddenFolders)) {
         const std::uint32_t linkBit = link ? kAttrLink : 0;
         listing.subfolders.push_back({std::string(name), kAttrDirectory | hiddenBit | linkBit, 0});
       }

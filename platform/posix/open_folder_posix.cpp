@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/folder_listing.h"
+#include "platform/posix/network_file_systems.h"
 #include "platform/posix/posix_folder.h"
 #include "platform/posix/pseudo_file_systems.h"
 
@@ -79,18 +80,26 @@ FolderProblem ProblemOfSystemError(int code) {
   FolderProblem problem;
   problem.reason = std::strerror(code);
   switch (code) {
-    case 0: problem.reason.clear(); break;
+    case 0:
+      problem.reason.clear();
+      break;
     case EACCES:
-    case EPERM: problem.failure = FolderFailure::AccessDenied; break;
+    case EPERM:
+      problem.failure = FolderFailure::AccessDenied;
+      break;
     case ENOENT:
     case ENOTDIR:
-    case ESTALE: problem.failure = FolderFailure::Vanished; break;
+    case ESTALE:
+      problem.failure = FolderFailure::Vanished;
+      break;
     case EMFILE:
     case ENFILE:
       problem.failure = FolderFailure::Lost;
       problem.descriptorsRanShort = true;
       break;
-    default: problem.failure = FolderFailure::Lost; break;
+    default:
+      problem.failure = FolderFailure::Lost;
+      break;
   }
   return problem;
 }
@@ -142,6 +151,15 @@ SubfolderOpening OpenSubfolder(const OpenFolder& parent, const TSearchRec& entry
     opening.systemFolder = true;
     return opening;
   }
+  std::string network = SeamNetworkType(identity);
+  if (network.empty() && identity.volume != parent.Identity().volume) {
+    network = NetworkFileSystemAt(fd, status);
+  }
+  if (!network.empty()) {
+    close(fd);
+    opening.networkFileSystem = std::move(network);
+    return opening;
+  }
   opening.folder = Adopt(fd, status);
   return opening;
 }
@@ -185,8 +203,8 @@ bool IsHiddenEntryOf(int holder, const FolderIdentity& folder) {
     const std::string_view name(entry->d_name);
     if (name.front() != '.' || name == "." || name == "..") continue;
     struct stat status {};
-    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(status.st_mode) && IdentityOf(status) == folder) {
+    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode) &&
+        IdentityOf(status) == folder) {
       hidden = true;
       break;
     }
@@ -197,13 +215,15 @@ bool IsHiddenEntryOf(int holder, const FolderIdentity& folder) {
 
 }  // namespace
 
-TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root) {
+TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root, bool hiddenFoldersEntered) {
   if (folder.Identity() == root.Identity()) return TreePlace::Reached;
   // Climb through ".." to the top of the file system; O_PATH needs no right to read the
   // folders on the way. Each step remembers whether the folder below it is a hidden one.
   int current = openat(DescriptorOf(folder), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
   FolderIdentity below = folder.Identity();
+  // Where the walk enters hidden folders, none stands in its way.
   bool belowHidden = false;
+  const bool askHidden = !hiddenFoldersEntered;
   TreePlace place = TreePlace::Outside;
   while (current >= 0) {
     struct stat status {};
@@ -212,7 +232,7 @@ TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root) {
     if (here == below) break;  // the top: its ".." is itself
     // Asked only while the answer can still matter: once a hidden folder is on the way, the
     // target is unreached if the climb meets the root at all.
-    if (!belowHidden) belowHidden = IsHiddenEntryOf(current, below);
+    if (askHidden && !belowHidden) belowHidden = IsHiddenEntryOf(current, below);
     if (here == root.Identity()) {
       place = belowHidden ? TreePlace::Unreached : TreePlace::Reached;
       break;
