@@ -215,8 +215,9 @@ std::string Suggestion(const CLI::App& app, std::string_view typed) {
   return best;
 }
 
-std::string ExtraArgumentError(const CLI::App& app, const std::string& extra) {
-  if (extra.size() > 1 && extra.front() == '-') {
+// `positional`: the argument came after "--", where nothing is an option.
+std::string ExtraArgumentError(const CLI::App& app, const std::string& extra, bool positional) {
+  if (!positional && extra.size() > 1 && extra.front() == '-') {
     std::string error = "unknown option " + extra;
     if (const std::string near = Suggestion(app, extra); !near.empty()) {
       error += " (did you mean " + near + "?)";
@@ -226,15 +227,23 @@ std::string ExtraArgumentError(const CLI::App& app, const std::string& extra) {
   return "only one FOLDER may be given (unexpected '" + extra + "')";
 }
 
-// The arguments the parser kept aside, but for the "--" that ends the options: it keeps that
-// mark aside too, once its work is done.
-std::vector<std::string> Extras(const CLI::App& app) {
-  std::vector<std::string> extras = app.remaining();
-  if (const auto mark = std::find(extras.begin(), extras.end(), "--"); mark != extras.end()) {
-    extras.erase(mark);
+// The arguments the parser kept aside, in the order given, but for the "--" that ends the
+// options: it keeps that mark aside too, once its work is done. `positionalFrom` is the
+// first of them that came after the mark.
+struct Extras {
+  std::vector<std::string> arguments;
+  std::size_t positionalFrom = 0;
+
+  explicit Extras(const CLI::App& app) : arguments(app.remaining()) {
+    const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+    positionalFrom = static_cast<std::size_t>(mark - arguments.begin());
+    if (mark != arguments.end()) arguments.erase(mark);
   }
-  return extras;
-}
+  bool Empty() const { return arguments.empty(); }
+  std::string Error(const CLI::App& app) const {
+    return ExtraArgumentError(app, arguments.front(), positionalFrom == 0);
+  }
+};
 
 }  // namespace
 
@@ -272,12 +281,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
   } catch (const CLI::ParseError& error) {
     // An unknown option says more than what it left missing.
-    const auto extras = Extras(app);
-    result.error = extras.empty() ? error.what() : ExtraArgumentError(app, extras.front());
+    const Extras extras(app);
+    result.error = extras.Empty() ? error.what() : extras.Error(app);
     return result;
   }
-  if (const auto extras = Extras(app); !extras.empty()) {
-    result.error = ExtraArgumentError(app, extras.front());
+  if (const Extras extras(app); !extras.Empty()) {
+    result.error = extras.Error(app);
   } else if (!options.digestListFile.empty() && (app.count("--type") + app.count("--string")) > 0) {
     // The list is the search: a type or search string beside it would be silently ignored.
     result.error = "--digest-list does not go with --type or --string";

@@ -100,7 +100,8 @@ struct DigestListParse {
 // - a STIX 2.1 bundle (JSON): the file-hash comparisons of its indicators' patterns, each
 //   with its indicator's name.
 // A UTF-8 byte order mark is passed over; lines end with LF or CR LF. Blank lines and lines
-// starting with "#" are skipped. The file name a checksum line gives is its description.
+// starting with "#" are skipped. Descriptions come from "digest;description", a description
+// or name column, or an indicator's name; a checksum tool's file name is none.
 DigestListParse ParseDigestList(std::string_view text);
 
 }  // namespace tessaly

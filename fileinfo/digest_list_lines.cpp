@@ -18,20 +18,6 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text;
 }
 
-// The checksum tools escape a name that holds a backslash or a line end: "\\" and "\n".
-std::string UnescapedName(std::string_view name) {
-  std::string out;
-  for (std::size_t at = 0; at < name.size(); ++at) {
-    if (name[at] == '\\' && at + 1 < name.size()) {
-      const char next = name[++at];
-      out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    } else {
-      out += name[at];
-    }
-  }
-  return out;
-}
-
 bool KnownLength(std::size_t digits) { return digits == 32 || digits == 40 || digits == 64; }
 
 ListLine Digest(std::string_view hex, std::string description) {
@@ -48,9 +34,10 @@ ListLine Digest(std::string_view hex, std::string description) {
 }
 
 // "digest", "digest  name", "digest *name", "\digest  escaped-name", "digest;description".
+// A checksum tool's file name is where the list's maker found the file, not what it is: only
+// an explicit description travels with the digest.
 ListLine ChecksumLine(std::string_view line) {
-  const bool escaped = !line.empty() && line.front() == '\\';
-  if (escaped) line.remove_prefix(1);
+  if (!line.empty() && line.front() == '\\') line.remove_prefix(1);
   std::size_t end = 0;
   while (end < line.size() && HexDigitValue(line[end]) >= 0) ++end;
   if (end == 0) return {};
@@ -60,11 +47,7 @@ ListLine ChecksumLine(std::string_view line) {
   std::string_view rest = line.substr(end + 1);
   if (after == ';' || after == ',') return Digest(hex, std::string(TrimmedBlanks(rest)));
   if (!IsBlank(after)) return {};
-  // The tools' mode mark: a space for text, "*" for binary.
-  if (after == ' ' && !rest.empty() && (rest.front() == ' ' || rest.front() == '*')) {
-    rest.remove_prefix(1);
-  }
-  return Digest(hex, escaped ? UnescapedName(rest) : std::string(rest));
+  return Digest(hex, {});
 }
 
 std::string UpperNoDash(std::string_view text) {
@@ -93,12 +76,11 @@ ListLine BsdLine(std::string_view line) {
   }
   const std::string_view hex = TrimmedBlanks(line.substr(equals + 1));
   if (!IsHexText(hex)) return {};
-  const std::string name(line.substr(open + 1, close - open - 1));
   const std::string kind = UpperNoDash(algorithm);
   const bool matchesLength = (kind == "MD5" && hex.size() == 32) ||
                              (kind == "SHA1" && hex.size() == 40) ||
                              (kind == "SHA256" && hex.size() == 64);
-  if (matchesLength) return Digest(hex, name);
+  if (matchesLength) return Digest(hex, {});
   if (kind == "MD5" || kind == "SHA1" || kind == "SHA256") return {};
   ListLine unsupported;
   unsupported.form = ListLine::Form::Unsupported;

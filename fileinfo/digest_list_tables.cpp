@@ -94,8 +94,10 @@ std::optional<ListTable> HashdeepHeader(std::string_view columns) {
   bool sound = true;
   std::optional<ListTable> table = TableOf(SplitDelimited(columns, ',', sound), ',');
   if (!table) return table;
-  // Its other digests (tiger, whirlpool) are passed over; the file name comes last.
+  // Its other digests (tiger, whirlpool) are passed over. The file name comes last, and is
+  // where the list's maker found the file: no description.
   table->lastColumnTakesRest = true;
+  table->descriptionColumn.reset();
   return table;
 }
 
