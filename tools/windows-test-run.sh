@@ -61,5 +61,8 @@ for preset in windows-x86 windows-x64; do
   start=$SECONDS
   tools/compare-cli-with-wine.sh "$linux_cli" "build/$preset/cli/quillmoor-tessaly-cli.exe" "$loader"
   echo "ci: $preset command line compared with Linux in $((SECONDS - start)) s"
+  start=$SECONDS
+  tools/windows-walk-limits.sh "build/$preset/cli/quillmoor-tessaly-cli.exe" "$loader"
+  echo "ci: $preset walk limits checked under Wine in $((SECONDS - start)) s"
 done
 wineserver -k || true

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "fileinfo/file_info_providers.h"
+#include "platform/process_limits.h"
 #include "scan/stop_signals.h"
 #include "ui/app_font.h"
 #include "ui/application_icon.h"
@@ -15,6 +16,7 @@ void PrepareApplication(QApplication& app) {
   InstallWindowFont();
   QApplication::setWindowIcon(ApplicationIcon());
   InstallFileInfoProviders();
+  platform::RaiseDescriptorLimit();
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { SetApplicationTerminated(true); });
 }
 

@@ -273,6 +273,7 @@ TEST(Cli, JsonLinesReadBackWithEveryNameKept) {
   tree.File("caf\xE9.exe", "latin-1");
   tree.File("back\\slash \xFF\xFE.exe", "two bad bytes and a backslash");
   tree.File("quote\" and \xC3\xA9.exe", "valid UTF-8 with a quote");
+  tree.File("surrogate \xED\xA0\x80.exe", "an encoded surrogate, which UTF-8 does not allow");
   const CliRun run = RunCli({"--quiet", "--format", "json", "--type", "md5", tree.Root()});
   ASSERT_EQ(run.status, 0) << run.err;
   tree.File("out.jsonl", run.out);
@@ -282,9 +283,10 @@ TEST(Cli, JsonLinesReadBackWithEveryNameKept) {
   EXPECT_EQ(std::system(("jq -e . '" + out + "' >/dev/null").c_str()), 0);
   const std::vector<std::string> escaped =
       CommandOutputLines("jq -r 'select(.path_escaped) | .path' '" + out + "' | sort");
-  ASSERT_EQ(escaped.size(), 2u) << run.out;
+  ASSERT_EQ(escaped.size(), 3u) << run.out;
   EXPECT_EQ(escaped[0], tree.Path("back\\\\slash \\xFF\\xFE.exe"));
   EXPECT_EQ(escaped[1], tree.Path("caf\\xE9.exe"));
+  EXPECT_EQ(escaped[2], tree.Path("surrogate \\xED\\xA0\\x80.exe"));
 
   // Each record against the file it names: the bytes of the name, size, time and digest.
   const char* check = R"(
@@ -310,8 +312,8 @@ print(b"|".join(sorted(names)).hex())
       CommandOutputLines("python3 '" + tree.Path("check.py") + "' '" + out + "'");
   ASSERT_EQ(names.size(), 1u);
   std::string expected;
-  for (const char* name :
-       {"back\\slash \xFF\xFE.exe", "caf\xE9.exe", "plain.exe", "quote\" and \xC3\xA9.exe"}) {
+  for (const char* name : {"back\\slash \xFF\xFE.exe", "caf\xE9.exe", "plain.exe",
+                           "quote\" and \xC3\xA9.exe", "surrogate \xED\xA0\x80.exe"}) {
     expected += (expected.empty() ? "" : "|") + std::string(name);
   }
   std::string expectedHex;

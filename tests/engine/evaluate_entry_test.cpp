@@ -22,6 +22,11 @@ TEST(EvaluateEntry, SearchStringIsTrimmedAndLowerCased) {
   EXPECT_TRUE(Evaluate("*", setup));
   EXPECT_FALSE(Evaluate("*.dll", setup));
   EXPECT_FALSE(Evaluate("\xC3\x89*", TSearchRec{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
+  // The name is trimmed too: blanks at its ends take nothing away from a match.
+  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{"setup.exe ", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{" setup.exe", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{"\tsetup.exe\x01", 0, 1}));
+  EXPECT_TRUE(Evaluate("caf\xC3\xA9.exe", TSearchRec{" caf\xC3\xA9.exe ", 0, 1}));
 }
 
 struct SizeCase {

@@ -61,6 +61,24 @@ TEST(FolderLinks, TwoLinksPerLevelToTheNextListTheBottomFileOnce) {
   EXPECT_EQ(record.statuses.size(), static_cast<std::size_t>(kLevels + 1));
 }
 
+// A hidden folder is never entered by the walk, so a link into it is the only way its files
+// are reached: it is followed like a link out of the tree, and the folder entered once.
+TEST(FolderLinks, LinksIntoAHiddenFolderOfTheTreeAreFollowedAndItsFilesListedOnce) {
+  TempTree tree;
+  tree.File("search/.local/bin/tool.exe");
+  tree.File("search/.local/bin/.inner/deeper.exe");
+  tree.Link("search/hid/bin", "../.local/bin");
+  tree.Link("search/again", tree.Path("search/.local/bin"));
+  tree.Link("search/visible", "hid");  // into a folder the walk enters anyway: not followed
+  const std::string search = tree.Path("search/");
+  const auto record = RecordWalk(NameSearch(search, "*.exe"), ScanFilters{});
+  ASSERT_TRUE(record.result);
+  ASSERT_EQ(record.matches.size(), 1u);
+  EXPECT_TRUE(record.matches[0] == search + "hid/bin/tool.exe" ||
+              record.matches[0] == search + "again/tool.exe")
+      << record.matches[0];
+}
+
 TEST(FolderLinks, LoopOfLinksOutsideTheTreeEnds) {
   TempTree tree;
   tree.File("outside/x/x.exe");

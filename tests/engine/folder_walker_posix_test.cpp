@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "listing_seam.h"
 #include "scan/folder_walker.h"
 #include "temp_tree.h"
 #include "walk_recorder.h"
@@ -37,6 +38,12 @@ TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered)
 
 TEST(FolderWalker, LinksIntoTheSearchedTreeAreNotFollowed) {
   TempTree tree;
+  // The link comes before its target, whatever order the file system lists them in: a walk
+  // that followed it would list the file under "linked/" and then skip "real" as entered.
+  const testing::ListingSeam linkFirst(
+      [](const platform::OpenFolder&, platform::FolderListing& listing) {
+        testing::PutFirst(listing, "linked");
+      });
   tree.File("real/file.exe");
   tree.Link("real/back", "..");  // leads to the top folder again
   tree.Link("real/self", ".");   // leads to its own folder

@@ -205,6 +205,9 @@ TEST(FolderWalker, SignalRaisedDuringTheWalkEndsItWithinATenthOfASecond) {
 
 TEST(FolderWalker, RunStopStateEndsTheWalkWithoutAnyNamedSignal) {
   TempTree tree;
+  // Files side by side in the top folder, which the walk reaches first: a stop must end the
+  // walk between two files of one folder, not only between folders.
+  for (int file = 0; file < 50; ++file) tree.File(std::to_string(file) + ".exe");
   tree.File("a/1.exe");
   tree.File("b/2.exe");
   RunStopState stop;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "deep_tree_posix.h"
+#include "listing_seam.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/folder_listing.h"
 #include "scan/folder_walker.h"
@@ -67,25 +68,19 @@ platform::FolderIdentity IdentityOfPath(const std::string& path) {
   return identity;
 }
 
-// Ends the listing seam when the test ends, however it ends.
-struct ListingSeam {
-  explicit ListingSeam(std::function<void(const platform::OpenFolder&, platform::FolderListing&)>
-                           seam) {
-    platform::SetListingTestSeam(std::move(seam));
-  }
-  ~ListingSeam() { platform::SetListingTestSeam({}); }
-  ListingSeam(const ListingSeam&) = delete;
-  ListingSeam& operator=(const ListingSeam&) = delete;
-};
+using testing::ListingSeam;
+using testing::PutFirst;
 
-// Puts the sub-folder `first` of a listing before the others.
-void PutFirst(platform::FolderListing& listing, const std::string& first) {
-  std::stable_partition(listing.subfolders.begin(), listing.subfolders.end(),
-                        [&](const TSearchRec& entry) { return entry.Name == first; });
-}
+// Under the sanitizers every call is several times slower; a fifth of the depth still lies
+// far beyond what a call per folder could reach on a 256 KiB stack.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kChainLevels = 20000;
+#else
+constexpr int kChainLevels = 100000;
+#endif
 
 TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack) {
-  constexpr int kLevels = 100000;
+  constexpr int kLevels = kChainLevels;
   TempTree tree;
   const std::string bottom =
       testing::MakeFolderChain(tree.Root(), kLevels, "d", [&](int fd, int level) {
@@ -269,6 +264,35 @@ TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
   ScanFolder(request, ScanFilters{.SkipBySize = false}, reports, &stop);
   if (stopper.joinable()) stopper.join();
   EXPECT_EQ(matches, std::vector<std::string>{tree.Path("small.bin")});
+}
+
+// A folder the system could not serve is the run's failure: the window's worker ends with an
+// error that says the search is incomplete and names the folder, after walking the rest.
+TEST(WalkLimits, AFolderLostToTheSystemEndsTheWindowsRunWithAnError) {
+  TempTree tree;
+  tree.File("lost/unseen.exe");
+  tree.File("kept/seen.exe");
+  const platform::FolderIdentity lost = IdentityOfPath(tree.Path("lost"));
+  const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
+    if (folder.Identity() != lost) return;
+    listing.files.clear();
+    listing.problem.failure = platform::FolderFailure::Lost;
+    listing.problem.reason = "Input/output error";
+  });
+  std::vector<std::string> found;
+  std::mutex mutex;
+  ScanReports reports;
+  reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                            const std::optional<platform::FileFacts>&) {
+    std::lock_guard lock(mutex);
+    found.push_back(path);
+  };
+  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  ASSERT_TRUE(run.WaitUntilFinished(std::chrono::minutes(1)));
+  EXPECT_EQ(run.WorkerError(), "A folder could not be read, so the search is incomplete. " +
+                                   tree.Path("lost/") + ": Input/output error");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(found, std::vector<std::string>{tree.Path("kept/seen.exe")});
 }
 
 INSTANTIATE_TEST_SUITE_P(OneOrSeveralReaders, WalkLimitsThreads, ::testing::Values(1, 3),
