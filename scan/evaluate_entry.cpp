@@ -53,13 +53,13 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
   return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
+                                             const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
-    case SearchType::Filename:
-      return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
@@ -73,8 +73,7 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, cons
     case SearchType::DigestList:
       return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
                                     : u"";
-    case SearchType::FilePublisher:
-      return providers.publisher ? providers.publisher(file) : u"";
+    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
   }
@@ -82,7 +81,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, cons
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                                   std::u16string* candidate, const platform::FolderRef& folder,
+                                   std::u16string* candidate,
+                                   const platform::FolderRef& folder,
                                    std::string* readFailure) const {
   if (!PassesFilters(entry)) return false;
   if (request_.Type == SearchType::Filename) {

@@ -94,7 +94,7 @@ class OrderedFilePool {
   std::condition_variable itemDone_;
   std::deque<Item> items_;     // walk order; elements keep their place while others come and go
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
-  int idleWorkers_ = 0;        // workers waiting for an item
+  int idleWorkers_ = 0;             // workers waiting for an item
   std::size_t holdingFolders_ = 0;  // items whose folder is held for a worker
   bool waitingForRoom_ = false;     // the walker waits for holdingFolders_ to fall
   bool closing_ = false;
