@@ -139,7 +139,7 @@ void DefinePerformanceOptions(CLI::App& app, CliOptions& options) {
 void DefineOutputOptions(CLI::App& app, CliOptions& options) {
   app.add_flag("--candidate", options.printCandidate,
                "print the compared text, a tab, then the path (for a digest list, the digest "
-               "found on it)")
+               "found on it and the list's description of it)")
       ->group(kOutputGroup);
   app.add_flag("-0,--null", options.nullTerminated,
                "end each path with a NUL byte instead of a newline")
