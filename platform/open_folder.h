@@ -24,14 +24,6 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
-struct FolderIdentityHash {
-  std::size_t operator()(const FolderIdentity& identity) const {
-    return std::hash<std::uint64_t>()(
-               (identity.index ^ identity.indexHigh) * 0x9E3779B97F4A7C15ULL ^ identity.volume) ^
-           std::hash<std::string>()(identity.finalPath);
-  }
-};
-
 // Why a folder could not be opened or read, by what it means for the search.
 enum class FolderFailure {
   None,
@@ -84,7 +76,7 @@ struct SubfolderOpening {
   // The name of the network file system whose mount point the folder is (on POSIX), which the
   // walk does not enter below the searched folder; empty for any other folder.
   std::string networkFileSystem;
-  FolderProblem problem;  // why the folder could not be opened
+  FolderProblem problem;      // why the folder could not be opened
 };
 
 // Opens the sub-folder `entry` of `parent`, whose full path is `path`, to be walked, links

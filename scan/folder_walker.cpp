@@ -1,5 +1,6 @@
 #include "scan/folder_walker.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -249,8 +250,18 @@ class FolderWalker {
   // it was reached. This ends every loop of links and lists no file twice.
   bool Enter(const platform::FolderIdentity& identity) {
     if (!identity.known) return true;
-    return entered_.insert(identity).second;
+    if (!identity.finalPath.empty()) return enteredByPath_.insert(identity.finalPath).second;
+    return entered_.insert({identity.volume, identity.index, identity.indexHigh}).second;
   }
+
+  // A folder's identity as numbers alone: a set of them holds one per folder of the tree.
+  using NumericIdentity = std::array<std::uint64_t, 3>;
+  struct NumericIdentityHash {
+    std::size_t operator()(const NumericIdentity& identity) const {
+      return std::hash<std::uint64_t>()((identity[1] ^ identity[2]) * 0x9E3779B97F4A7C15ULL ^
+                                        identity[0]);
+    }
+  };
 
   // Whether the walk goes into the sub-folder read as `listing`: not into a system folder,
   // nor through a link whose target the walk reaches by itself (it is listed under its real
@@ -485,7 +496,8 @@ class FolderWalker {
   // The folder of the frame the walk last came back from, at the stack depth it had.
   platform::FolderRef carried_;
   std::size_t carriedDepth_ = 0;
-  std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> entered_;
+  std::unordered_set<NumericIdentity, NumericIdentityHash> entered_;
+  std::unordered_set<std::string> enteredByPath_;  // where the system gave no numbers
   mutable std::mutex expectedMutex_;
   // Announced to the read-ahead, not yet taken.
   std::unordered_map<ListingReadAhead::FolderKey, ExpectedSubfolder> expected_;
