@@ -15,9 +15,10 @@ bool FolderExists(const std::string& path);
 // True only for an existing file, never for a folder.
 bool FileExists(const std::string& path);
 
-// Creates `folder` and every missing parent, outermost first. The outcome is not reported;
-// callers test FolderExists afterwards.
-void CreateFolderTree(const std::string& folder);
+// Creates `folder` and every missing parent, outermost first. Callers test FolderExists
+// afterwards; the answer is the system's reason why the last level that could not be made
+// failed (empty when every attempt succeeded), for the message when the folder is missing.
+std::string CreateFolderTree(const std::string& folder);
 
 // The root the folder field starts at ("/" on POSIX, the system drive's root on Windows).
 std::string SystemRootFolder();

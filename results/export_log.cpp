@@ -39,8 +39,11 @@ bool ExportListToFile(const PathList& entries, const std::string& path, std::str
   };
   const std::string folder = platform::FolderPart(path);
   if (!folder.empty() && !platform::FolderExists(folder)) {
-    platform::CreateFolderTree(folder);
-    if (!platform::FolderExists(folder)) return fail("its folder cannot be made");
+    const std::string reason = platform::CreateFolderTree(folder);
+    if (!platform::FolderExists(folder)) {
+      return fail("its folder " + folder + " cannot be made: " +
+                  (reason.empty() ? std::string("the folder is missing") : reason));
+    }
   }
   auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);
   if (!file) return fail(platform::LastLogFileError());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -37,14 +38,16 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-void CreateFolderTree(const std::string& folder) {
+std::string CreateFolderTree(const std::string& folder) {
   // Each prefix that ends at a separator is one level, outermost first.
+  std::string reason;
   for (std::size_t i = 1; i <= folder.size(); ++i) {
     if (i == folder.size() || folder[i] == kPathSeparator) {
       const std::string level = folder.substr(0, i);
-      if (!FolderExists(level)) mkdir(level.c_str(), 0777);
+      if (!FolderExists(level) && mkdir(level.c_str(), 0777) != 0) reason = std::strerror(errno);
     }
   }
+  return reason;
 }
 
 std::string SystemRootFolder() { return "/"; }

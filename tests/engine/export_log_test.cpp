@@ -6,6 +6,7 @@
 #include <clocale>
 #include <string>
 
+#include "platform/path_rules.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -85,7 +86,13 @@ TEST(ExportLog, ExportingTwiceListsEveryPathTwice) {
 TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
   TempTree tree;
   tree.File("blocker", "a file where a folder should be");
-  EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("blocker/log.log")));
+  std::string failure;
+  EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("blocker/log.log"), &failure));
+  // The message names the folder and gives the system's reason.
+  const std::string named =
+      "its folder " + platform::FolderPart(tree.Path("blocker/log.log")) + " cannot be made: ";
+  EXPECT_EQ(failure.rfind(named, 0), 0u) << failure;
+  EXPECT_GT(failure.size(), named.size()) << failure;
   tree.File("readonly.log", "kept");
   tree.MakeReadOnly("readonly.log");
   if (!testing::CanOpenForWriting(tree.Path("readonly.log"))) {
