@@ -67,8 +67,10 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
            if (file.empty()) throw CLI::ValidationError("option --digest-list needs a file name");
            options.digestListFile = file;
          },
-         "the files whose MD5, SHA-1 or SHA-256 is in FILE, one digest a line (checksum tools' "
-         "output as it is); not with --type or --string")
+         "the files whose MD5, SHA-1 or SHA-256 is in FILE (\"-\" standard input): checksum "
+         "tools' output, BSD tags, hashdeep, digest;description, CSV with a header, STIX 2.1; "
+         "looks at every file of any size, hidden folders included, unless --mask, "
+         "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
       ->type_name("FILE")
       ->group(kSearchGroup);
 }
@@ -81,6 +83,9 @@ void DefineFilterOptions(CLI::App& app, CliOptions& options) {
       ->group(kFilterGroup);
   app.add_flag("--skip-hidden", filters.SkipHidden, "skip hidden files (names starting with .)")
       ->group(kFilterGroup);
+  app.add_flag("--hidden-folders", filters.EnterHiddenFolders,
+               "enter hidden folders too (as --digest-list does unless --skip-hidden)")
+      ->group(kFilterGroup);
   app.add_flag("--skip-system", filters.SkipSystem, "skip files marked as system files")
       ->group(kFilterGroup);
   app.add_flag_callback(
@@ -91,20 +96,28 @@ void DefineFilterOptions(CLI::App& app, CliOptions& options) {
          [&filters](const std::string& text) {
            const auto value = ParseSizeLimitText(text);
            if (!value) throw CLI::ValidationError("invalid size limit '" + text + "'");
-           filters.MaxSizeMB = ClampSizeLimit(*value);
+           if (ClampSizeLimit(*value) != *value) {
+             throw CLI::ValidationError("option --max-size-mb takes 1 to 10000000, not '" + text +
+                                        "'");
+           }
+           filters.MaxSizeMB = *value;
+           filters.SkipBySize = true;
          },
-         "skip files bigger than N MiB, 1 to 10000000 (default 25)")
+         "skip files bigger than N MiB, 1 to 10000000 (default 25; none with --digest-list)")
       ->type_name("N")
       ->group(kFilterGroup);
 }
 
-// A whole number from 0 to 999, digits only.
+// A whole number from 0 to kMaxFileWorkers, digits only.
 int ReadThreadCount(const std::string& text) {
   const bool digitsOnly =
       !text.empty() && text.size() <= 3 &&
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digitsOnly)
-    throw CLI::ValidationError("option --threads needs a whole number (0 for one per core)");
+  if (!digitsOnly || std::stoi(text) > kMaxFileWorkers) {
+    throw CLI::ValidationError("option --threads takes a whole number from 0 to " +
+                               std::to_string(kMaxFileWorkers) + " (0 for one per core), not '" +
+                               text + "'");
+  }
   return std::stoi(text);
 }
 
@@ -112,16 +125,21 @@ void DefinePerformanceOptions(CLI::App& app, CliOptions& options) {
   app.add_option_function<std::string>(
          "--threads",
          [&options](const std::string& text) { options.threads = ReadThreadCount(text); },
-         "workers that read files for digest and version searches: 0 one per core (default, "
-         "at most 8), 1 none; the results and their order stay the same")
+         "workers that read files for digest and version searches, 0 to " +
+             std::to_string(kMaxFileWorkers) + ": 0 one per core (default, at most " +
+             std::to_string(kMaxFileWorkers) +
+             "), 1 none; the results and their order stay the same")
       ->type_name("N")
+      ->group(kPerformanceGroup);
+  app.add_flag("--low-priority", options.lowPriority,
+               "run at the lowest processor and I/O priority (nice 19, idle I/O class)")
       ->group(kPerformanceGroup);
 }
 
 void DefineOutputOptions(CLI::App& app, CliOptions& options) {
   app.add_flag("--candidate", options.printCandidate,
                "print the compared text, a tab, then the path (for a digest list, the digest "
-               "found on it)")
+               "found on it and the list's description of it)")
       ->group(kOutputGroup);
   app.add_flag("-0,--null", options.nullTerminated,
                "end each path with a NUL byte instead of a newline")
@@ -151,6 +169,11 @@ void DefineOutputOptions(CLI::App& app, CliOptions& options) {
       ->type_name("FILE")
       ->group(kOutputGroup);
   app.add_flag("--quiet", options.quiet, "no status line on the terminal")->group(kOutputGroup);
+  app.add_flag("--summary", options.summary,
+               "after the results, one line with what was looked at and read, what could not be "
+               "read or was left out, and whether the search was complete (standard error; the "
+               "last line of the output with --format json)")
+      ->group(kOutputGroup);
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -192,8 +215,9 @@ std::string Suggestion(const CLI::App& app, std::string_view typed) {
   return best;
 }
 
-std::string ExtraArgumentError(const CLI::App& app, const std::string& extra) {
-  if (extra.size() > 1 && extra.front() == '-') {
+// `positional`: the argument came after "--", where nothing is an option.
+std::string ExtraArgumentError(const CLI::App& app, const std::string& extra, bool positional) {
+  if (!positional && extra.size() > 1 && extra.front() == '-') {
     std::string error = "unknown option " + extra;
     if (const std::string near = Suggestion(app, extra); !near.empty()) {
       error += " (did you mean " + near + "?)";
@@ -202,6 +226,24 @@ std::string ExtraArgumentError(const CLI::App& app, const std::string& extra) {
   }
   return "only one FOLDER may be given (unexpected '" + extra + "')";
 }
+
+// The arguments the parser kept aside, in the order given, but for the "--" that ends the
+// options: it keeps that mark aside too, once its work is done. `positionalFrom` is the
+// first of them that came after the mark.
+struct Extras {
+  std::vector<std::string> arguments;
+  std::size_t positionalFrom = 0;
+
+  explicit Extras(const CLI::App& app) : arguments(app.remaining()) {
+    const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+    positionalFrom = static_cast<std::size_t>(mark - arguments.begin());
+    if (mark != arguments.end()) arguments.erase(mark);
+  }
+  bool Empty() const { return arguments.empty(); }
+  std::string Error(const CLI::App& app) const {
+    return ExtraArgumentError(app, arguments.front(), positionalFrom == 0);
+  }
+};
 
 }  // namespace
 
@@ -239,19 +281,27 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
   } catch (const CLI::ParseError& error) {
     // An unknown option says more than what it left missing.
-    const auto extras = app.remaining();
-    result.error = extras.empty() ? error.what() : ExtraArgumentError(app, extras.front());
+    const Extras extras(app);
+    result.error = extras.Empty() ? error.what() : extras.Error(app);
     return result;
   }
-  if (const auto extras = app.remaining(); !extras.empty()) {
-    result.error = ExtraArgumentError(app, extras.front());
+  if (const Extras extras(app); !extras.Empty()) {
+    result.error = extras.Error(app);
   } else if (!options.digestListFile.empty() && (app.count("--type") + app.count("--string")) > 0) {
     // The list is the search: a type or search string beside it would be silently ignored.
     result.error = "--digest-list does not go with --type or --string";
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
   }
-  if (!options.digestListFile.empty()) options.type = SearchType::DigestList;
+  if (app.count("--no-size-limit") > 0) options.filters.SkipBySize = false;
+  if (!options.digestListFile.empty()) {
+    options.type = SearchType::DigestList;
+    // A sweep for known files looks at every file, whatever its name, size or folder, unless
+    // the command line narrows it.
+    if (app.count("--mask") == 0) options.fileMask = "*";
+    if (app.count("--max-size-mb") == 0) options.filters.SkipBySize = false;
+    if (!options.filters.SkipHidden) options.filters.EnterHiddenFolders = true;
+  }
   return result;
 }
 

@@ -25,6 +25,8 @@ struct CliOptions {
   std::string exportFile;  // empty: no export
   bool nullTerminated = false;
   bool quiet = false;
+  bool summary = false;      // a closing line with what the run did and whether it was complete
+  bool lowPriority = false;  // the lowest processor and I/O priority
 };
 
 struct ParseResult {

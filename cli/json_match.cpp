@@ -101,8 +101,10 @@ std::string PathForJson(const std::string& path, bool& escaped) {
 }
 
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
-                          const std::optional<platform::FileFacts>& facts) {
+                          const std::optional<platform::FileFacts>& facts,
+                          const JsonIndicator* indicator, bool typed) {
   nlohmann::ordered_json record;
+  if (typed) record["type"] = "match";
   bool escaped = false;
   record["path"] = PathForJson(path, escaped);
   if (escaped) record["path_escaped"] = true;
@@ -113,8 +115,20 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     record["size"] = nullptr;  // the file went away after it matched
     record["modified"] = nullptr;
   }
-  if (const char* field = CandidateField(type, candidate)) record[field] = candidate;
+  const bool digest = type == SearchType::MD5 || type == SearchType::SHA1 ||
+                      type == SearchType::SHA256 || type == SearchType::DigestList;
+  if (const char* field = CandidateField(type, candidate);
+      field && !(digest && candidate.empty())) {
+    record[field] = candidate;
+  }
   if (type == SearchType::DigestList) record["matched"] = candidate;
+  if (indicator) {
+    nlohmann::ordered_json entry;
+    if (indicator->line != 0) entry["line"] = indicator->line;
+    if (!indicator->id.empty()) entry["id"] = indicator->id;
+    if (!indicator->description.empty()) entry["description"] = indicator->description;
+    record["indicator"] = std::move(entry);
+  }
   // Version strings may hold what UTF-8 cannot carry; it is replaced rather than lost.
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -19,10 +19,20 @@ namespace tessaly::cli {
 // The path as the record writes it; `escaped` tells whether it had to be escaped.
 std::string PathForJson(const std::string& path, bool& escaped);
 
+// What a match of a digest list adds: the digest's entry on the list.
+struct JsonIndicator {
+  std::size_t line = 0;  // 0: the list has no lines (the indicator's id stands instead)
+  std::string id;
+  std::string description;
+};
+
 // The whole record, without the line end. `candidate` is the text the search matched (UTF-8):
-// for a digest list, the digest on the list.
+// for a digest list, the digest on the list; a digest search whose file could not be read
+// has none, and the record then carries no digest field.
 // `facts` are the file's size and time as the walk asked them; nothing when it could not.
+// `typed` puts "type": "match" first, as beside a summary record.
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
-                          const std::optional<platform::FileFacts>& facts);
+                          const std::optional<platform::FileFacts>& facts,
+                          const JsonIndicator* indicator = nullptr, bool typed = false);
 
 }  // namespace tessaly::cli

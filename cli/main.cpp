@@ -1,21 +1,28 @@
 // quillmoor-tessaly-cli: the search engine without windows, for scripts, benchmarks and
 // headless machines.
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
 #include "cli/json_match.h"
 #include "cli/result_printer.h"
+#include "cli/run_summary.h"
 #include "cli/terminal_status.h"
 #include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/file_info_providers.h"
 #include "platform/console.h"
+#include "platform/file_reading_record.h"
 #include "platform/process_limits.h"
+#include "platform/process_priority.h"
 #include "results/export_log.h"
 #include "scan/candidate_providers.h"
 #include "scan/folder_walker.h"
@@ -46,6 +53,26 @@ int InputError(const std::string& message) {
   return ExitStatus::kError;
 }
 
+// Why the searched folder cannot be searched, in the system's words.
+std::string FolderMissingReason(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path path(
+      std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
+  const auto status = std::filesystem::status(path, error);
+  if (error) return error.message();
+  if (!std::filesystem::exists(status))
+    return std::make_error_code(std::errc::no_such_file_or_directory).message();
+  return std::make_error_code(std::errc::not_a_directory).message();
+}
+
+// A description as the text output prints it: on the candidate's own line and column.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r' || c == '\0') c = ' ';
+  }
+  return text;
+}
+
 int WriteError(const std::string& reason) {
   SayError("cannot write the results: " + reason);
   return ExitStatus::kError;
@@ -54,6 +81,7 @@ int WriteError(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   std::setlocale(LC_ALL, "");
   tessaly::platform::PrepareConsole();
   tessaly::platform::RaiseDescriptorLimit();
@@ -69,6 +97,11 @@ int main(int argc, char** argv) {
     return failure.empty() ? ExitStatus::kMatched : WriteError(failure);
   }
   const tessaly::cli::CliOptions& options = parsed.options;
+  if (options.lowPriority) {
+    // Before any thread starts: the threads take the priority over from this one.
+    std::string reason;
+    if (!tessaly::platform::LowerProcessPriority(reason)) return InputError(reason);
+  }
 
   tessaly::InstallFileInfoProviders();
   if (!tessaly::IsSearchTypeOffered(options.type)) {
@@ -77,16 +110,23 @@ int main(int argc, char** argv) {
   }
   const tessaly::SearchInputCheck check =
       tessaly::CheckSearchInputs(options.folder, options.fileMask, options.searchString);
+  if (check.error == tessaly::SearchInputError::FolderMissing) {
+    return InputError("cannot search " + options.folder + ": " +
+                      FolderMissingReason(options.folder));
+  }
   if (check.error != tessaly::SearchInputError::None) return InputError(check.message);
 
   tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
                                                              options.type, options.searchString);
+  std::shared_ptr<const tessaly::DigestListMatcher> digestList;
   if (!options.digestListFile.empty()) {
     // The whole list is read and checked before the walk begins.
     const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
     if (!list.matcher) return InputError(list.error);
+    digestList = list.matcher;
     request.DigestMatcher = list.matcher;
   }
+  const bool json = options.format == tessaly::cli::OutputFormat::Json;
   request.Threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
@@ -99,7 +139,10 @@ int main(int argc, char** argv) {
   std::size_t matchCount = 0;
   bool folderUnreadable = false;
   bool folderLost = false;
+  tessaly::cli::RunSummary summary;
+  std::set<std::string> namedNetworkFolders;
   tessaly::ScanReports reports;
+  reports.counts = &summary.walk;
   reports.reportStatus = [&](std::string_view text) {
     if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
     status.Show(text);
@@ -112,23 +155,50 @@ int main(int argc, char** argv) {
     ++matchCount;
     if (!options.exportFile.empty()) exported.Append(path);
     std::string line;
-    if (options.format == tessaly::cli::OutputFormat::Json) {
-      line = tessaly::cli::JsonMatchLine(path, request.Type, tessaly::Utf16ToUtf8(candidate), facts);
+    const std::string candidateText = tessaly::Utf16ToUtf8(candidate);
+    const tessaly::ListIndicator* listed =
+        digestList ? digestList->IndicatorOf(candidateText) : nullptr;
+    if (json) {
+      std::optional<tessaly::cli::JsonIndicator> indicator;
+      if (listed)
+        indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
+      line = tessaly::cli::JsonMatchLine(path, request.Type, candidateText, facts,
+                                         indicator ? &*indicator : nullptr, options.summary);
+    } else if (options.printCandidate) {
+      line = candidateText;
+      if (listed && !listed->description.empty()) line += " " + OneLine(listed->description);
+      line += "\t" + path;
     } else {
-      line = options.printCandidate ? tessaly::Utf16ToUtf8(candidate) + "\t" + path : path;
+      line = path;
     }
     const bool printed = printer.Print(line);
     if (!printed) runStop.stopRequested.store(true);
   };
   reports.reportFolderError = [&](const std::string& folder,
-                                   const tessaly::platform::FolderProblem& problem) {
+                                  const tessaly::platform::FolderProblem& problem) {
     // The searched folder itself unreadable is an input error; a folder below it is told
     // and the walk goes on. A folder the system could not serve (no descriptor, memory or
     // I/O left) leaves the search incomplete, which is an error too, however much matched.
     if (folder == request.Folder) folderUnreadable = true;
     if (problem.failure == tessaly::platform::FolderFailure::Lost) folderLost = true;
+    ++summary.foldersUnreadable;
     status.Clear();
     SayError("cannot read folder " + folder + ": " + problem.reason);
+  };
+  reports.reportFileError = [&](const std::string& file, const std::string& reason) {
+    ++summary.filesUnreadable;
+    status.Clear();
+    SayError("cannot read file " + file + ": " + reason);
+  };
+  reports.reportFolderLeftOut = [&](const std::string& folder, tessaly::FolderLeftOut why,
+                                    std::string_view detail) {
+    summary.CountLeftOut(why);
+    if (why != tessaly::FolderLeftOut::NetworkFileSystem) return;
+    // A network file system is named once, however often the walk meets it.
+    if (!namedNetworkFolders.insert(folder).second) return;
+    status.Clear();
+    SayError("not entering " + folder + ": a network file system (" + std::string(detail) +
+             "); search it by its own path to sweep it");
   };
 
   runStop.namedSignals = tessaly::NamedSignals::Ignored;
@@ -141,6 +211,19 @@ int main(int argc, char** argv) {
     return InputError(failure.what());
   }
   status.Clear();
+  if (options.summary) {
+    const tessaly::platform::FileReadTotals read = tessaly::platform::ReadTotals();
+    summary.filesRead = read.files;
+    summary.bytesRead = read.bytes;
+    summary.stopped = interrupted.load() || !printer.Failure().empty();
+    summary.elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (json) {
+      printer.Print(tessaly::cli::SummaryJson(summary));
+    } else {
+      std::fprintf(stderr, "%s\n", tessaly::cli::SummaryText(summary).c_str());
+    }
+  }
   printer.Flush();
 
   // The list found so far is exported after Ctrl+C and after a failed write as well: the

@@ -1,48 +1,93 @@
 #include "fileinfo/digest_list.h"
 
+#include "fileinfo/digest_list_lines.h"
 #include "fileinfo/hex_text.h"
 
 namespace tessaly {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+enum class Insertion { NotHex, New, Known };
 
-template <typename Set>
-bool AddDigest(Set& set, std::string_view hex) {
-  typename Set::key_type digest;
-  if (!ParseHex(hex, digest)) return false;
-  set.insert(digest);
-  return true;
+template <typename Map>
+Insertion Insert(Map& map, std::string_view hex, std::size_t indicator) {
+  typename Map::key_type digest;
+  if (!ParseHex(hex, digest)) return Insertion::NotHex;
+  return map.emplace(digest, indicator).second ? Insertion::New : Insertion::Known;
 }
 
-template <typename Set, typename Digest>
-bool Holds(const Set& set, const std::optional<Digest>& digest) {
-  return digest && set.count(*digest) > 0;
+template <typename Map, typename Digest>
+bool Holds(const Map& map, const std::optional<Digest>& digest) {
+  return digest && map.count(*digest) > 0;
+}
+
+template <typename Map>
+const ListIndicator* Find(const Map& map, std::string_view hex,
+                          const std::vector<ListIndicator>& indicators) {
+  typename Map::key_type digest;
+  if (!ParseHex(hex, digest)) return nullptr;
+  const auto found = map.find(digest);
+  return found == map.end() ? nullptr : &indicators[found->second];
 }
 
 }  // namespace
 
+std::string UnsupportedKindOfLength(std::size_t hexDigits) {
+  switch (hexDigits) {
+    case 96:
+      return "SHA-384";
+    case 128:
+      return "SHA-512";
+    default:
+      return {};
+  }
+}
+
 bool DigestList::AddLine(std::string_view line) {
-  std::size_t at = 0;
-  while (at < line.size() && IsBlank(line[at])) ++at;
-  if (at == line.size() || line[at] == '#') return true;
-  // The checksum tools mark with a backslash a line whose file name they escaped.
-  if (line[at] == '\\') ++at;
-  std::size_t end = at;
-  while (end < line.size() && HexDigitValue(line[end]) >= 0) ++end;
-  if (end < line.size() && !IsBlank(line[end])) return false;
-  const std::string_view hex = line.substr(at, end - at);
+  std::string unsupportedKind;
+  return AddLine(line, 0, unsupportedKind) == Outcome::Added;
+}
+
+DigestList::Outcome DigestList::AddLine(std::string_view line, std::size_t lineNumber,
+                                        std::string& unsupportedKind) {
+  const ListLine read = ReadListLine(line);
+  switch (read.form) {
+    case ListLine::Form::Skipped:
+      return Outcome::Added;
+    case ListLine::Form::NotADigest:
+      return Outcome::NotADigest;
+    case ListLine::Form::Unsupported:
+      unsupportedKind = read.unsupportedKind;
+      return Outcome::Unsupported;
+    case ListLine::Form::Digest:
+      break;
+  }
+  return AddDigest(read.hex, {lineNumber, {}, read.description}, unsupportedKind);
+}
+
+DigestList::Outcome DigestList::AddDigest(std::string_view hex, ListIndicator indicator,
+                                          std::string& unsupportedKind) {
+  const std::size_t index = indicators_.size();
+  Insertion insertion = Insertion::NotHex;
   switch (hex.size()) {
     case 2 * Md5::kDigestSize:
-      return AddDigest(md5_, hex);
+      insertion = Insert(md5_, hex, index);
+      break;
     case 2 * Sha1::kDigestSize:
-      return AddDigest(sha1_, hex);
+      insertion = Insert(sha1_, hex, index);
+      break;
     case 2 * Sha256::kDigestSize:
-      return AddDigest(sha256_, hex);
+      insertion = Insert(sha256_, hex, index);
+      break;
     default:
-      return false;
+      unsupportedKind = UnsupportedKindOfLength(hex.size());
+      if (!unsupportedKind.empty() && IsHexText(hex)) return Outcome::Unsupported;
+      return Outcome::NotADigest;
   }
+  if (insertion == Insertion::NotHex) return Outcome::NotADigest;
+  // A digest listed before keeps its first entry.
+  if (insertion == Insertion::New) indicators_.push_back(std::move(indicator));
+  return Outcome::Added;
 }
 
 DigestSet DigestList::KindsPresent() const {
@@ -56,21 +101,17 @@ std::string DigestList::MatchedDigest(const FileDigests& digests) const {
   return "";
 }
 
-DigestListParse ParseDigestList(std::string_view text) {
-  DigestListParse parse;
-  std::size_t lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!parse.list.AddLine(line)) {
-      parse.badLine = lineNumber;
-      return parse;
-    }
+const ListIndicator* DigestList::IndicatorOf(std::string_view hex) const {
+  switch (hex.size()) {
+    case 2 * Md5::kDigestSize:
+      return Find(md5_, hex, indicators_);
+    case 2 * Sha1::kDigestSize:
+      return Find(sha1_, hex, indicators_);
+    case 2 * Sha256::kDigestSize:
+      return Find(sha256_, hex, indicators_);
+    default:
+      return nullptr;
   }
-  return parse;
 }
 
 }  // namespace tessaly

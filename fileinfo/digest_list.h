@@ -1,10 +1,10 @@
 // A list of known digests and the look-up of a file's digests in it.
 //
-// The list holds one digest a line: 32, 40 or 64 hexadecimal digits in either case, for MD5,
-// SHA-1 or SHA-256; the kinds may be mixed. Anything may follow the digest after a space or
-// a tab, so the output of the usual checksum tools reads as a list as it is (including the
-// backslash they put before a digest whose file name they had to escape). Blank lines and
-// lines whose first character other than spaces and tabs is "#" are skipped.
+// Lists come in the forms responders are handed (see ParseDigestList); each digest's kind is
+// told by its length: 32, 40 or 64 hexadecimal digits in either case, for MD5, SHA-1 or
+// SHA-256, mixed as they come. Each digest keeps where it came from on the list (its line, or
+// the indicator's id) and the description the list gives it, if any, so that a match can say
+// which entry it matched.
 #pragma once
 
 #include <array>
@@ -14,17 +14,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "fileinfo/file_hashes.h"
 
 namespace tessaly {
 
+// Where a digest stands on its list.
+struct ListIndicator {
+  std::size_t line = 0;     // the line (from 1) it was read from; 0 where the list has no lines
+  std::string id;           // the indicator's id, for a list of indicator objects
+  std::string description;  // the name or description the list gives it; may be empty
+};
+
 class DigestList {
  public:
-  // Takes one line of a list (without its line end): adds its digest, or passes over a blank
-  // line or a comment; false, and nothing added, for a line that is none of these.
+  enum class Outcome { Added, NotADigest, Unsupported };
+
+  // Takes one line of a plain list (without its line end): the checksum tools' output, the
+  // BSD form "ALGO (name) = digest", or "digest;description". Adds its digest, or passes over
+  // a blank line or a comment; false, and nothing added, for a line that is none of these.
   bool AddLine(std::string_view line);
+  // The same, numbered, with the outcome: a line with a digest of a kind that cannot be
+  // looked for (SHA-512) is Unsupported, and `unsupportedKind` names the kind.
+  Outcome AddLine(std::string_view line, std::size_t lineNumber, std::string& unsupportedKind);
+
+  // Adds the digest `hex`, whose kind its length tells. The first entry of a digest that
+  // is on the list twice keeps its indicator.
+  Outcome AddDigest(std::string_view hex, ListIndicator indicator, std::string& unsupportedKind);
 
   // Which digests a file needs so that it can be looked up: the kinds on the list.
   DigestSet KindsPresent() const;
@@ -34,6 +52,9 @@ class DigestList {
   // The file's digest that is on the list, as upper-case hexadecimal text; SHA-256 is looked
   // up first, then SHA-1, then MD5. The empty text when none is.
   std::string MatchedDigest(const FileDigests& digests) const;
+
+  // The entry of the digest `hex` (as MatchedDigest gives it); nothing when it is not listed.
+  const ListIndicator* IndicatorOf(std::string_view hex) const;
 
  private:
   // Hashes every byte of a digest, so that digests that share their first bytes still land
@@ -46,17 +67,41 @@ class DigestList {
     }
   };
 
-  std::unordered_set<Md5::Digest, BytesHash> md5_;
-  std::unordered_set<Sha1::Digest, BytesHash> sha1_;
-  std::unordered_set<Sha256::Digest, BytesHash> sha256_;
+  // Each digest maps to its entry in indicators_.
+  std::unordered_map<Md5::Digest, std::size_t, BytesHash> md5_;
+  std::unordered_map<Sha1::Digest, std::size_t, BytesHash> sha1_;
+  std::unordered_map<Sha256::Digest, std::size_t, BytesHash> sha256_;
+  std::vector<ListIndicator> indicators_;
 };
+
+// The kind of digest that `hexDigits` digits make when it is one that cannot be looked for
+// ("SHA-384", "SHA-512"); empty otherwise.
+std::string UnsupportedKindOfLength(std::size_t hexDigits);
 
 struct DigestListParse {
   DigestList list;
   std::size_t badLine = 0;  // the number (from 1) of the first line that is not a digest; 0: none
+  // What is wrong with the list, without its name: "not a digest" for a bad line, the kind
+  // of an unsupported digest, or why a list of indicators cannot be read. Empty when sound.
+  std::string problem;
+
+  bool Failed() const { return !problem.empty(); }
 };
 
-// Reads the list line by line; lines end with LF or CR LF.
+// Reads a list in any of the forms below, told apart line by line or by a header:
+// - the checksum tools' output: "digest  name", "digest *name", "\digest  escaped\nname",
+//   also NUL-separated (their -z);
+// - the BSD form "ALGO (name) = digest" (and "ALGO(name)= digest");
+// - hashdeep's output, whose "%%%%" header names the columns and whose "##" lines are remarks;
+// - "digest;description" (or "digest,description");
+// - delimited text (comma, semicolon or tab) with a header row that names the digest
+//   column(s) (md5, sha1, sha-1, sha256, sha-256, hash, or these followed by "_hash") and
+//   perhaps a description or name column;
+// - a STIX 2.1 bundle (JSON): the file-hash comparisons of its indicators' patterns, each
+//   with its indicator's name.
+// A UTF-8 byte order mark is passed over; lines end with LF or CR LF. Blank lines and lines
+// starting with "#" are skipped. Descriptions come from "digest;description", a description
+// or name column, or an indicator's name; a checksum tool's file name is none.
 DigestListParse ParseDigestList(std::string_view text);
 
 }  // namespace tessaly

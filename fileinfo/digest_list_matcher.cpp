@@ -15,13 +15,21 @@ LoadedDigestList LoadDigestList(const std::string& path) {
   LoadedDigestList loaded;
   std::string content;
   std::string reason;
-  if (!platform::ReadWholeFile(path, content, reason)) {
+  const bool read = path == "-" ? platform::ReadStandardInput(content, reason)
+                                : platform::ReadWholeFile(path, content, reason);
+  if (!read) {
     loaded.error = "cannot read the digest list " + path + ": " + reason;
     return loaded;
   }
   DigestListParse parse = ParseDigestList(content);
-  if (parse.badLine != 0) {
-    loaded.error = path + ":" + std::to_string(parse.badLine) + ": not a digest";
+  if (parse.Failed()) {
+    const std::string where =
+        parse.badLine != 0 ? path + ":" + std::to_string(parse.badLine) : path;
+    loaded.error = where + ": " + parse.problem;
+    return loaded;
+  }
+  if (parse.list.Size() == 0) {
+    loaded.error = "no digests in " + path;
     return loaded;
   }
   loaded.matcher = std::make_shared<DigestListMatcher>(std::move(parse.list));

@@ -18,16 +18,21 @@ class DigestListMatcher : public FileDigestMatcher {
   // as for every digest of a run.
   std::string MatchedDigest(const platform::FileLocation& file) const override;
 
+  // The list's entry for a digest MatchedDigest gave.
+  const ListIndicator* IndicatorOf(std::string_view hex) const { return list_.IndicatorOf(hex); }
+
  private:
   DigestList list_;
 };
 
 struct LoadedDigestList {
   std::shared_ptr<const DigestListMatcher> matcher;  // nothing on failure
-  std::string error;  // "FILE:LINE: not a digest", or why the file cannot be read
+  // "FILE:LINE: not a digest", "no digests in FILE", what else is wrong with the list, or
+  // why the file cannot be read.
+  std::string error;
 };
 
-// Reads and parses the list file.
+// Reads and parses the list file; "-" reads standard input.
 LoadedDigestList LoadDigestList(const std::string& path);
 
 }  // namespace tessaly

@@ -32,6 +32,15 @@ inline int HexDigitValue(char c) {
   return -1;
 }
 
+// Whether `text` is made of hexadecimal digits alone (and is not empty).
+inline bool IsHexText(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (HexDigitValue(c) < 0) return false;
+  }
+  return true;
+}
+
 // Reads `text` (exactly twice as many hexadecimal digits as `digest` has bytes) into `digest`;
 // false, with `digest` unspecified, when a character is not a hexadecimal digit.
 template <typename Digest>

@@ -15,11 +15,10 @@ bool FolderExists(const std::string& path);
 // True only for an existing file, never for a folder.
 bool FileExists(const std::string& path);
 
-// Creates `folder` and every missing parent, outermost first. A level that cannot be made
-// does not stop the attempt (a drive or a share's server name is no folder to make); callers
-// test FolderExists afterwards, and `failure`, when given, receives the system's words for
-// the last level that could not be made.
-void CreateFolderTree(const std::string& folder, std::string* failure = nullptr);
+// Creates `folder` and every missing parent, outermost first. Callers test FolderExists
+// afterwards; the answer is the system's reason why the last level that could not be made
+// failed (empty when every attempt succeeded), for the message when the folder is missing.
+std::string CreateFolderTree(const std::string& folder);
 
 // The root the folder field starts at ("/" on POSIX, the system drive's root on Windows).
 std::string SystemRootFolder();

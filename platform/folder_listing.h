@@ -39,19 +39,24 @@ struct FolderListing {
   // system files included, in the order the system yields them. On POSIX only regular files
   // (after following links) are listed: FIFOs, sockets and devices never are.
   std::vector<TSearchRec> files;
-  // Sub-folder pass: every folder (links to folders included) that is neither hidden nor
-  // system, "." and ".." left out, in the order the system yields them.
+  // Sub-folder pass: every folder (links to folders included) that is neither hidden (unless
+  // the options enter hidden folders) nor system, "." and ".." left out, in the order the
+  // system yields them.
   std::vector<TSearchRec> subfolders;
   // The sub-folder was reached through a link (see SubfolderOpening).
   bool throughLink = false;
+  // The mount point of a network file system (its name), which the walk does not enter below
+  // the searched folder: it was opened but not read.
+  std::string networkFileSystem;
   // Why the folder could not be read (opened or listed to its end); none when it was. What
   // was listed before a failure stays listed.
   FolderProblem problem;
 };
 
 struct ListingOptions {
-  bool wantSubfolders = true;  // false: the sub-folder pass is not needed
-  bool wantFileSizes = true;   // false: sizes may stay 0, which saves a status call per file
+  bool wantSubfolders = true;       // false: the sub-folder pass is not needed
+  bool wantFileSizes = true;        // false: sizes may stay 0, which saves a status call per file
+  bool enterHiddenFolders = false;  // true: hidden folders are sub-folders to enter too
   // When set, a file's size is asked for only where this answers true for its name: a name
   // search has no use for the size of a file whose name it turns away. Where the listing
   // has the size for free it fills it in regardless.

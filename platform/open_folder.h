@@ -24,14 +24,6 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
-struct FolderIdentityHash {
-  std::size_t operator()(const FolderIdentity& identity) const {
-    return std::hash<std::uint64_t>()((identity.index ^ identity.indexHigh) * 0x9E3779B97F4A7C15ULL ^
-                                      identity.volume) ^
-           std::hash<std::string>()(identity.finalPath);
-  }
-};
-
 // Why a folder could not be opened or read, by what it means for the search.
 enum class FolderFailure {
   None,
@@ -81,6 +73,9 @@ struct SubfolderOpening {
   // folder swapped for a link since it was listed. The walk judges it by the rule for links.
   // A volume mounted in a folder (a reparse point that resolves to itself) is no link.
   bool throughLink = false;
+  // The name of the network file system whose mount point the folder is (on POSIX), which the
+  // walk does not enter below the searched folder; empty for any other folder.
+  std::string networkFileSystem;
   FolderProblem problem;      // why the folder could not be opened
 };
 
@@ -118,11 +113,14 @@ enum class TreePlace {
   Outside,    // not within the searched tree
   Reached,    // within it, where the walk goes by itself: the folder itself or below it, through
               // folders that are neither hidden nor system
-  Unreached,  // within it, but below a folder the walk never enters (a hidden folder)
+  Unreached,  // within it, but below a folder the walk never enters (a hidden folder, unless
+              // the walk enters those)
 };
 
 // Where `folder` lies by where it really is: the question for a link, whose target the walk
 // reaches by itself only when it lies inside the searched tree in a part the walk enters.
-TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root);
+// `hiddenFoldersEntered`: the walk enters hidden folders too.
+TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root,
+                      bool hiddenFoldersEntered = false);
 
 }  // namespace tessaly::platform

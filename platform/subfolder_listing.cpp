@@ -13,7 +13,8 @@ std::function<void(const OpenFolder&, FolderListing&)>& ListingSeam() {
 
 }  // namespace
 
-void SetListingTestSeam(std::function<void(const OpenFolder& folder, FolderListing& listing)> seam) {
+void SetListingTestSeam(
+    std::function<void(const OpenFolder& folder, FolderListing& listing)> seam) {
   ListingSeam() = std::move(seam);
 }
 
@@ -27,13 +28,14 @@ FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
                             const ListingOptions& options) {
   SubfolderOpening opening = OpenSubfolder(parent, entry, path);
   FolderListing listing;
-  if (opening.folder && !opening.systemFolder) {
+  if (opening.folder && !opening.systemFolder && opening.networkFileSystem.empty()) {
     listing = ListFolder(*opening.folder, fileMask, options);
   }
   if (opening.problem) listing.problem = std::move(opening.problem);
   listing.folder = std::move(opening.folder);
   listing.systemFolder = opening.systemFolder;
   listing.throughLink = opening.throughLink;
+  listing.networkFileSystem = std::move(opening.networkFileSystem);
   return listing;
 }
 

@@ -13,6 +13,9 @@ namespace tessaly::platform {
 // list may come from another program. On failure gives false and the system's reason.
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason);
 
+// Reads standard input to its end, the same way.
+bool ReadStandardInput(std::string& content, std::string& reason);
+
 struct FileFacts {
   std::int64_t size = 0;
   // The last modification, in seconds and nanoseconds since 1970-01-01 00:00 UTC.

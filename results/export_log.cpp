@@ -39,10 +39,10 @@ bool ExportListToFile(const PathList& entries, const std::string& path, std::str
   };
   const std::string folder = platform::FolderPart(path);
   if (!folder.empty() && !platform::FolderExists(folder)) {
-    std::string why;
-    platform::CreateFolderTree(folder, &why);
+    const std::string reason = platform::CreateFolderTree(folder);
     if (!platform::FolderExists(folder)) {
-      return fail(why.empty() ? "its folder cannot be made" : "its folder cannot be made: " + why);
+      return fail("its folder " + folder + " cannot be made: " +
+                  (reason.empty() ? std::string("the folder is missing") : reason));
     }
   }
   auto file = platform::FileExists(path) ? OpenExistingLog(path) : platform::CreateLogFile(path);

@@ -1,5 +1,6 @@
 #include "scan/evaluate_entry.h"
 
+#include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
 #include "scan/candidate_providers.h"
 #include "scan/stop_signals.h"
@@ -81,17 +82,21 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                                    std::u16string* candidate,
-                                   const platform::FolderRef& folder) const {
+                                   const platform::FolderRef& folder,
+                                   std::string* readFailure) const {
   if (!PassesFilters(entry)) return false;
   if (request_.Type == SearchType::Filename) {
     const bool matches = NameMatches(entry.Name);
     if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
     return matches;
   }
+  platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
   std::u16string text = CandidateText(folderPath, entry, folder);
+  std::string failure = platform::TakeReadFailure();
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
   if (text.empty() && ReadsDigest() && StopCutReadingShort()) return false;
+  if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
   const bool matches = request_.Type == SearchType::DigestList

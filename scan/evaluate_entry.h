@@ -18,10 +18,13 @@ class MatchEvaluator {
 
   // True when the file `folderPath` + `entry.Name` is a match; `candidate` receives the text
   // that was matched. The filters are tested first, so a file they turn away is never read.
-  // Where the walk holds the folder open as `folder`, the file is read through it.
+  // Where the walk holds the folder open as `folder`, the file is read through it. Where the
+  // file had to be read and could not, `readFailure` (when given) receives the system's
+  // reason; it is left empty otherwise.
   bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                      std::u16string* candidate = nullptr,
-                     const platform::FolderRef& folder = nullptr) const;
+                     const platform::FolderRef& folder = nullptr,
+                     std::string* readFailure = nullptr) const;
 
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.SkipBySize; }

@@ -1,5 +1,6 @@
 #include "scan/folder_walker.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -118,11 +119,16 @@ class FolderWalker {
   // workers, they read the file while the walk goes on, and the reports follow in walk order.
   bool FileReached(const TSearchRec& entry, const platform::FolderRef& folder,
                    std::u16string& candidate) {
+    if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     ReportScanning(entry.Name);
-    if (evaluator_.EvaluateEntry(currentPath_, entry,
-                                 reports_.wantsCandidate ? &candidate : nullptr, folder) &&
-        reports_.reportMatch) {
+    readFailure_.clear();
+    const bool matched = evaluator_.EvaluateEntry(
+        currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_);
+    if (!readFailure_.empty() && reports_.reportFileError) {
+      reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
+    }
+    if (matched && reports_.reportMatch) {
       matchPath_.assign(currentPath_).append(entry.Name);
       std::optional<platform::FileFacts> facts;
       if (reports_.wantsFileFacts) {
@@ -145,11 +151,18 @@ class FolderWalker {
     if (problem && reports_.reportFolderError) reports_.reportFolderError(folderPath, problem);
   }
 
+  // Answers false, for GoesInto, after telling why the current folder is left out.
+  bool LeftOut(FolderLeftOut why, std::string_view detail = {}) const {
+    if (reports_.reportFolderLeftOut) reports_.reportFolderLeftOut(currentPath_, why, detail);
+    return false;
+  }
+
   static platform::ListingOptions MakeListingOptions(const ScanFilters& filters,
                                                      const MatchEvaluator& evaluator) {
     platform::ListingOptions options;
     options.wantSubfolders = filters.Recursive;
     options.wantFileSizes = evaluator.NeedsFileSizes();
+    options.enterHiddenFolders = filters.EnterHiddenFolders;
     if (options.wantFileSizes && !evaluator.ReadsFiles()) {
       // The name decides first: every check must pass, so leaving out the size of a file
       // whose name fails changes no result.
@@ -237,21 +250,35 @@ class FolderWalker {
   // it was reached. This ends every loop of links and lists no file twice.
   bool Enter(const platform::FolderIdentity& identity) {
     if (!identity.known) return true;
-    return entered_.insert(identity).second;
+    if (!identity.finalPath.empty()) return enteredByPath_.insert(identity.finalPath).second;
+    return entered_.insert({identity.volume, identity.index, identity.indexHigh}).second;
   }
+
+  // A folder's identity as numbers alone: a set of them holds one per folder of the tree.
+  using NumericIdentity = std::array<std::uint64_t, 3>;
+  struct NumericIdentityHash {
+    std::size_t operator()(const NumericIdentity& identity) const {
+      return std::hash<std::uint64_t>()((identity[1] ^ identity[2]) * 0x9E3779B97F4A7C15ULL ^
+                                        identity[0]);
+    }
+  };
 
   // Whether the walk goes into the sub-folder read as `listing`: not into a system folder,
   // nor through a link whose target the walk reaches by itself (it is listed under its real
   // path), nor into a folder already entered. A folder that could not be opened is still gone
   // into, and yields nothing but its problem.
   bool GoesInto(const platform::FolderListing& listing) {
-    if (listing.systemFolder) return false;
+    if (listing.systemFolder) return LeftOut(FolderLeftOut::SystemFolder);
+    if (!listing.networkFileSystem.empty()) {
+      return LeftOut(FolderLeftOut::NetworkFileSystem, listing.networkFileSystem);
+    }
     if (!listing.folder) return true;
     if (listing.throughLink &&
-        platform::PlaceInTree(*listing.folder, *root_) == platform::TreePlace::Reached) {
-      return false;
+        platform::PlaceInTree(*listing.folder, *root_, filters_.EnterHiddenFolders) ==
+            platform::TreePlace::Reached) {
+      return LeftOut(FolderLeftOut::LinkIntoTree);
     }
-    return Enter(listing.folder->Identity());
+    return Enter(listing.folder->Identity()) || LeftOut(FolderLeftOut::AlreadyEntered);
   }
 
   // The walk of one folder up to its sub-folders, already read as `listing`, at the current
@@ -260,6 +287,7 @@ class FolderWalker {
   bool VisitFolder(platform::FolderListing listing, std::string name, bool throughLink) {
     if (poller_.StopOrCloseRequested()) return false;
     ReportProblem(currentPath_, listing.problem);
+    if (listing.folder && reports_.counts) ++reports_.counts->foldersEntered;
     const ListingReadAhead::FolderKey firstKey = readAhead_ ? ExpectSubfolders(listing) : 0;
 
     std::u16string candidate;
@@ -456,6 +484,7 @@ class FolderWalker {
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
   std::string matchPath_;  // reused, so a match costs no allocation of its own
+  std::string readFailure_;
   const bool foldersHoldDescriptors_;
   platform::FolderRef root_;
   std::vector<Frame> stack_;
@@ -467,19 +496,20 @@ class FolderWalker {
   // The folder of the frame the walk last came back from, at the stack depth it had.
   platform::FolderRef carried_;
   std::size_t carriedDepth_ = 0;
-  std::unordered_set<platform::FolderIdentity, platform::FolderIdentityHash> entered_;
+  std::unordered_set<NumericIdentity, NumericIdentityHash> entered_;
+  std::unordered_set<std::string> enteredByPath_;  // where the system gave no numbers
   mutable std::mutex expectedMutex_;
   // Announced to the read-ahead, not yet taken.
   std::unordered_map<ListingReadAhead::FolderKey, ExpectedSubfolder> expected_;
   ListingReadAhead::FolderKey nextKey_ = 0;
-  std::unique_ptr<OrderedFilePool> pool_;  // only when workers read the files
+  std::unique_ptr<OrderedFilePool> pool_;        // only when workers read the files
   std::unique_ptr<ListingReadAhead> readAhead_;  // only for a recursive walk
 };
 
 }  // namespace
 
-bool ScanFolder(const ScanRequest& request, const ScanFilters& filters,
-                const ScanReports& reports, const RunStopState* runStop) {
+bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
+                const RunStopState* runStop) {
   RenewSignalWatches();
   FolderWalker walker(request, filters, reports, runStop);
   // A run that ignores the named signals reads files under its own stop alone, here as on its

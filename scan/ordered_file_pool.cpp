@@ -58,16 +58,17 @@ void OrderedFilePool::WorkerLoop() {
     bool matched = false;
     std::u16string candidate;
     std::optional<platform::FileFacts> facts;
+    std::string readFailure;
     std::exception_ptr failure;
     if (!abandoned_.load(std::memory_order_relaxed)) {
       try {
         matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
                                            reports_.wantsCandidate ? &candidate : nullptr,
-                                           item->folder);
+                                           item->folder, &readFailure);
         // Asked while the folder is still held, so no path is looked up again.
         if (matched && reports_.wantsFileFacts) {
-          facts = platform::GetFileFacts(platform::FileLocation(
-              item->folderPath + item->entry.Name, item->folder, item->entry.Name));
+          facts = platform::GetFileFacts(platform::FileLocation(item->folderPath + item->entry.Name,
+                                                                item->folder, item->entry.Name));
         }
       } catch (...) {
         failure = std::current_exception();
@@ -80,6 +81,7 @@ void OrderedFilePool::WorkerLoop() {
     item->matched = matched;
     item->candidate = std::move(candidate);
     item->facts = std::move(facts);
+    item->readFailure = std::move(readFailure);
     item->failure = failure;
     item->done = true;
     // Only the front is ever waited for, or room among the held folders; waking the walker
@@ -195,6 +197,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
       }
     }
     if (front->failure) std::rethrow_exception(front->failure);
+    if (!front->readFailure.empty() && reports_.reportFileError) {
+      reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
+    }
     if (front->matched && reports_.reportMatch) {
       reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate, front->facts);
     }

@@ -34,6 +34,9 @@ struct ScanFilters {
   bool SkipSystem = false;
   bool SkipBySize = true;
   std::int32_t MaxSizeMB = 25;  // in units of 1,048,576 bytes
+  // Hidden folders are entered too. The windows never set it: there, as by default, a hidden
+  // folder is never entered whatever the filters say.
+  bool EnterHiddenFolders = false;
 };
 
 // What a DigestList search asks of each file: the digest of the file that is on the list,

@@ -2,8 +2,9 @@
 _quillmoor_tessaly_cli() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD-1]}
-  local options="--mask --type --string --digest-list --no-recursive --skip-hidden --skip-system
-    --no-size-limit --max-size-mb --threads --candidate --format -0 --null --export --quiet -h --help --version"
+  local options="--mask --type --string --digest-list --no-recursive --skip-hidden --hidden-folders
+    --skip-system --no-size-limit --max-size-mb --threads --low-priority --candidate --format -0 --null
+    --export --quiet --summary -h --help --version"
 
   # --option=value: complete the value
   if [[ $current == --*=* ]]; then

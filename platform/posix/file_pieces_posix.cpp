@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/file_pieces.h"
+#include "platform/file_reading_record.h"
 #include "platform/posix/posix_folder.h"
 
 namespace tessaly::platform {
@@ -37,7 +39,9 @@ class PosixFilePieces final : public FilePieces {
     while (count > 0) {
       const ssize_t got = pread(fd_, out, count, static_cast<off_t>(offset));
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) NoteReadFailure(std::strerror(errno));
       if (got <= 0) return false;  // an error, or the file ends early
+      CountBytesRead(static_cast<std::uint64_t>(got));
       out += got;
       offset += got;
       count -= static_cast<std::size_t>(got);
@@ -57,18 +61,26 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
   // O_NONBLOCK keeps a FIFO or device from holding the open; anything but a regular file is
   // closed again unread.
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = -1;
-  if (file.folder && !file.name.empty()) {
-    fd = openat(DescriptorOf(*file.folder), file.name.c_str(), kFlags);
-  } else if (!file.path.empty()) {
-    fd = open(file.path.c_str(), kFlags);
+  const auto openWith = [&file](int flags) {
+    if (file.folder && !file.name.empty()) {
+      return openat(DescriptorOf(*file.folder), file.name.c_str(), flags);
+    }
+    return file.path.empty() ? (errno = ENOENT, -1) : open(file.path.c_str(), flags);
+  };
+  // A sweep leaves the access times alone, which backup and clean-up jobs go by. Only the
+  // file's owner (or a privileged process) may ask that; anyone else reads it as usual.
+  int fd = openWith(kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = openWith(kFlags);
+  if (fd < 0) {
+    NoteReadFailure(std::strerror(errno));
+    return nullptr;
   }
-  if (fd < 0) return nullptr;
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     return nullptr;
   }
+  CountFileOpened();
   return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size));
 }
 

@@ -38,15 +38,16 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-void CreateFolderTree(const std::string& folder, std::string* failure) {
+std::string CreateFolderTree(const std::string& folder) {
   // Each prefix that ends at a separator is one level, outermost first.
+  std::string reason;
   for (std::size_t i = 1; i <= folder.size(); ++i) {
     if (i == folder.size() || folder[i] == kPathSeparator) {
       const std::string level = folder.substr(0, i);
-      if (!FolderExists(level) && mkdir(level.c_str(), 0777) != 0 && failure != nullptr)
-        *failure = std::strerror(errno);
+      if (!FolderExists(level) && mkdir(level.c_str(), 0777) != 0) reason = std::strerror(errno);
     }
   }
+  return reason;
 }
 
 std::string SystemRootFolder() { return "/"; }

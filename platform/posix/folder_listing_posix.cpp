@@ -78,7 +78,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
       type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
-      if (options.wantSubfolders && !hidden) {
+      if (options.wantSubfolders && (!hidden || options.enterHiddenFolders)) {
         const std::uint32_t linkBit = link ? kAttrLink : 0;
         listing.subfolders.push_back({std::string(name), kAttrDirectory | hiddenBit | linkBit, 0});
       }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/folder_listing.h"
+#include "platform/posix/network_file_systems.h"
 #include "platform/posix/posix_folder.h"
 #include "platform/posix/pseudo_file_systems.h"
 
@@ -142,6 +143,15 @@ SubfolderOpening OpenSubfolder(const OpenFolder& parent, const TSearchRec& entry
     opening.systemFolder = true;
     return opening;
   }
+  std::string network = SeamNetworkType(identity);
+  if (network.empty() && identity.volume != parent.Identity().volume) {
+    network = NetworkFileSystemAt(fd, status);
+  }
+  if (!network.empty()) {
+    close(fd);
+    opening.networkFileSystem = std::move(network);
+    return opening;
+  }
   opening.folder = Adopt(fd, status);
   return opening;
 }
@@ -197,13 +207,16 @@ bool IsHiddenEntryOf(int holder, const FolderIdentity& folder) {
 
 }  // namespace
 
-TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root) {
+TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root,
+                      bool hiddenFoldersEntered) {
   if (folder.Identity() == root.Identity()) return TreePlace::Reached;
   // Climb through ".." to the top of the file system; O_PATH needs no right to read the
   // folders on the way. Each step remembers whether the folder below it is a hidden one.
   int current = openat(DescriptorOf(folder), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
   FolderIdentity below = folder.Identity();
+  // Where the walk enters hidden folders, none stands in its way.
   bool belowHidden = false;
+  const bool askHidden = !hiddenFoldersEntered;
   TreePlace place = TreePlace::Outside;
   while (current >= 0) {
     struct stat status {};
@@ -212,7 +225,7 @@ TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root) {
     if (here == below) break;  // the top: its ".." is itself
     // Asked only while the answer can still matter: once a hidden folder is on the way, the
     // target is unreached if the climb meets the root at all.
-    if (!belowHidden) belowHidden = IsHiddenEntryOf(current, below);
+    if (askHidden && !belowHidden) belowHidden = IsHiddenEntryOf(current, below);
     if (here == root.Identity()) {
       place = belowHidden ? TreePlace::Unreached : TreePlace::Reached;
       break;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/mount_table.h"
 #include "platform/posix/pseudo_file_systems.h"
 
 namespace tessaly::platform {
@@ -42,8 +43,9 @@ constexpr std::uint32_t kPseudoMagics[] = {
 // only the mount table tells the two apart.
 constexpr std::uint32_t kTmpfsMagic = 0x01021994;
 
-// The file system type the mount table gives for the mount on device `device`; empty when it
-// cannot be read. A line of /proc/self/mountinfo reads
+}  // namespace
+
+// A line of /proc/self/mountinfo reads
 // "ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [TAGS...] - TYPE SOURCE SUPEROPTIONS".
 std::string MountTypeOf(dev_t device) {
   FILE* table = std::fopen("/proc/self/mountinfo", "re");
@@ -65,6 +67,8 @@ std::string MountTypeOf(dev_t device) {
   std::fclose(table);
   return type;
 }
+
+namespace {
 
 std::function<bool(const FolderIdentity&)>& Seam() {
   static std::function<bool(const FolderIdentity&)> seam;

@@ -10,6 +10,26 @@
 
 namespace tessaly::platform {
 
+namespace {
+
+// Reads `fd` to its end.
+bool ReadToEnd(int fd, std::string& content, std::string& reason) {
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count == 0) return true;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      reason = std::strerror(errno);
+      return false;
+    }
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -22,21 +42,13 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
     reason = std::strerror(EISDIR);
     return false;
   }
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      reason = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
+  const bool read = ReadToEnd(fd, content, reason);
   close(fd);
-  return true;
+  return read;
+}
+
+bool ReadStandardInput(std::string& content, std::string& reason) {
+  return ReadToEnd(STDIN_FILENO, content, reason);
 }
 
 namespace {

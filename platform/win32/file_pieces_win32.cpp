@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/file_pieces.h"
+#include "platform/file_reading_record.h"
 #include "platform/win32/wide_text.h"
 
 namespace tessaly::platform {
@@ -42,7 +43,11 @@ class MappedFilePieces final : public FilePieces {
     const std::size_t shift = static_cast<std::size_t>(offset - start);
     view_ = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
                           static_cast<DWORD>(start & 0xFFFFFFFF), count + shift);
-    if (view_ == nullptr) return nullptr;
+    if (view_ == nullptr) {
+      NoteReadFailure(win32::ErrorText(GetLastError()));
+      return nullptr;
+    }
+    CountBytesRead(count);
     return static_cast<const std::uint8_t*>(view_) + shift;
   }
 
@@ -54,7 +59,12 @@ class MappedFilePieces final : public FilePieces {
     while (count > 0) {
       DWORD got = 0;
       const DWORD want = static_cast<DWORD>(count < kMaxPieceSize ? count : kMaxPieceSize);
-      if (!ReadFile(file_, out, want, &got, nullptr) || got == 0) return false;
+      if (!ReadFile(file_, out, want, &got, nullptr)) {
+        NoteReadFailure(win32::ErrorText(GetLastError()));
+        return false;
+      }
+      if (got == 0) return false;  // the file ends early
+      CountBytesRead(got);
       out += got;
       count -= got;
     }
@@ -81,7 +91,10 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location) {
   if (path.empty()) return nullptr;
   const HANDLE file = CreateFileW(win32::ToWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) {
+    NoteReadFailure(win32::ErrorText(GetLastError()));
+    return nullptr;
+  }
   LARGE_INTEGER size;
   // Pipes, consoles and devices are no files to take a digest of.
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
@@ -96,6 +109,7 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location) {
       return nullptr;
     }
   }
+  CountFileOpened();
   return std::make_unique<MappedFilePieces>(file, mapping, size.QuadPart);
 }
 

@@ -53,18 +53,19 @@ bool FileExists(const std::string& path) {
   return attributes != kInvalidAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void CreateFolderTree(const std::string& folder, std::string* failure) {
+std::string CreateFolderTree(const std::string& folder) {
   // Each prefix that ends at a separator is one level, outermost first ("C:" and a share's
   // server name fail harmlessly and are tested afterwards like every level).
+  std::string reason;
   for (std::size_t i = 1; i <= folder.size(); ++i) {
     if (i == folder.size() || folder[i] == kPathSeparator) {
       const std::string level = folder.substr(0, i);
-      if (!FolderExists(level) && !CreateDirectoryW(win32::ToWide(level).c_str(), nullptr) &&
-          failure != nullptr) {
-        *failure = win32::ErrorText(GetLastError());
+      if (!FolderExists(level) && !CreateDirectoryW(win32::ToWide(level).c_str(), nullptr)) {
+        reason = win32::ErrorText(GetLastError());
       }
     }
   }
+  return reason;
 }
 
 std::string SystemRootFolder() {

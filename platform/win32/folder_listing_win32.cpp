@@ -63,8 +63,10 @@ FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
                 [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
 
   if (options.wantSubfolders) {
-    const DWORD subfolderError =
-        Enumerate(wideFolder + L"*.*", kSubfolderPassAttributes, [&](const WIN32_FIND_DATAW& data) {
+    const DWORD subfolderError = Enumerate(
+        wideFolder + L"*.*",
+        kSubfolderPassAttributes | (options.enterHiddenFolders ? FILE_ATTRIBUTE_HIDDEN : 0),
+        [&](const WIN32_FIND_DATAW& data) {
           // Plain files come through this pass too; only folders are entered.
           if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
           if (IsDotOrDotDot(data.cFileName)) return;

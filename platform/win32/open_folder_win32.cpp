@@ -149,7 +149,8 @@ FolderRef OpenSearchedFolder(const std::string& path) { return OpenFolderAt(path
 
 SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const TSearchRec& entry,
                                const std::string& path) {
-  // Hidden and system folders never reach here: the sub-folder pass passes them over.
+  // System folders never reach here, nor hidden ones unless the walk enters them: the
+  // sub-folder pass passes them over.
   SubfolderOpening opening;
   opening.folder = OpenFolderAt(path);
   if (entry.Attr & kAttrLink) {
@@ -172,7 +173,8 @@ FolderReopening ReopenAncestor(const OpenFolder& /*from*/, std::size_t /*levels*
   return Reopened(OpenFolderAt(path), expected);
 }
 
-TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root) {
+TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root,
+                      bool hiddenFoldersEntered) {
   if (folder.Identity().known && folder.Identity() == root.Identity()) return TreePlace::Reached;
   const auto& inner = static_cast<const win32::Win32Folder&>(folder);
   const auto& outer = static_cast<const win32::Win32Folder&>(root);
@@ -200,8 +202,9 @@ TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root) {
     std::size_t next = where.find(L'\\', end);
     if (next == std::wstring::npos) next = where.size();
     const DWORD attributes = GetFileAttributesW(where.substr(0, next).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+    const DWORD neverEntered =
+        FILE_ATTRIBUTE_SYSTEM | (hiddenFoldersEntered ? 0 : FILE_ATTRIBUTE_HIDDEN);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & neverEntered) != 0) {
       return TreePlace::Unreached;
     }
     end = next + 1;

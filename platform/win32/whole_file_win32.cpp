@@ -21,6 +21,22 @@ std::string SystemMessage(DWORD code) {
   return win32::FromWide(message);
 }
 
+bool ReadToEnd(HANDLE file, std::string& content, std::string& reason) {
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    DWORD count = 0;
+    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE) return true;  // the writer of a pipe has finished
+      reason = SystemMessage(error);
+      return false;
+    }
+    if (count == 0) return true;
+    content.append(buffer, count);
+  }
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
@@ -31,22 +47,18 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
     reason = SystemMessage(GetLastError());
     return false;
   }
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    DWORD count = 0;
-    if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_BROKEN_PIPE) break;  // the writer of a pipe has finished
-      reason = SystemMessage(error);
-      CloseHandle(file);
-      return false;
-    }
-    if (count == 0) break;
-    content.append(buffer, count);
-  }
+  const bool read = ReadToEnd(file, content, reason);
   CloseHandle(file);
-  return true;
+  return read;
+}
+
+bool ReadStandardInput(std::string& content, std::string& reason) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) {
+    reason = "no standard input";
+    return false;
+  }
+  return ReadToEnd(input, content, reason);
 }
 
 std::optional<FileFacts> GetFileFacts(const std::string& path) {

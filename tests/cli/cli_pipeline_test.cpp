@@ -32,6 +32,7 @@ using testing::Records;
 using testing::RunCli;
 using testing::SpawnCli;
 using testing::TempTree;
+using testing::UnprivilegedWrapper;
 using testing::WaitWithin;
 
 constexpr char kCLocale[] = "LC_ALL=C";
@@ -263,21 +264,6 @@ TEST(CliExport, PathBytesStayUnchangedWhateverTheLocale) {
       EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << locale << " " << name;
     }
   }
-}
-
-// Runs the program as an unprivileged user where the test runs as root, since root reads
-// every folder whatever its permissions.
-std::optional<std::vector<std::string>> UnprivilegedWrapper(std::string& whyNot) {
-  if (geteuid() != 0) return std::vector<std::string>{};
-  const std::vector<std::string> wrapper = {"setpriv", "--reuid=65534", "--regid=65534",
-                                            "--clear-groups", "--"};
-  const CliRun probe = RunCli(CliCall({"--version"}).Through(wrapper));
-  if (probe.status != 0) {
-    whyNot = "setpriv cannot start the program as user 65534 here (status " +
-             std::to_string(probe.status) + ": " + probe.err + ")";
-    return std::nullopt;
-  }
-  return wrapper;
 }
 
 TEST(Cli, UnreadableFoldersAreToldAndAnUnreadableFolderArgumentIsAnError) {

@@ -76,9 +76,7 @@ CliRun RunCli(const CliCall& call) {
   return run;
 }
 
-CliRun RunCli(const std::vector<std::string>& arguments) {
-  return RunCli(CliCall(arguments));
-}
+CliRun RunCli(const std::vector<std::string>& arguments) { return RunCli(CliCall(arguments)); }
 
 std::optional<int> WaitWithin(pid_t child, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -113,6 +111,19 @@ std::vector<std::string> Records(const std::string& text, char end) {
   }
   if (start < text.size()) records.push_back(text.substr(start));  // an unended last record
   return records;
+}
+
+std::optional<std::vector<std::string>> UnprivilegedWrapper(std::string& whyNot) {
+  if (geteuid() != 0) return std::vector<std::string>{};
+  const std::vector<std::string> wrapper = {"setpriv", "--reuid=65534", "--regid=65534",
+                                            "--clear-groups", "--"};
+  const CliRun probe = RunCli(CliCall({"--version"}).Through(wrapper));
+  if (probe.status != 0) {
+    whyNot = "setpriv cannot start the program as user 65534 here (status " +
+             std::to_string(probe.status) + ": " + probe.err + ")";
+    return std::nullopt;
+  }
+  return wrapper;
 }
 
 }  // namespace tessaly::testing

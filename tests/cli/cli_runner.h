@@ -60,6 +60,11 @@ std::optional<int> WaitWithin(pid_t child, std::chrono::milliseconds limit);
 // Everything that can be read from `fd` until its end.
 std::string ReadAll(int fd);
 
+// The command that runs the program as an unprivileged user where the test runs as root
+// (which reads every file and folder whatever its permissions); empty where the test is no
+// root. Nothing, and why not, where no such user can be had.
+std::optional<std::vector<std::string>> UnprivilegedWrapper(std::string& whyNot);
+
 // Splits a program's output into its lines (or NUL-ended records), each without its end.
 std::vector<std::string> Records(const std::string& text, char end = '\n');
 

@@ -1,6 +1,6 @@
 // The command-line front end end to end: the real program on real folders.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +58,8 @@ TEST(Cli, InputErrorsUseSearchsMessagesInSearchsOrder) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--mask", " ", "--string", " ", tree.Path("missing")}, "The folder does not exist."},
+      {{"--mask", " ", "--string", " ", tree.Path("missing")},
+       "cannot search " + tree.Path("missing") + ": No such file or directory"},
       {{"--mask", " ", tree.Root()}, "Input a correct file mask, example *.exe or *.doc"},
       {{"--string", "\t", tree.Root()}, "Input a string to search."},
       {{"--string", "[!]", tree.Root()}, "'[!]' is an invalid mask at (3)"},
@@ -74,6 +75,11 @@ TEST(Cli, InputErrorsUseSearchsMessagesInSearchsOrder) {
       {{"--format", "json", "-0", tree.Root()}, "--null does not go with --format json"},
       {{"--skip-hiden", tree.Root()}, "unknown option --skip-hiden (did you mean --skip-hidden?)"},
       {{"--max-size-mb", "abc", tree.Root()}, "quillmoor-tessaly-cli: invalid size limit 'abc'\n"},
+      {{"--max-size-mb", "0", tree.Root()},
+       "quillmoor-tessaly-cli: option --max-size-mb takes 1 to 10000000, not '0'\n"},
+      {{"--threads", "1000", tree.Root()},
+       "quillmoor-tessaly-cli: option --threads takes a whole number from 0 to 8 (0 for one per "
+       "core), not '1000'\n"},
       {{"--mask", "*", tree.Root(), tree.Root()}, "only one FOLDER may be given"},
       {{}, "FOLDER is required"},
   };
@@ -91,12 +97,15 @@ TEST(Cli, CandidateNullAndFilterOptions) {
   tree.File("big.exe", std::string(2 * 1048576 + 1, 'x'));
   tree.File(".h.exe");
   tree.File("sub/deep.exe");
-  EXPECT_EQ(RunCli({"--candidate", "--no-recursive", "--skip-hidden", "--max-size-mb", "2", tree.Root()}).out,
-            "a.exe\t" + tree.Path("a.exe") + "\n");
+  EXPECT_EQ(
+      RunCli({"--candidate", "--no-recursive", "--skip-hidden", "--max-size-mb", "2", tree.Root()})
+          .out,
+      "a.exe\t" + tree.Path("a.exe") + "\n");
   const CliRun nulls = RunCli({"-0", "--no-recursive", "--mask", "a*", tree.Root()});
   EXPECT_EQ(nulls.out, tree.Path("a.exe") + std::string(1, '\0'));
   // the size limit's text is read like the filters dialog's field: "$2" is 2
-  const CliRun hex = RunCli({"--no-recursive", "--skip-hidden", "--max-size-mb", "$2", tree.Root()});
+  const CliRun hex =
+      RunCli({"--no-recursive", "--skip-hidden", "--max-size-mb", "$2", tree.Root()});
   EXPECT_EQ(hex.out, tree.Path("a.exe") + "\n");
   const CliRun all = RunCli({"--no-size-limit", "--no-recursive", "--skip-hidden", tree.Root()});
   EXPECT_NE(all.out.find("big.exe"), std::string::npos);
@@ -223,7 +232,8 @@ TEST(Cli, ADigestListFromChecksumToolsFindsExactlyItsFilesInWalkOrder) {
                          tree.Path("a/b/ls") + "\n" + tree.Path("a/b/c/true-again") + "\n");
   // Read by the walker alone, the files are found in the same order.
   EXPECT_EQ(RunCli({"--quiet", "--threads", "1", "--mask", "*", "--digest-list",
-                    tree.Path("list.txt"), tree.Root()}).out,
+                    tree.Path("list.txt"), tree.Root()})
+                .out,
             run.out);
   const CliRun candidates = RunCli({"--quiet", "--candidate", "--mask", "*", "--digest-list",
                                     tree.Path("list.txt"), tree.Root()});
@@ -231,11 +241,12 @@ TEST(Cli, ADigestListFromChecksumToolsFindsExactlyItsFilesInWalkOrder) {
                                 tree.Path("a/env") + "\n" + lsMd5 + "\t" + tree.Path("a/b/ls") +
                                 "\n" + trueMd5 + "\t" + tree.Path("a/b/c/true-again") + "\n");
   // The mask and --no-recursive narrow a list search as they narrow any other.
-  EXPECT_EQ(RunCli({"--quiet", "--mask", "l*", "--digest-list", tree.Path("list.txt"),
-                    tree.Root()}).out,
-            tree.Path("a/b/ls") + "\n");
+  EXPECT_EQ(
+      RunCli({"--quiet", "--mask", "l*", "--digest-list", tree.Path("list.txt"), tree.Root()}).out,
+      tree.Path("a/b/ls") + "\n");
   EXPECT_EQ(RunCli({"--quiet", "--mask", "*", "--no-recursive", "--digest-list",
-                    tree.Path("list.txt"), tree.Root()}).out,
+                    tree.Path("list.txt"), tree.Root()})
+                .out,
             tree.Path("top-true") + "\n");
 }
 
@@ -357,32 +368,55 @@ TEST(Cli, PublisherAndDescriptionSearchesReadVersionStrings) {
 
 TEST(CliOptions, ValuesGoAfterTheOptionOrAfterAnEqualsSign) {
   const auto parsed = cli::ParseCommandLine(
-      {"--mask=*.dll", "--type", "md5", "--string=ab*", "--max-size-mb=-7", "/data"});
+      {"--mask=*.dll", "--type", "md5", "--string=ab*", "--max-size-mb=7", "/data"});
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.fileMask, "*.dll");
   EXPECT_EQ(parsed.options.type, SearchType::MD5);
   EXPECT_EQ(parsed.options.searchString, "ab*");
-  EXPECT_EQ(parsed.options.filters.MaxSizeMB, 1);
+  EXPECT_EQ(parsed.options.filters.MaxSizeMB, 7);
   EXPECT_EQ(parsed.options.folder, "/data");
-  // after "--" a name that begins with a dash is the folder
-  EXPECT_EQ(cli::ParseCommandLine({"--", "-odd"}).options.folder, "-odd");
+  // after "--" a name that begins with a dash is the folder, and nothing is amiss
+  const auto dashed = cli::ParseCommandLine({"--mask", "*", "--", "-odd"});
+  EXPECT_EQ(dashed.error, "");
+  EXPECT_EQ(dashed.options.folder, "-odd");
+  EXPECT_EQ(dashed.options.fileMask, "*");
+  EXPECT_EQ(cli::ParseCommandLine({"--", "-odd", "--mask"}).error,
+            "only one FOLDER may be given (unexpected '--mask')");
 }
 
 TEST(CliOptions, SizeLimitTakesTheFieldsNumbersAndRefusesAnythingElse) {
   struct Case {
     const char* text;
-    std::int32_t limit;  // 0: refused
+    std::int32_t limit;  // 0: not a number; -1: outside the bounds
   };
   const Case cases[] = {
-      {"25", 25}, {"+7", 7}, {"$1A", 26}, {"0x10", 16}, {" 3", 3},
-      // brought to the field's bounds, as the field does when it is left
-      {"-5", 1}, {"0", 1}, {"20000000", 10000000},
-      {"abc", 0}, {"25MB", 0}, {"1.5", 0}, {"1e3", 0}, {"", 0}, {"2147483648", 0}, {"$1G", 0},
+      {"25", 25},
+      {"+7", 7},
+      {"$1A", 26},
+      {"0x10", 16},
+      {" 3", 3},
+      {"1", 1},
+      {"10000000", 10000000},
+      {"abc", 0},
+      {"25MB", 0},
+      {"1.5", 0},
+      {"1e3", 0},
+      {"", 0},
+      {"2147483648", 0},
+      {"$1G", 0},
+      // a number outside the bounds is refused, never moved into them
+      {"-5", -1},
+      {"0", -1},
+      {"20000000", -1},
+      {"-7", -1},
   };
   for (const Case& c : cases) {
     const auto parsed = cli::ParseCommandLine({"--max-size-mb", c.text, "/data"});
     if (c.limit == 0) {
       EXPECT_EQ(parsed.error, "invalid size limit '" + std::string(c.text) + "'");
+    } else if (c.limit < 0) {
+      EXPECT_EQ(parsed.error,
+                "option --max-size-mb takes 1 to 10000000, not '" + std::string(c.text) + "'");
     } else {
       EXPECT_EQ(parsed.error, "") << c.text;
       EXPECT_EQ(parsed.options.filters.MaxSizeMB, c.limit) << c.text;
@@ -416,12 +450,16 @@ TEST(CliOptions, ThreadsTakesAWholeNumber) {
     std::string value;
     int threads;  // -1: refused
   };
-  const Case cases[] = {{"0", 0},    {"1", 1}, {"4", 4},  {"-1", -1},
-                        {"two", -1}, {"", -1}, {"2x", -1}};
+  const Case cases[] = {{"0", 0},    {"1", 1}, {"4", 4},   {"8", 8},  {"-1", -1},
+                        {"two", -1}, {"", -1}, {"2x", -1}, {"9", -1}, {"999", -1}};
   for (const Case& c : cases) {
     const auto parsed = cli::ParseCommandLine({"--threads", c.value, "/data"});
     if (c.threads < 0) {
-      EXPECT_NE(parsed.error, "") << c.value;
+      // The message gives the bound, whatever was wrong with the value.
+      EXPECT_EQ(parsed.error,
+                "option --threads takes a whole number from 0 to 8 (0 for one per "
+                "core), not '" +
+                    c.value + "'");
     } else {
       EXPECT_EQ(parsed.error, "") << c.value;
       EXPECT_EQ(parsed.options.threads, c.threads) << c.value;

@@ -231,6 +231,6 @@ if not report["golf"].get("error", "").startswith("Copy the command line: "):
     fail(f"golf's failed step is not named: {report['golf']}")
 CHECK
 grep -q 'delta: unreachable' "$work/sweep.log" || fail "the printed report does not name delta unreachable"
-grep -q 'echo: 0 matches, not complete, 1 message, exit status 2 (failed): .*folder does not exist' "$work/sweep.log" ||
+grep -q 'echo: 0 matches, not complete, 1 message, exit status 2 (failed): .*cannot search .*No such file or directory' "$work/sweep.log" ||
   fail "the printed report does not give echo's failure"
 echo "sweep playbook ok (hosts: $expected_hosts)"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/hex_text.h"
@@ -94,14 +96,18 @@ TEST(DigestList, AFileIsFoundByAnyOfItsDigestsOnTheList) {
   ASSERT_TRUE(ParseHex(kAbcSha256, abc.sha256.emplace()));
 
   DigestListParse onlyMd5 = ParseDigestList(Lower(kAbcMd5) + "  abc\n");
+  EXPECT_EQ(onlyMd5.badLine, 0u);
   EXPECT_EQ(onlyMd5.list.MatchedDigest(abc), kAbcMd5);
   DigestListParse all = ParseDigestList(std::string(kAbcMd5) + "\n" + kAbcSha1 + "\n" + kAbcSha256);
+  EXPECT_EQ(all.badLine, 0u);
+  EXPECT_EQ(all.list.Size(), 3u);
   EXPECT_EQ(all.list.MatchedDigest(abc), kAbcSha256);  // the strongest kind first
   // A digest that was not computed cannot match, whatever the list holds.
   FileDigests md5Only;
   md5Only.md5 = abc.md5;
   EXPECT_EQ(all.list.MatchedDigest(md5Only), kAbcMd5);
   DigestListParse other = ParseDigestList(std::string(64, '0') + "\n" + std::string(32, 'f'));
+  EXPECT_EQ(other.badLine, 0u);
   EXPECT_EQ(other.list.MatchedDigest(abc), "");
 }
 
@@ -140,6 +146,169 @@ TEST(DigestList, LoadingSaysWhichLineIsNotADigestOrWhyTheFileCannotBeRead) {
   EXPECT_EQ(missing.error.rfind("cannot read the digest list " + tree.Path("missing") + ": ", 0),
             0u)
       << missing.error;
+}
+
+}  // namespace
+}  // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// What a list yields: each digest (upper case) with its line and description, or the line
+// and problem that stopped it.
+struct Yield {
+  std::string digest;
+  std::size_t line;
+  std::string description;
+  bool operator==(const Yield&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Yield& yield) {
+  return out << yield.digest << "@" << yield.line << "[" << yield.description << "]";
+}
+
+struct FormatCase {
+  FormatCase(const char* form, std::string text, std::vector<Yield> digests,
+             std::size_t badLine = 0, std::string problem = {})
+      : form(form),
+        text(std::move(text)),
+        digests(std::move(digests)),
+        badLine(badLine),
+        problem(std::move(problem)) {}
+  const char* form;
+  std::string text;
+  std::vector<Yield> digests;  // in the order they are asked for below
+  std::size_t badLine = 0;
+  std::string problem;
+};
+
+std::vector<Yield> Lookup(const DigestList& list, const std::vector<Yield>& expected) {
+  std::vector<Yield> found;
+  for (const Yield& wanted : expected) {
+    if (const ListIndicator* indicator = list.IndicatorOf(wanted.digest)) {
+      found.push_back({wanted.digest, indicator->line, indicator->description});
+    }
+  }
+  return found;
+}
+
+TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
+  const std::string md5(kAbcMd5), sha1(kAbcSha1), sha256(kAbcSha256);
+  const std::string sha512(128, 'c');
+  const FormatCase cases[] = {
+      {"checksum tools, text and binary mode",
+       Lower(sha256) + "  /usr/bin/abc\n" + md5 + " *abc.bin\n",
+       {{sha256, 1, ""}, {md5, 2, ""}}},
+      {"an escaped name", "\\" + md5 + "  a\\nname\\\\x\n", {{md5, 1, ""}}},
+      {"NUL-separated, names with line ends",
+       sha1 + "  two\nlines" + std::string(1, '\0') + md5 + "  b" + std::string(1, '\0'),
+       {{sha1, 1, ""}, {md5, 2, ""}}},
+      {"byte order mark and CR LF",
+       "\xEF\xBB\xBF" + md5 + "  a\r\n" + sha1 + "\r\n",
+       {{md5, 1, ""}, {sha1, 2, ""}}},
+      {"BSD tags",
+       "SHA256 (dir/a b.exe) = " + Lower(sha256) + "\nMD5(x)= " + md5 + "\n",
+       {{sha256, 1, ""}, {md5, 2, ""}}},
+      {"digest;description",
+       sha256 + ";Dropper, stage 2\n" + md5 + ";\n",
+       {{sha256, 1, "Dropper, stage 2"}, {md5, 2, ""}}},
+      {"hashdeep",
+       "%%%% HASHDEEP-1.0\n%%%% size,md5,sha256,filename\n## Invoked from: /home/u\n"
+       "## $ hashdeep -r .\n##\n3," +
+           Lower(md5) + "," + Lower(sha256) + ",./a,b.txt\n",
+       {{md5, 6, ""}, {sha256, 6, ""}}},
+      {"CSV with a header, quoted description",
+       "# exported list\n\"first_seen\",\"sha256_hash\",\"md5_hash\",\"signature\"\n"
+       "\"2024-01-01\",\"" +
+           sha256 + "\",\"" + md5 + "\",\"Agent, \"\"Tesla\"\"\"\n",
+       {{sha256, 3, "Agent, \"Tesla\""}, {md5, 3, "Agent, \"Tesla\""}}},
+      {"semicolon CSV with a name column",
+       "Name;SHA-1\nabc.exe;" + sha1 + "\n",
+       {{sha1, 2, "abc.exe"}}},
+      {"a hash column of mixed kinds",
+       "hash\r\n" + md5 + "\r\n" + sha256 + "\r\n",
+       {{md5, 2, ""}, {sha256, 3, ""}}},
+      {"STIX 2.1 bundle",
+       "\xEF\xBB\xBF{\"type\": \"bundle\", \"id\": \"bundle--1\", \"objects\": ["
+       "{\"type\": \"identity\", \"name\": \"CERT\"},"
+       "{\"type\": \"indicator\", \"id\": \"indicator--a\", \"name\": \"Loader\", "
+       "\"pattern\": \"[file:hashes.'SHA-256' = '" +
+           Lower(sha256) +
+           "' OR "
+           "file:hashes.MD5 = '" +
+           md5 +
+           "']\", \"pattern_type\": \"stix\"},"
+           "{\"type\": \"indicator\", \"id\": \"indicator--b\", \"name\": \"Fuzzy\", "
+           "\"pattern\": \"[file:hashes.SSDEEP = '3:abc:def']\"},"
+           "{\"type\": \"indicator\", \"id\": \"indicator--c\", \"description\": \"Beacon\", "
+           "\"pattern\": \"[file:hashes.'SHA-1' = '" +
+           sha1 + "']\"}]}",
+       {{sha256, 0, "Loader"}, {md5, 0, "Loader"}, {sha1, 0, "Beacon"}}},
+      {"an empty list", "", {}},
+      {"only comments and blank lines", "# none yet\n\n   \n", {}},
+      {"SHA-512 on a line",
+       md5 + "\n" + sha512 + "  big\n",
+       {},
+       2,
+       "a SHA-512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+      {"SHA-512 as a BSD tag",
+       "SHA512 (x) = " + sha512 + "\n",
+       {},
+       1,
+       "a SHA512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+      {"SHA-512 in a CSV",
+       "sha256,name\n" + sha512 + ",x\n",
+       {},
+       2,
+       "a SHA-512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+      {"garbage after digests", md5 + "\nthis is no list\n", {}, 2, "not a digest"},
+      {"a CSV row without a digest", "md5,name\n,x\n", {}, 2, "not a digest"},
+      {"a BSD tag whose digest is too short", "SHA1 (x) = " + md5 + "\n", {}, 1, "not a digest"},
+      {"JSON that is no bundle",
+       "{\"type\": \"report\"}",
+       {},
+       0,
+       "not a digest list: a JSON document that is no STIX bundle"},
+      {"broken JSON",
+       "{\"type\": ",
+       {},
+       0,
+       "not a digest list: a JSON document that cannot be read"},
+      {"SHA-512 in a STIX pattern",
+       "{\"type\": \"indicator\", \"id\": \"indicator--d\", \"pattern\": "
+       "\"[file:hashes.'SHA-512' = '" +
+           sha512 + "']\"}",
+       {},
+       0,
+       "indicator indicator--d: SHA-512 digests cannot be looked for (only MD5, SHA-1 and "
+       "SHA-256)"},
+  };
+  for (const FormatCase& c : cases) {
+    const DigestListParse parse = ParseDigestList(c.text);
+    EXPECT_EQ(parse.badLine, c.badLine) << c.form;
+    EXPECT_EQ(parse.problem, c.problem) << c.form;
+    if (!c.problem.empty()) continue;
+    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
+    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+  }
+}
+
+TEST(DigestList, ADigestListedTwiceKeepsItsFirstEntry) {
+  const DigestListParse parse =
+      ParseDigestList(std::string(kAbcMd5) + ";first\n" + Lower(kAbcMd5) + ";second\n");
+  ASSERT_EQ(parse.list.Size(), 1u);
+  const ListIndicator* indicator = parse.list.IndicatorOf(kAbcMd5);
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->line, 1u);
+  EXPECT_EQ(indicator->description, "first");
+}
+
+TEST(DigestList, AListWithoutADigestIsRefusedByName) {
+  TempTree tree;
+  tree.File("empty", "\xEF\xBB\xBF\r\n# nothing\r\n");
+  const LoadedDigestList empty = LoadDigestList(tree.Path("empty"));
+  EXPECT_FALSE(empty.matcher);
+  EXPECT_EQ(empty.error, "no digests in " + tree.Path("empty"));
 }
 
 }  // namespace

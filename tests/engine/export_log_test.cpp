@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
+#include "platform/path_rules.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -53,6 +55,26 @@ TEST(ExportLog, AppendsToAnExistingFileAfterCuttingAtEndOfText) {
   }
 }
 
+// The lines go out in blocks of 64 KiB: a list of several blocks and a piece is written whole,
+// each line once and in order, after what the file held.
+TEST(ExportLog, AListOfSeveralBlocksIsWrittenWholeInOrder) {
+  TempTree tree;
+  PathList entries;
+  std::string expected = "old\r\n";
+  for (int i = 0; i < 8000; ++i) {
+    const std::string path = "/data/folder " + std::to_string(i) + "/program.exe";
+    entries.Append(path);
+    expected += path + "\r\n";
+  }
+  ASSERT_GT(expected.size(), 3u * 65536);
+  tree.File("log.log", "old\r\n");
+  ASSERT_TRUE(ExportListToFile(entries, tree.Path("log.log")));
+  const std::string log = ReadWholeFile(tree.Path("log.log"));
+  EXPECT_EQ(log.size(), expected.size());
+  const auto differ = std::mismatch(log.begin(), log.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(log == expected) << "first difference at byte " << (differ.first - log.begin());
+}
+
 TEST(ExportLog, ExportingTwiceListsEveryPathTwice) {
   TempTree tree;
   ASSERT_TRUE(ExportListToFile(kTwo, tree.Path("log.log")));
@@ -64,7 +86,13 @@ TEST(ExportLog, ExportingTwiceListsEveryPathTwice) {
 TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
   TempTree tree;
   tree.File("blocker", "a file where a folder should be");
-  EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("blocker/log.log")));
+  std::string failure;
+  EXPECT_FALSE(ExportListToFile(kTwo, tree.Path("blocker/log.log"), &failure));
+  // The message names the folder and gives the system's reason.
+  const std::string named =
+      "its folder " + platform::FolderPart(tree.Path("blocker/log.log")) + " cannot be made: ";
+  EXPECT_EQ(failure.rfind(named, 0), 0u) << failure;
+  EXPECT_GT(failure.size(), named.size()) << failure;
   tree.File("readonly.log", "kept");
   tree.MakeReadOnly("readonly.log");
   if (!testing::CanOpenForWriting(tree.Path("readonly.log"))) {

@@ -1,11 +1,13 @@
 // Digests of what only a POSIX system has: FIFOs, dangling links and permission bits, and
 // the system's own checksum tool to compare with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "fileinfo/file_hashes.h"
@@ -60,6 +62,41 @@ TEST(FileHashesPosix, Sha256AgreesWithSha256sumAtThePieceEdges) {
     EXPECT_EQ(GetSha256Text(tree.Path("f")), FirstWordOf("sha256sum '" + tree.Path("f") + "'"))
         << size << " bytes";
   }
+}
+
+// Sets the file's access time a day before its modification time, which makes any plain read
+// update it, even on a file system mounted with relatime.
+void AgeAccessTime(const std::string& path) {
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  timespec times[2] = {status.st_mtim, status.st_mtim};
+  times[0].tv_sec -= 86400;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::int64_t AccessTime(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_atim.tv_sec) : -1;
+}
+
+TEST(FileHashesPosix, ReadingADigestLeavesTheAccessTimeAlone) {
+  TempTree tree;
+  tree.File("watched", "read by backup jobs that go by the access time");
+  const std::string path = tree.Path("watched");
+  AgeAccessTime(path);
+  const std::int64_t aged = AccessTime(path);
+  {
+    std::ifstream plain(path);
+    std::string content;
+    std::getline(plain, content);
+  }
+  if (AccessTime(path) == aged) {
+    GTEST_SKIP() << "this file system does not record access times (noatime), so the test "
+                    "cannot tell";
+  }
+  AgeAccessTime(path);
+  ASSERT_TRUE(ComputeFileDigests(path, {.md5 = true, .sha256 = true}));
+  EXPECT_EQ(AccessTime(path), aged) << "the digest's reading changed the access time";
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "cli/run_summary.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace tessaly::cli {
+
+namespace {
+
+std::uint64_t LeftOutTotal(const RunSummary& summary) {
+  return summary.pseudoFileSystems + summary.linksIntoTree + summary.alreadyEntered +
+         summary.networkFileSystems;
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", seconds);
+  return text;
+}
+
+}  // namespace
+
+void RunSummary::CountLeftOut(FolderLeftOut why) {
+  switch (why) {
+    case FolderLeftOut::SystemFolder:
+      ++pseudoFileSystems;
+      break;
+    case FolderLeftOut::LinkIntoTree:
+      ++linksIntoTree;
+      break;
+    case FolderLeftOut::AlreadyEntered:
+      ++alreadyEntered;
+      break;
+    case FolderLeftOut::NetworkFileSystem:
+      ++networkFileSystems;
+      break;
+  }
+}
+
+std::string SummaryText(const RunSummary& s) {
+  const auto n = [](std::uint64_t value) { return std::to_string(value); };
+  return "summary: folders entered " + n(s.walk.foldersEntered) + ", files looked at " +
+         n(s.walk.filesLookedAt) + ", files read " + n(s.filesRead) + " (" + n(s.bytesRead) +
+         " bytes), files not read " + n(s.filesUnreadable) + ", folders not read " +
+         n(s.foldersUnreadable) + ", folders left out " + n(LeftOutTotal(s)) +
+         " (pseudo file systems " + n(s.pseudoFileSystems) + ", links into the tree " +
+         n(s.linksIntoTree) + ", already entered " + n(s.alreadyEntered) +
+         ", network file systems " + n(s.networkFileSystems) + "), stopped " +
+         (s.stopped ? "yes" : "no") + ", " + Seconds(s.elapsedSeconds) + " s, complete " +
+         (s.Complete() ? "yes" : "no");
+}
+
+std::string SummaryJson(const RunSummary& s) {
+  nlohmann::ordered_json record;
+  record["type"] = "summary";
+  record["folders_entered"] = s.walk.foldersEntered;
+  record["files_looked_at"] = s.walk.filesLookedAt;
+  record["files_read"] = s.filesRead;
+  record["bytes_read"] = s.bytesRead;
+  record["files_unreadable"] = s.filesUnreadable;
+  record["folders_unreadable"] = s.foldersUnreadable;
+  record["folders_left_out"] = {{"pseudo_file_systems", s.pseudoFileSystems},
+                                {"links_into_tree", s.linksIntoTree},
+                                {"already_entered", s.alreadyEntered},
+                                {"network_file_systems", s.networkFileSystems}};
+  record["stopped"] = s.stopped;
+  // Two decimals, as the text says it: hundredths of a second are all a sweep needs.
+  record["elapsed_seconds"] =
+      static_cast<double>(static_cast<std::int64_t>(s.elapsedSeconds * 100 + 0.5)) / 100;
+  record["complete"] = s.Complete();
+  return record.dump();
+}
+
+}  // namespace tessaly::cli

@@ -1,0 +1,36 @@
+// The closing line of a run (--summary): what the walk entered, looked at and read, what it
+// could not read or left out by its rules, and whether the search was complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scan/folder_walker.h"
+
+namespace tessaly::cli {
+
+struct RunSummary {
+  ScanCounts walk;
+  std::uint64_t filesRead = 0;
+  std::uint64_t bytesRead = 0;
+  std::uint64_t filesUnreadable = 0;
+  std::uint64_t foldersUnreadable = 0;
+  std::uint64_t pseudoFileSystems = 0;  // system folders: pseudo file systems' mount points
+  std::uint64_t linksIntoTree = 0;
+  std::uint64_t alreadyEntered = 0;
+  std::uint64_t networkFileSystems = 0;
+  bool stopped = false;
+  double elapsedSeconds = 0;
+
+  void CountLeftOut(FolderLeftOut why);
+  // Nothing the search should have seen was lost, and it ran to its end.
+  bool Complete() const { return !stopped && filesUnreadable == 0 && foldersUnreadable == 0; }
+};
+
+// "summary: ..." for standard error.
+std::string SummaryText(const RunSummary& summary);
+
+// {"type":"summary", ...}, without the line end.
+std::string SummaryJson(const RunSummary& summary);
+
+}  // namespace tessaly::cli

@@ -1,0 +1,268 @@
+// Sweeps for known files: the defaults a digest list brings, files that cannot be read, the
+// closing summary, lists that cannot be used, and the low priority a production host needs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../engine/temp_tree.h"
+#include "cli/cli_options.h"
+#include "cli_runner.h"
+#include "fileinfo/file_hashes.h"
+#include "fileinfo/hex_text.h"
+
+namespace tessaly {
+namespace {
+
+using testing::CliCall;
+using testing::CliRun;
+using testing::Records;
+using testing::RunCli;
+using testing::SpawnCli;
+using testing::TempTree;
+using testing::UnprivilegedWrapper;
+
+constexpr char kCLocale[] = "LC_ALL=C";
+
+std::string Sha256Of(const std::string& path) {
+  const auto digests = ComputeFileDigests(path, {.sha256 = true});
+  return digests ? UpperHex(*digests->sha256) : "";
+}
+
+std::string Md5Of(const std::string& path) {
+  const auto digests = ComputeFileDigests(path, {.md5 = true});
+  return digests ? UpperHex(*digests->md5) : "";
+}
+
+TEST(CliOptions, ADigestListSweepsEveryFileUnlessTheCommandLineNarrowsIt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string mask;
+    bool sizeLimit;
+    std::int32_t limit;
+    bool hiddenFolders;
+  };
+  const Case cases[] = {
+      {{"--digest-list", "l", "/d"}, "*", false, 25, true},
+      {{"--digest-list", "l", "--mask", "*.exe", "/d"}, "*.exe", false, 25, true},
+      {{"--digest-list", "l", "--max-size-mb", "40", "/d"}, "*", true, 40, true},
+      {{"--digest-list", "l", "--skip-hidden", "/d"}, "*", false, 25, false},
+      // without a list the window's rules hold, unless asked otherwise
+      {{"/d"}, "*.exe", true, 25, false},
+      {{"--hidden-folders", "/d"}, "*.exe", true, 25, true},
+      {{"--type", "md5", "--hidden-folders", "--no-size-limit", "/d"}, "*.exe", false, 25, true},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = cli::ParseCommandLine(c.arguments);
+    std::string shown;
+    for (const auto& argument : c.arguments) shown += argument + " ";
+    ASSERT_EQ(parsed.error, "") << shown;
+    EXPECT_EQ(parsed.options.fileMask, c.mask) << shown;
+    EXPECT_EQ(parsed.options.filters.SkipBySize, c.sizeLimit) << shown;
+    EXPECT_EQ(parsed.options.filters.MaxSizeMB, c.limit) << shown;
+    EXPECT_EQ(parsed.options.filters.EnterHiddenFolders, c.hiddenFolders) << shown;
+  }
+}
+
+// A hidden folder, a file over the window's size limit and a file the user may not read, all
+// three on the list: two are found, the third is told, and the sweep says it was incomplete.
+TEST(CliSweep, FindsHiddenAndLargeFilesAndTellsTheUnreadableOne) {
+  std::string whyNot;
+  const auto wrapper = UnprivilegedWrapper(whyNot);
+  if (!wrapper) GTEST_SKIP() << whyNot;
+  TempTree tree;
+  tree.File("tree/.cache/dropper.bin", "hidden payload");
+  tree.File("tree/data/huge.img", std::string(30 * 1048576, 'x'));
+  tree.File("tree/data/secret.bin", "root only");
+  tree.File("tree/plain.txt", "not listed");
+  chmod(tree.Root().c_str(), 0755);
+  const std::string listed[] = {tree.Path("tree/.cache/dropper.bin"),
+                                tree.Path("tree/data/huge.img"), tree.Path("tree/data/secret.bin")};
+  tree.File("known.txt", Sha256Of(listed[0]) + "  dropper.bin\n" + Sha256Of(listed[1]) +
+                             "  huge.img\n" + Md5Of(listed[2]) + "  secret.bin\n");
+  ASSERT_EQ(chmod(listed[2].c_str(), 0600), 0);
+
+  const CliRun run = RunCli(CliCall({"--quiet", "--summary", "--format", "json", "--digest-list",
+                                     tree.Path("known.txt"), tree.Path("tree")})
+                                .With({kCLocale})
+                                .Through(*wrapper));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "quillmoor-tessaly-cli: cannot read file " + listed[2] + ": Permission denied\n");
+  const auto lines = Records(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  std::set<std::string> found;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const auto match = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(match["type"], "match");
+    found.insert(match["path"].get<std::string>());
+    EXPECT_TRUE(match["indicator"]["line"] == 1 || match["indicator"]["line"] == 2) << lines[i];
+  }
+  EXPECT_EQ(found, (std::set<std::string>{listed[0], listed[1]}));
+  const auto summary = nlohmann::json::parse(lines.back());
+  EXPECT_EQ(summary["type"], "summary");
+  EXPECT_EQ(summary["files_unreadable"], 1);
+  EXPECT_EQ(summary["folders_unreadable"], 0);
+  EXPECT_EQ(summary["files_looked_at"], 4);
+  EXPECT_EQ(summary["files_read"], 3);
+  EXPECT_EQ(summary["folders_entered"], 3);
+  EXPECT_EQ(summary["stopped"], false);
+  EXPECT_EQ(summary["complete"], false);
+  EXPECT_GE(summary["bytes_read"].get<std::int64_t>(), 30 * 1048576);
+
+  // A digest search lists the unreadable file (its pattern "*" matches anything) with no
+  // digest at all, rather than an empty one.
+  const CliRun md5 = RunCli(CliCall({"--quiet", "--format", "json", "--type", "md5", "--mask",
+                                     "secret.bin", tree.Path("tree")})
+                                .With({kCLocale})
+                                .Through(*wrapper));
+  EXPECT_EQ(md5.err, run.err);
+  ASSERT_EQ(Records(md5.out).size(), 1u) << md5.out;
+  EXPECT_FALSE(nlohmann::json::parse(Records(md5.out)[0]).contains("md5")) << md5.out;
+}
+
+TEST(CliSweep, HiddenFoldersAreEnteredOnlyWhenAskedOrForAList) {
+  TempTree tree;
+  tree.File(".local/bin/tool", "tool");
+  tree.File("visible", "visible");
+  const std::string hidden = tree.Path(".local/bin/tool");
+  const auto found = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--quiet");
+    arguments.push_back(tree.Root());
+    return RunCli(arguments).out;
+  };
+  EXPECT_EQ(found({"--mask", "*"}), tree.Path("visible") + "\n");
+  EXPECT_EQ(found({"--mask", "*", "--hidden-folders"}),
+            tree.Path("visible") + "\n" + hidden + "\n");
+  tree.File("list", Sha256Of(hidden) + "\n");
+  EXPECT_EQ(found({"--digest-list", tree.Path("list")}), hidden + "\n");
+  EXPECT_EQ(found({"--digest-list", tree.Path("list"), "--skip-hidden"}), "");
+}
+
+TEST(CliSweep, TheCandidateCarriesTheListsDescriptionAndTheSummaryGoesToStandardError) {
+  TempTree tree;
+  tree.File("tree/a.bin", "a");
+  const std::string digest = Sha256Of(tree.Path("tree/a.bin"));
+  tree.File("list.csv",
+            "\xEF\xBB\xBFsha256,description\r\n" + digest + ",\"dropper, stage 1\"\r\n");
+  const CliRun run = RunCli(CliCall({"--quiet", "--candidate", "--summary", "--digest-list",
+                                     tree.Path("list.csv"), tree.Path("tree")}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, digest + " dropper, stage 1\t" + tree.Path("tree/a.bin") + "\n");
+  EXPECT_EQ(run.err.rfind("summary: folders entered 1, files looked at 1, files read 1 (1 bytes), "
+                          "files not read 0, folders not read 0, folders left out 0 ",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_NE(run.err.find(", stopped no, "), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with(" s, complete yes\n")) << run.err;
+}
+
+TEST(CliSweep, ListsThatCannotBeUsedStopBeforeTheWalk) {
+  TempTree tree;
+  tree.File("tree/a.bin", "a");
+  tree.File("empty.txt", "# nothing but a comment\n\n");
+  tree.File("sha512.txt", std::string(128, 'a') + "  big\n");
+  tree.File("bsd512.txt", "SHA512 (x) = " + std::string(128, 'b') + "\n");
+  struct Case {
+    std::string list;
+    std::string error;
+  };
+  const Case cases[] = {
+      {tree.Path("empty.txt"), "no digests in " + tree.Path("empty.txt")},
+      {tree.Path("sha512.txt"),
+       tree.Path("sha512.txt") +
+           ":1: a SHA-512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+      {tree.Path("bsd512.txt"),
+       tree.Path("bsd512.txt") +
+           ":1: a SHA512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli({"--quiet", "--digest-list", c.list, tree.Path("tree")});
+    EXPECT_EQ(run.status, 2) << c.list;
+    EXPECT_EQ(run.err, "quillmoor-tessaly-cli: " + c.error + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(CliSweep, AListFromStandardInput) {
+  TempTree tree;
+  tree.File("tree/a.bin", "a");
+  tree.File("list", Sha256Of(tree.Path("tree/a.bin")) + "  a.bin\n");
+  const std::string list = tree.Path("list");
+  const CliRun run =
+      RunCli(CliCall({"--quiet", "--digest-list", "-", tree.Path("tree")}).InChild([list] {
+        const int fd = open(list.c_str(), O_RDONLY);
+        dup2(fd, STDIN_FILENO);
+      }));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, tree.Path("tree/a.bin") + "\n");
+}
+
+// The nice value (field 19 of /proc/PID/stat) and the I/O scheduling class of a process.
+struct Priority {
+  int nice = 0;
+  int ioClass = -1;
+};
+
+Priority PriorityOf(pid_t pid) {
+  Priority priority;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold spaces; the fields after it are plain.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return priority;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int number = 3; number <= 19 && fields >> field; ++number) {
+    if (number == 19) priority.nice = std::stoi(field);
+  }
+  constexpr int kIoprioWhoProcess = 1;
+  const long value = syscall(SYS_ioprio_get, kIoprioWhoProcess, pid);
+  if (value >= 0) priority.ioClass = static_cast<int>(value >> 13);
+  return priority;
+}
+
+TEST(CliSweep, LowPrioritySetsTheNiceValueAndTheIdleIoClass) {
+  TempTree tree;
+  tree.File("tree/a.bin", "a");
+  // The list is a FIFO, so the program waits at its first read with its priority set.
+  const std::string fifo = tree.Path("list");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int devNull = open("/dev/null", O_WRONLY);
+  const pid_t child =
+      SpawnCli(CliCall({"--quiet", "--low-priority", "--digest-list", fifo, tree.Path("tree")}),
+               devNull, devNull);
+  close(devNull);
+  ASSERT_GT(child, 0);
+  constexpr int kIdleClass = 3;
+  Priority seen;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    seen = PriorityOf(child);
+    if (seen.nice == 19 && seen.ioClass == kIdleClass) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Let the program finish: the list it waits for names nothing of the tree.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  const std::string list = std::string(64, '0') + "\n";
+  EXPECT_EQ(write(writer, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  close(writer);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(seen.nice, 19);
+  EXPECT_EQ(seen.ioClass, kIdleClass);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
+}  // namespace
+}  // namespace tessaly
