@@ -199,14 +199,21 @@ if ssh_host:
     expected.add((ssh_host, f"{trees}/foxtrot/srv/implant"))
 with open(f"{results}/sweep.jsonl", encoding="utf-8") as stream:
     records = [json.loads(line) for line in stream]
-found = {(record["host"], record["path"]) for record in records}
-if found != expected or len(records) != len(expected):
-    fail(f"merged matches {sorted(found)} ({len(records)} lines), expected {sorted(expected)}")
+matches = [record for record in records if record.get("type") != "summary"]
+summaries = {record["host"]: record for record in records if record.get("type") == "summary"}
+found = {(record["host"], record["path"]) for record in matches}
+if found != expected or len(matches) != len(expected):
+    fail(f"merged matches {sorted(found)} ({len(matches)} lines), expected {sorted(expected)}")
 for record in records:
     if next(iter(record)) != "host":
         fail(f"host is not the first field: {record}")
+for record in matches:
     if "matched" not in record:
         fail(f"the command line's own fields are lost: {record}")
+# Each host whose sweep ran to its end closes with the command line's summary.
+for host in ["alpha", "bravo", "charlie"] + ([ssh_host] if ssh_host else []):
+    if summaries.get(host, {}).get("complete") is not True:
+        fail(f"{host} has no summary that says complete: {summaries.get(host)}")
 
 want = {
     "alpha": ("swept", 0, 1, True),
