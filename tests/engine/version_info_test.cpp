@@ -167,6 +167,10 @@ TEST(VersionInfo, DamagedBlocksGiveTheEmptyValue) {
     const char* what;
     Bytes block;
     std::u16string company;
+    // Where the system's own service reads the block (VerQueryValueW on Windows), it judges
+    // the ends of nodes within the block itself; only the program's own reader is held to
+    // these rows.
+    bool ownReaderOnly = false;
   };
   const Case cases[] = {
       {"sound",
@@ -179,7 +183,7 @@ TEST(VersionInfo, DamagedBlocksGiveTheEmptyValue) {
       {"a translation claiming 4 bytes of which 2 lie inside its node, the rest after it",
        VersionBlock({StringFileInfo(StringTable(CompanyWorks())),
                      VarFileInfo(WithLength(translation, translation.size() - 2))}),
-       u""},
+       u"", true},
       {"a 7-byte block whose key runs past its end",
        {0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x56},
        u""},
@@ -187,9 +191,15 @@ TEST(VersionInfo, DamagedBlocksGiveTheEmptyValue) {
        VersionBlock(
            {StringFileInfo(WithLength(StringTable(CompanyWorks()), tableHeadAndKey + nodeHeader)),
             VarFileInfo(translation)}),
-       u""},
+       u"", true},
   };
+#ifdef _WIN32
+  constexpr bool kOwnReader = false;
+#else
+  constexpr bool kOwnReader = true;
+#endif
   for (const Case& c : cases) {
+    if (c.ownReaderOnly && !kOwnReader) continue;
     // A buffer of exactly the block's size, so that the sanitizer build sees a read past it.
     const platform::VersionInfoBlock exact(c.block.begin(), c.block.end());
     EXPECT_EQ(Utf16ToUtf8(QueryVersionString(exact, u"CompanyName")), Utf16ToUtf8(c.company))
