@@ -71,6 +71,38 @@ platform::FolderIdentity IdentityOfPath(const std::string& path) {
 using testing::ListingSeam;
 using testing::PutFirst;
 
+// The matches and the folders with a problem that a walk reported, from whichever thread.
+class MatchesAndProblems {
+ public:
+  // Reports into this collector, which must outlive the walk.
+  ScanReports Reports() {
+    ScanReports reports;
+    reports.reportMatch = [this](const std::string& path, const std::u16string&,
+                                 const std::optional<platform::FileFacts>&) {
+      std::lock_guard lock(mutex_);
+      found_.push_back(path);
+    };
+    reports.reportFolderError = [this](const std::string& folder, const platform::FolderProblem&) {
+      std::lock_guard lock(mutex_);
+      problems_.push_back(folder);
+    };
+    return reports;
+  }
+  std::vector<std::string> Found() {
+    std::lock_guard lock(mutex_);
+    return found_;
+  }
+  std::vector<std::string> Problems() {
+    std::lock_guard lock(mutex_);
+    return problems_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> found_;
+  std::vector<std::string> problems_;
+};
+
 // Under the sanitizers every call is several times slower; a fifth of the depth still lies
 // far beyond what a call per folder could reach on a 256 KiB stack.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -91,38 +123,23 @@ TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack
 
   // Matches and problems only: a status per level would hold the whole chain's path that
   // many times.
-  std::vector<std::string> found;
-  std::vector<std::string> problems;
-  std::mutex mutex;
-  ScanReports reports;
-  reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                            const std::optional<platform::FileFacts>&) {
-    std::lock_guard lock(mutex);
-    found.push_back(path);
-  };
-  reports.reportFolderError = [&](const std::string& folder, const platform::FolderProblem&) {
-    std::lock_guard lock(mutex);
-    problems.push_back(folder);
-  };
-
-  // The walker on a stack far too small for a call per folder.
+  MatchesAndProblems onSmallStack;
   bool result = false;
   ASSERT_TRUE(RunOnSmallStack(256 * 1024, [&] {
-    result = ScanFolder(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+    result = ScanFolder(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, onSmallStack.Reports());
   }));
   EXPECT_TRUE(result);
-  EXPECT_EQ(found, expected);
-  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(onSmallStack.Found(), expected);
+  EXPECT_TRUE(onSmallStack.Problems().empty());
 
   // The window's worker, on its own thread.
-  found.clear();
-  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  MatchesAndProblems byWorker;
+  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, byWorker.Reports());
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.WaitUntilFinished(std::chrono::minutes(5)));
   EXPECT_EQ(run.WorkerError(), "");
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(found, expected);
-  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(byWorker.Found(), expected);
+  EXPECT_TRUE(byWorker.Problems().empty());
 
   testing::RemoveDeepTree(tree.Root() + "d");
 }
@@ -279,20 +296,13 @@ TEST(WalkLimits, AFolderLostToTheSystemEndsTheWindowsRunWithAnError) {
     listing.problem.failure = platform::FolderFailure::Lost;
     listing.problem.reason = "Input/output error";
   });
-  std::vector<std::string> found;
-  std::mutex mutex;
-  ScanReports reports;
-  reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                            const std::optional<platform::FileFacts>&) {
-    std::lock_guard lock(mutex);
-    found.push_back(path);
-  };
-  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reports);
+  MatchesAndProblems reported;
+  ScanRun run(NameSearch(tree.Root(), "*.exe"), ScanFilters{}, reported.Reports());
   ASSERT_TRUE(run.WaitUntilFinished(std::chrono::minutes(1)));
   EXPECT_EQ(run.WorkerError(), "A folder could not be read, so the search is incomplete. " +
                                    tree.Path("lost/") + ": Input/output error");
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(found, std::vector<std::string>{tree.Path("kept/seen.exe")});
+  EXPECT_EQ(reported.Found(), std::vector<std::string>{tree.Path("kept/seen.exe")});
+  EXPECT_EQ(reported.Problems(), std::vector<std::string>{tree.Path("lost/")});
 }
 
 INSTANTIATE_TEST_SUITE_P(OneOrSeveralReaders, WalkLimitsThreads, ::testing::Values(1, 3),
