@@ -13,6 +13,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_stop.h"
 #include "cli/json_match.h"
 #include "cli/result_printer.h"
 #include "cli/run_summary.h"
@@ -34,15 +35,11 @@ namespace {
 
 using tessaly::cli::ExitStatus;
 
-// The run's own stop: Ctrl+C and a failed write end the walk at its next file. The windows'
-// named stop and close signals are theirs, so this run ignores them.
-tessaly::RunStopState runStop;
+// Set at Ctrl+C, on whatever thread the system delivers it; InterruptStop turns it into the
+// run's stop.
 std::atomic<bool> interrupted{false};
 
-void OnInterrupt() {
-  interrupted.store(true);
-  runStop.stopRequested.store(true);
-}
+void OnInterrupt() { interrupted.store(true); }
 
 void SayError(const std::string& message) {
   std::fprintf(stderr, "quillmoor-tessaly-cli: %s\n", message.c_str());
@@ -143,9 +140,12 @@ int main(int argc, char** argv) {
   std::set<std::string> namedNetworkFolders;
   tessaly::ScanReports reports;
   reports.counts = &summary.walk;
+  // A write that failed (a closed pipe, a full disk) ends the walk: nothing more could be
+  // printed.
   reports.reportStatus = [&](std::string_view text) {
-    if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
+    if (!printer.FlushIfDue()) return tessaly::ReportAnswer::Stop;
     status.Show(text);
+    return tessaly::ReportAnswer::Continue;
   };
   reports.wantsCandidate =
       options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
     } else {
       line = path;
     }
-    const bool printed = printer.Print(line);
-    if (!printed) runStop.stopRequested.store(true);
+    return printer.Print(line) ? tessaly::ReportAnswer::Continue : tessaly::ReportAnswer::Stop;
   };
   reports.reportFolderError = [&](const std::string& folder,
                                   const tessaly::platform::FolderProblem& problem) {
@@ -201,11 +200,13 @@ int main(int argc, char** argv) {
              "); search it by its own path to sweep it");
   };
 
-  runStop.namedSignals = tessaly::NamedSignals::Ignored;
+  // The windows' named stop and close signals are theirs, so this run ignores them.
+  const tessaly::WalkStop stop{std::stop_source(), tessaly::NamedSignals::Ignored};
   tessaly::platform::OnInterrupt(OnInterrupt);
 
   try {
-    tessaly::ScanFolder(request, options.filters, reports, &runStop);
+    const tessaly::cli::InterruptStop interruptStop(interrupted, stop.source);
+    tessaly::ScanFolder(request, options.filters, reports, stop);
   } catch (const std::exception& failure) {
     status.Clear();
     return InputError(failure.what());

@@ -3,6 +3,7 @@
 // read afterwards.
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "platform/file_location.h"
@@ -14,9 +15,10 @@ struct CandidateProviderTable {
   // The MD5 text, or the MD5 text, "*" and the SHA-1 text; empty when no digest can be had.
   // The evaluation reads only what follows the first "*" when the SHA-1 is wanted, so the
   // operation may leave the MD5 text out there and spare the reading of it.
-  std::string (*digest)(const platform::FileLocation& file, bool wantSha1) = nullptr;
+  std::string (*digest)(const platform::FileLocation& file, bool wantSha1,
+                        std::stop_token stop) = nullptr;
   // The SHA-256 text; empty when it cannot be had.
-  std::string (*sha256)(const platform::FileLocation& file) = nullptr;
+  std::string (*sha256)(const platform::FileLocation& file, std::stop_token stop) = nullptr;
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::u16string (*publisher)(const platform::FileLocation& file) = nullptr;
   std::u16string (*description)(const platform::FileLocation& file) = nullptr;

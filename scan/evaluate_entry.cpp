@@ -3,7 +3,6 @@
 #include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
 #include "scan/candidate_providers.h"
-#include "scan/stop_signals.h"
 #include "scan/text_folding.h"
 #include "scan/unicode_text.h"
 
@@ -16,17 +15,6 @@ constexpr std::int64_t kBytesPerMegabyte = 1048576;
 TMask CompileSearchString(const std::string& searchString) {
   return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
 }
-
-namespace {
-
-// Whether the reading of the calling thread has been told to end: by its run's abandon flag
-// where it reads for a run that watches the signals itself, else by the signals.
-bool StopCutReadingShort() {
-  if (IsReadingForRun()) return IsReadingAbandoned();
-  return IsStopRequested() || IsCloseRequested();
-}
-
-}  // namespace
 
 MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
     : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
@@ -55,23 +43,24 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
 
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
                                              const TSearchRec& entry,
-                                             const platform::FolderRef& folder) const {
+                                             const platform::FolderRef& folder,
+                                             const std::stop_token& stop) const {
   const CandidateProviderTable& providers = CandidateProviders();
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
+      return providers.digest ? Utf8ToUtf16(providers.digest(file, false, stop)) : u"";
     case SearchType::SHA1: {
       if (!providers.digest) return u"";
-      const std::string both = providers.digest(file, true);
+      const std::string both = providers.digest(file, true, stop);
       const std::size_t star = both.find('*');
       return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
     }
     case SearchType::SHA256:
-      return providers.sha256 ? Utf8ToUtf16(providers.sha256(file)) : u"";
+      return providers.sha256 ? Utf8ToUtf16(providers.sha256(file, stop)) : u"";
     case SearchType::DigestList:
-      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
+      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file, stop))
                                     : u"";
     case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
@@ -83,7 +72,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                                    std::u16string* candidate,
                                    const platform::FolderRef& folder,
-                                   std::string* readFailure) const {
+                                   std::string* readFailure,
+                                   const std::stop_token& stop) const {
   if (!PassesFilters(entry)) return false;
   if (request_.Type == SearchType::Filename) {
     const bool matches = NameMatches(entry.Name);
@@ -91,11 +81,11 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
     return matches;
   }
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
-  std::u16string text = CandidateText(folderPath, entry, folder);
+  std::u16string text = CandidateText(folderPath, entry, folder, stop);
   std::string failure = platform::TakeReadFailure();
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
-  if (text.empty() && ReadsDigest() && StopCutReadingShort()) return false;
+  if (text.empty() && ReadsDigest() && stop.stop_requested()) return false;
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.

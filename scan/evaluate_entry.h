@@ -2,6 +2,7 @@
 // its candidate text by the search type, and the candidate matched against the search string.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,12 @@ class MatchEvaluator {
   // that was matched. The filters are tested first, so a file they turn away is never read.
   // Where the walk holds the folder open as `folder`, the file is read through it. Where the
   // file had to be read and could not, `readFailure` (when given) receives the system's
-  // reason; it is left empty otherwise.
+  // reason; it is left empty otherwise. A reading ends between two pieces once `stop` is
+  // requested, and the file is then no match.
   bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                      std::u16string* candidate = nullptr,
                      const platform::FolderRef& folder = nullptr,
-                     std::string* readFailure = nullptr) const;
+                     std::string* readFailure = nullptr, const std::stop_token& stop = {}) const;
 
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.SkipBySize; }
@@ -49,7 +51,8 @@ class MatchEvaluator {
  private:
   bool NameMatches(std::string_view name) const;
   std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
-                               const platform::FolderRef& folder) const;
+                               const platform::FolderRef& folder,
+                               const std::stop_token& stop) const;
 
   ScanRequest request_;
   ScanFilters filters_;

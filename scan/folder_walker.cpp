@@ -41,12 +41,13 @@ constexpr std::size_t kMaxLevelsPerClimb = 1000;
 class FolderWalker {
  public:
   FolderWalker(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
-               const RunStopState* runStop)
+               WalkStop stop)
       : request_(request),
         filters_(filters),
         reports_(reports),
         evaluator_(request, filters),
-        poller_(runStop),
+        poller_(std::move(stop)),
+        readingStop_(poller_.Token()),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
         currentPath_(request.Folder),
         foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
@@ -107,12 +108,19 @@ class FolderWalker {
     return text;
   }
 
-  void ReportScanning(std::string_view name) {
-    if (!reports_.reportStatus) return;
+  // False when the receiver answered Stop, which ends the walk from here on.
+  bool ReportScanning(std::string_view name) {
+    if (!reports_.reportStatus) return true;
     statusText_.assign(kScanningPrefix);
     statusText_.append(currentPath_);
     statusText_.append(name);
-    reports_.reportStatus(statusText_);
+    return Continues(reports_.reportStatus(statusText_));
+  }
+
+  bool Continues(ReportAnswer answer) {
+    if (answer == ReportAnswer::Continue) return true;
+    poller_.StopWalk();
+    return false;
   }
 
   // The file pass's work on one file: its status, its evaluation, and its match. With
@@ -121,10 +129,11 @@ class FolderWalker {
                    std::u16string& candidate) {
     if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
-    ReportScanning(entry.Name);
+    if (!ReportScanning(entry.Name)) return false;
     readFailure_.clear();
     const bool matched = evaluator_.EvaluateEntry(
-        currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_);
+        currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_,
+        readingStop_);
     if (!readFailure_.empty() && reports_.reportFileError) {
       reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
     }
@@ -134,7 +143,7 @@ class FolderWalker {
       if (reports_.wantsFileFacts) {
         facts = platform::GetFileFacts(platform::FileLocation(matchPath_, folder, entry.Name));
       }
-      reports_.reportMatch(matchPath_, candidate, facts);
+      return Continues(reports_.reportMatch(matchPath_, candidate, facts));
     }
     return true;
   }
@@ -295,7 +304,7 @@ class FolderWalker {
       if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder, candidate)) break;
     }
 
-    const bool result = !poller_.StopOrCloseRequested() && !IsApplicationTerminated();
+    const bool result = !poller_.StopOrCloseRequested();
     if (result && filters_.Recursive && !listing.subfolders.empty()) {
       Frame frame;
       frame.identity = listing.folder ? listing.folder->Identity() : platform::FolderIdentity{};
@@ -480,6 +489,7 @@ class FolderWalker {
   const ScanReports& reports_;
   MatchEvaluator evaluator_;
   SignalPoller poller_;
+  const std::stop_token readingStop_;  // the run's stop, which the walker's own readings watch
   const platform::ListingOptions listingOptions_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
@@ -509,15 +519,9 @@ class FolderWalker {
 }  // namespace
 
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
-                const RunStopState* runStop) {
+                WalkStop stop) {
   RenewSignalWatches();
-  FolderWalker walker(request, filters, reports, runStop);
-  // A run that ignores the named signals reads files under its own stop alone, here as on its
-  // workers: the digest operations then ask that flag instead of the signals.
-  std::optional<ReadingAbandonScope> ownStopOnly;
-  if (runStop && runStop->namedSignals == NamedSignals::Ignored) {
-    ownStopOnly.emplace(&runStop->stopRequested);
-  }
+  FolderWalker walker(request, filters, reports, std::move(stop));
   return walker.Walk();
 }
 

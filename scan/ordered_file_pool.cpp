@@ -33,7 +33,7 @@ OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanRepo
 }
 
 OrderedFilePool::~OrderedFilePool() {
-  abandoned_.store(true);
+  abandon_.request_stop();
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -44,7 +44,6 @@ OrderedFilePool::~OrderedFilePool() {
 }
 
 void OrderedFilePool::WorkerLoop() {
-  const ReadingAbandonScope abandonable(&abandoned_);
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idleWorkers_;
@@ -60,11 +59,11 @@ void OrderedFilePool::WorkerLoop() {
     std::optional<platform::FileFacts> facts;
     std::string readFailure;
     std::exception_ptr failure;
-    if (!abandoned_.load(std::memory_order_relaxed)) {
+    if (!abandon_.stop_requested()) {
       try {
         matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
                                            reports_.wantsCandidate ? &candidate : nullptr,
-                                           item->folder, &readFailure);
+                                           item->folder, &readFailure, abandonToken_);
         // Asked while the folder is still held, so no path is looked up again.
         if (matched && reports_.wantsFileFacts) {
           facts = platform::GetFileFacts(platform::FileLocation(item->folderPath + item->entry.Name,
@@ -90,18 +89,23 @@ void OrderedFilePool::WorkerLoop() {
   }
 }
 
-// The application's end counts as a stop here: nothing that is still being read would be
-// shown any more, so a long reading is not waited for.
 bool OrderedFilePool::StopFound() {
   if (stopped_) return true;
-  if (!poller_.StopOrCloseRequested() && !IsApplicationTerminated()) return false;
+  if (!poller_.StopOrCloseRequested()) return false;
   Abandon();
   return true;
 }
 
+bool OrderedFilePool::Continues(ReportAnswer answer) {
+  if (answer == ReportAnswer::Continue) return true;
+  poller_.StopWalk();
+  Abandon();
+  return false;
+}
+
 void OrderedFilePool::Abandon() {
   stopped_ = true;
-  abandoned_.store(true);
+  abandon_.request_stop();
   std::lock_guard lock(mutex_);
   waiting_.clear();
 }
@@ -182,7 +186,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
     // names the file the run is waiting for, as it does when the walker reads it itself.
     if (!front->statusReleased) {
       if (StopFound()) return false;
-      if (reports_.reportStatus) reports_.reportStatus(front->statusText);
+      if (reports_.reportStatus && !Continues(reports_.reportStatus(front->statusText))) {
+        return false;
+      }
       front->statusReleased = true;
     }
     {
@@ -200,11 +206,12 @@ bool OrderedFilePool::Release(std::size_t keep) {
     if (!front->readFailure.empty() && reports_.reportFileError) {
       reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
     }
-    if (front->matched && reports_.reportMatch) {
-      reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate, front->facts);
-    }
+    const bool continues = !front->matched || !reports_.reportMatch ||
+                           Continues(reports_.reportMatch(front->folderPath + front->entry.Name,
+                                                          front->candidate, front->facts));
     std::lock_guard lock(mutex_);
     items_.pop_front();
+    if (!continues) return false;
   }
 }
 

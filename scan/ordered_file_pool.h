@@ -5,18 +5,18 @@
 // in the same order, as when the walker evaluates each file itself.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "scan/evaluate_entry.h"
-#include "scan/folder_walker.h"
+#include "scan/scan_reports.h"
 #include "scan/stop_signals.h"
 
 namespace tessaly {
@@ -79,6 +79,8 @@ class OrderedFilePool {
   // items are pending. False once a stop is found.
   bool Release(std::size_t keep);
   bool StopFound();
+  // False, after ending the walk, when the receiver answered Stop.
+  bool Continues(ReportAnswer answer);
   void Abandon();
   // Waits until fewer than `limit` items hold a folder; false once a stop is found.
   bool WaitForHeldFoldersBelow(std::size_t limit);
@@ -86,7 +88,9 @@ class OrderedFilePool {
   const MatchEvaluator& evaluator_;
   const ScanReports& reports_;
   SignalPoller& poller_;
-  std::atomic<bool> abandoned_{false};
+  // Ends the workers' readings between two pieces: the run stopped, or the pool is let go.
+  std::stop_source abandon_;
+  const std::stop_token abandonToken_ = abandon_.get_token();
   bool stopped_ = false;
 
   std::mutex mutex_;
@@ -94,7 +98,7 @@ class OrderedFilePool {
   std::condition_variable itemDone_;
   std::deque<Item> items_;     // walk order; elements keep their place while others come and go
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
-  int idleWorkers_ = 0;             // workers waiting for an item
+  int idleWorkers_ = 0;        // workers waiting for an item
   std::size_t holdingFolders_ = 0;  // items whose folder is held for a worker
   bool waitingForRoom_ = false;     // the walker waits for holdingFolders_ to fall
   bool closing_ = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "platform/file_location.h"
@@ -44,7 +45,9 @@ struct ScanFilters {
 class FileDigestMatcher {
  public:
   virtual ~FileDigestMatcher() = default;
-  virtual std::string MatchedDigest(const platform::FileLocation& file) const = 0;
+  // Gives up, with the empty text, once `stop` is requested.
+  virtual std::string MatchedDigest(const platform::FileLocation& file,
+                                    std::stop_token stop) const = 0;
 };
 
 struct ScanRequest {

@@ -13,9 +13,8 @@
 namespace tessaly::ui {
 
 // Once the QApplication exists: the user's locale, the application's name, the window font
-// and icon, the file-information operations, and the walk's Terminated flag raised when the
-// main loop quits (a walk still under way reads it).
-void PrepareApplication(QApplication& app);
+// and icon, and the file-information operations.
+void PrepareApplication();
 
 // The three windows as the program makes them, with the real message boxes and desktop. The
 // dialogs come first because the main window takes them; they stay hidden until their menu

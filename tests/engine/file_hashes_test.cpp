@@ -70,9 +70,9 @@ TEST(FileHashes, Sha256OfFilesAroundThePieceSizeIsTheDigestOfTheirWholeContent) 
         << size;
   }
   EXPECT_EQ(GetSha256Text(tree.Path("missing")), "");
-  auto stop = RaiseStopSignal();
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(GetSha256Text(tree.Path("f")), "");
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(GetSha256Text(tree.Path("f"), stop.get_token()), "");
 }
 
 TEST(FileHashes, WithSha1TheTextIsMd5StarSha1) {
@@ -106,20 +106,25 @@ TEST(FileHashes, WhatCannotBeReadGivesTheEmptyText) {
   EXPECT_EQ(GetFileHashes("", false), "");
 }
 
-TEST(FileHashes, StandingSignalsStopRunDigestsButNotOthers) {
+TEST(FileHashes, AStoppedRunsDigestsAreEmptyButALookUpIsComputedWhateverSignalStands) {
   TempTree tree;
   tree.File("abc", "abc");
   const std::string both = GetFileHashes(tree.Path("abc"), true);
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_EQ(GetFileHashes(tree.Path("abc"), false, stopped.get_token()), "");
+  EXPECT_EQ(GetFileHashes(tree.Path("abc"), true, stopped.get_token()), "");
+  EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), true, stopped.get_token()), "");
+  EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), false, stopped.get_token()), "");
+  EXPECT_EQ(GetSha256Text(tree.Path("abc"), stopped.get_token()), "");
+  EXPECT_FALSE(ComputeFileDigests(tree.Path("abc"), {.md5 = true}, stopped.get_token()));
   for (const bool stop : {true, false}) {
     auto signal = stop ? RaiseStopSignal() : RaiseCloseSignal();
     ASSERT_TRUE(signal) << stop;
-    EXPECT_EQ(GetFileHashes(tree.Path("abc"), false), "") << stop;
-    EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), true), "") << stop;
-    EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), false), "") << stop;
     // A look-up of one file, outside a run, is computed whatever signal stands.
     EXPECT_EQ(GetFileHashesOutsideRun(tree.Path("abc"), true), both) << stop;
   }
-  EXPECT_EQ(GetFileHashes(tree.Path("abc"), true), both);
+  EXPECT_EQ(GetFileHashes(tree.Path("abc"), true, std::stop_source().get_token()), both);
 }
 
 }  // namespace

@@ -63,11 +63,15 @@ Events Record(ScanRequest request, int threads, const ScanFilters& filters = {})
   request.Threads = threads;
   Events record;
   ScanReports reports;
-  reports.reportStatus = [&](std::string_view text) { record.events.emplace_back(text); };
+  reports.reportStatus = [&](std::string_view text) {
+    record.events.emplace_back(text);
+    return ReportAnswer::Continue;
+  };
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<platform::FileFacts>&) {
     record.events.push_back("match " + path + " " + Utf16ToUtf8(candidate));
     ++record.matches;
+    return ReportAnswer::Continue;
   };
   record.result = ScanFolder(request, filters, reports);
   return record;
@@ -102,6 +106,37 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
   }
 }
 
+// A receiver that answers Stop (the command line's failed write) ends the walk there: nothing
+// is reported after the answer, whether the walker or its workers read the files.
+TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i) tree.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i));
+  struct Case {
+    const char* answering;  // which report answers Stop
+    int threads;
+  };
+  for (const Case c : {Case{"status", 1}, Case{"status", 3}, Case{"match", 1}, Case{"match", 3}}) {
+    const std::string name = std::string(c.answering) + " threads " + std::to_string(c.threads);
+    std::vector<std::string> events;  // "status" and "match", in the order reported
+    int answered = 0;
+    std::size_t stopAt = 0;  // the number of events when Stop was answered
+    const auto note = [&](const std::string& kind) {
+      events.push_back(kind);
+      if (kind != c.answering || ++answered < 7) return ReportAnswer::Continue;
+      stopAt = events.size();
+      return ReportAnswer::Stop;
+    };
+    ScanReports reports;
+    reports.reportStatus = [&](std::string_view) { return note("status"); };
+    reports.reportMatch = [&](const std::string&, const std::u16string&,
+                              const std::optional<platform::FileFacts>&) { return note("match"); };
+    const ScanRequest request{tree.Root(), "*", SearchType::MD5, "*", c.threads};
+    EXPECT_FALSE(ScanFolder(request, ScanFilters{}, reports)) << name;
+    EXPECT_GT(stopAt, 0u) << name;
+    EXPECT_EQ(events.size(), stopAt) << name;  // nothing reported after the answer
+  }
+}
+
 TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   TempTree tree;
   // Reading 1 GiB takes seconds at any digest speed; the stop must not wait for its end.
@@ -114,10 +149,12 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
     if (text.ends_with("big.bin")) bigAnnounced = true;
+    return ReportAnswer::Continue;
   };
   reports.reportMatch = [&](const std::string& path, const std::u16string&,
                             const std::optional<platform::FileFacts>&) {
     matches.push_back(path);
+    return ReportAnswer::Continue;
   };
   bool result = true;
   std::thread walk(

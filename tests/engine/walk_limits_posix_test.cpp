@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "deep_tree_posix.h"
-#include "listing_seam.h"
 #include "fileinfo/file_info_providers.h"
+#include "listing_seam.h"
 #include "platform/folder_listing.h"
 #include "scan/folder_walker.h"
 #include "scan/scan_run.h"
@@ -81,6 +81,7 @@ class MatchesAndProblems {
                                  const std::optional<platform::FileFacts>&) {
       std::lock_guard lock(mutex_);
       found_.push_back(path);
+      return ReportAnswer::Continue;
     };
     reports.reportFolderError = [this](const std::string& folder, const platform::FolderProblem&) {
       std::lock_guard lock(mutex_);
@@ -239,13 +240,11 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
   // Swapped for a link to a folder outside the tree, it is followed as such a link is.
   tree.Folder("search2/swapped");
   const platform::FolderIdentity search2 = IdentityOfPath(tree.Path("search2"));
-  const ListingSeam outsideSeam(
-      [&](const platform::OpenFolder& folder, platform::FolderListing&) {
-        if (folder.Identity() != search2) return;
-        std::filesystem::remove(tree.Path("search2/swapped"));
-        std::filesystem::create_directory_symlink(tree.Path("outside"),
-                                                  tree.Path("search2/swapped"));
-      });
+  const ListingSeam outsideSeam([&](const platform::OpenFolder& folder, platform::FolderListing&) {
+    if (folder.Identity() != search2) return;
+    std::filesystem::remove(tree.Path("search2/swapped"));
+    std::filesystem::create_directory_symlink(tree.Path("outside"), tree.Path("search2/swapped"));
+  });
   request.Folder = tree.Path("search2/");
   record = RecordWalk(request, ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search2/swapped/elsewhere.exe")});
@@ -260,25 +259,26 @@ TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
   tree.SizedFile("sub/large.bin", std::int64_t{2} << 30);
   ScanRequest request{tree.Root(), "*", SearchType::MD5, "*"};
   request.Threads = GetParam();
-  RunStopState stop;
-  stop.namedSignals = NamedSignals::Ignored;
+  const WalkStop stop{std::stop_source(), NamedSignals::Ignored};
   std::thread stopper;
   std::vector<std::string> matches;
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
     if (text.ends_with("large.bin") && !stopper.joinable()) {
-      stopper = std::thread([&stop] {
+      stopper = std::thread([source = stop.source]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        stop.stopRequested = true;
+        source.request_stop();
       });
     }
+    return ReportAnswer::Continue;
   };
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<platform::FileFacts>&) {
     matches.push_back(path);
     EXPECT_FALSE(candidate.empty()) << path;
+    return ReportAnswer::Continue;
   };
-  ScanFolder(request, ScanFilters{.SkipBySize = false}, reports, &stop);
+  ScanFolder(request, ScanFilters{.SkipBySize = false}, reports, stop);
   if (stopper.joinable()) stopper.join();
   EXPECT_EQ(matches, std::vector<std::string>{tree.Path("small.bin")});
 }

@@ -220,7 +220,7 @@ class RunControlTest : public QObject {
     auto& messages = windows.messages;
     auto& form = *windows.form;
     tessaly::CandidateProviderTable failing = tessaly::CandidateProviders();
-    failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {
+    failing.digest = [](const tessaly::platform::FileLocation&, bool, std::stop_token) -> std::string {
       throw std::runtime_error("the disk went away");
     };
     tessaly::FillCandidateProviders(failing);

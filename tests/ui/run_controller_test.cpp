@@ -137,7 +137,7 @@ class RunControllerTest : public QObject {
     tree.File("a.exe", "a");
     const tessaly::CandidateProviderTable original = tessaly::CandidateProviders();
     tessaly::CandidateProviderTable failing = original;
-    failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {
+    failing.digest = [](const tessaly::platform::FileLocation&, bool, std::stop_token) -> std::string {
       throw std::runtime_error("the disk went away");
     };
     tessaly::FillCandidateProviders(failing);
