@@ -19,13 +19,12 @@
 #include "cli/run_summary.h"
 #include "cli/terminal_status.h"
 #include "fileinfo/digest_list_matcher.h"
-#include "fileinfo/file_info_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "platform/console.h"
 #include "platform/file_reading_record.h"
 #include "platform/process_limits.h"
 #include "platform/process_priority.h"
 #include "results/export_log.h"
-#include "scan/candidate_providers.h"
 #include "scan/folder_walker.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
@@ -100,8 +99,8 @@ int main(int argc, char** argv) {
     if (!tessaly::platform::LowerProcessPriority(reason)) return InputError(reason);
   }
 
-  tessaly::InstallFileInfoProviders();
-  if (!tessaly::IsSearchTypeOffered(options.type)) {
+  const tessaly::FileInfoOperations fileInfo = tessaly::SystemFileInfoOperations();
+  if (!tessaly::IsSearchTypeOffered(options.type, fileInfo)) {
     return InputError(std::string("the search type ") + tessaly::SearchTypeCaption(options.type) +
                       " is not available in this build");
   }
@@ -115,6 +114,7 @@ int main(int argc, char** argv) {
 
   tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
                                                              options.type, options.searchString);
+  request.FileInfo = fileInfo;
   std::shared_ptr<const tessaly::DigestListMatcher> digestList;
   if (!options.digestListFile.empty()) {
     // The whole list is read and checked before the walk begins.

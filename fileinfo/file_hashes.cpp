@@ -94,18 +94,16 @@ std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wan
   return JoinedText(ComputeFileDigests(file, {.md5 = true, .sha1 = wantSha1}, abandon), wantSha1);
 }
 
-std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1,
-                                std::stop_token stop) {
-  if (!wantSha1) return GetFileHashes(file, false, stop);
-  if (stop.stop_requested()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha1 = true}, stop);
-  return digests ? "*" + UpperHex(*digests->sha1) : "";
-}
-
-std::string GetSha256Text(const platform::FileLocation& file, std::stop_token stop) {
-  if (stop.stop_requested()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha256 = true}, stop);
-  return digests ? UpperHex(*digests->sha256) : "";
+std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file, DigestSet wanted,
+                                              std::stop_token stop) {
+  if (stop.stop_requested()) return std::nullopt;
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, wanted, stop);
+  if (!digests) return std::nullopt;
+  DigestTexts texts;
+  if (digests->md5) texts.md5 = UpperHex(*digests->md5);
+  if (digests->sha1) texts.sha1 = UpperHex(*digests->sha1);
+  if (digests->sha256) texts.sha256 = UpperHex(*digests->sha256);
+  return texts;
 }
 
 }  // namespace tessaly

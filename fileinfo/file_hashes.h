@@ -11,17 +11,9 @@
 #include "fileinfo/sha1.h"
 #include "fileinfo/sha256.h"
 #include "platform/file_location.h"
+#include "scan/file_info_operations.h"
 
 namespace tessaly {
-
-// The digests a single reading of a file computes.
-struct DigestSet {
-  bool md5 = false;
-  bool sha1 = false;
-  bool sha256 = false;
-
-  bool Any() const { return md5 || sha1 || sha256; }
-};
 
 // The digests asked for; the others stay empty.
 struct FileDigests {
@@ -54,13 +46,9 @@ std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1,
 std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1,
                                     std::stop_token abandon = {});
 
-// What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
-// compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
-std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1,
-                                std::stop_token stop = {});
-
-// The SHA-256 text of a file (64 upper-case hexadecimal digits) for a run, under the rules
-// of GetFileHashes.
-std::string GetSha256Text(const platform::FileLocation& file, std::stop_token stop = {});
+// The digest operation the match evaluation is given: the digests in `wanted` as upper-case
+// hexadecimal text, under the rules of GetFileHashes (nothing where it gives the empty text).
+std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file, DigestSet wanted,
+                                              std::stop_token stop = {});
 
 }  // namespace tessaly

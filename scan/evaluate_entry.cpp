@@ -2,7 +2,6 @@
 
 #include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
-#include "scan/candidate_providers.h"
 #include "scan/text_folding.h"
 #include "scan/unicode_text.h"
 
@@ -41,30 +40,41 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
   return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
+namespace {
+
+// One digest of the file as the candidate, from a reading that computes that digest alone.
+std::u16string DigestCandidate(const FileInfoOperations& operations,
+                               const platform::FileLocation& file, DigestSet wanted,
+                               std::string DigestTexts::*digest, const std::stop_token& stop) {
+  if (!operations.digests) return u"";
+  const std::optional<DigestTexts> texts = operations.digests(file, wanted, stop);
+  return texts ? Utf8ToUtf16((*texts).*digest) : u"";
+}
+
+}  // namespace
+
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
                                              const TSearchRec& entry,
                                              const platform::FolderRef& folder,
                                              const std::stop_token& stop) const {
-  const CandidateProviderTable& providers = CandidateProviders();
+  const FileInfoOperations& operations = request_.FileInfo;
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(file, false, stop)) : u"";
-    case SearchType::SHA1: {
-      if (!providers.digest) return u"";
-      const std::string both = providers.digest(file, true, stop);
-      const std::size_t star = both.find('*');
-      return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
-    }
+      return DigestCandidate(operations, file, {.md5 = true}, &DigestTexts::md5, stop);
+    case SearchType::SHA1:
+      return DigestCandidate(operations, file, {.sha1 = true}, &DigestTexts::sha1, stop);
     case SearchType::SHA256:
-      return providers.sha256 ? Utf8ToUtf16(providers.sha256(file, stop)) : u"";
+      return DigestCandidate(operations, file, {.sha256 = true}, &DigestTexts::sha256, stop);
     case SearchType::DigestList:
-      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file, stop))
-                                    : u"";
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
+      return request_.DigestMatcher
+                 ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file, stop))
+                 : u"";
+    case SearchType::FilePublisher:
+      return operations.publisher ? operations.publisher(file) : u"";
     case SearchType::FileDescription:
-      return providers.description ? providers.description(file) : u"";
+      return operations.description ? operations.description(file) : u"";
   }
   return u"";
 }

@@ -9,6 +9,7 @@
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
+#include "scan/file_info_operations.h"
 
 namespace tessaly {
 
@@ -28,6 +29,9 @@ inline constexpr int kSearchTypeCount = 5;
 
 // The caption of each search type in the list, in list order.
 const char* SearchTypeCaption(SearchType type);
+
+// A search type is offered when the operation it needs is given.
+bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations);
 
 struct ScanFilters {
   bool Recursive = true;
@@ -61,6 +65,8 @@ struct ScanRequest {
   int Threads = 0;
   // Only for a DigestList search, which matches by it instead of the search string.
   std::shared_ptr<const FileDigestMatcher> DigestMatcher = nullptr;
+  // The operations the search types other than Filename and DigestList read files by.
+  FileInfoOperations FileInfo{};
 };
 
 inline constexpr int kMaxFileWorkers = 8;

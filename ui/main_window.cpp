@@ -56,14 +56,15 @@ QString WithoutOuterBlanks(QString text) {
 }  // namespace
 
 MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes& messages,
-                       DesktopShell& shell, QWidget* parent)
+                       DesktopShell& shell, FileInfoOperations fileInfo, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       filters_(filters),
       about_(about),
       messages_(messages),
-      shell_(shell) {
+      shell_(shell),
+      fileInfo_(std::move(fileInfo)) {
   setObjectName(QStringLiteral("Form1"));
   layoutScale_ = LayoutScale(this) * ScaleToFitScreen();
   if (layoutScale_ < LayoutScale(this)) {
@@ -376,9 +377,10 @@ void MainWindow::onSearchClicked() {
   }
 
   setRunningControls();
-  const ScanRequest request = CaptureScanRequest(
+  ScanRequest request = CaptureScanRequest(
       folder, fileMask, static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex())),
       searchString);
+  request.FileInfo = fileInfo_;
   const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
   runs_.Start(request, filters);
 }

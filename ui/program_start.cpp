@@ -2,7 +2,6 @@
 
 #include <clocale>
 
-#include "fileinfo/file_info_providers.h"
 #include "platform/process_limits.h"
 #include "ui/app_font.h"
 #include "ui/application_icon.h"
@@ -14,7 +13,6 @@ void PrepareApplication() {
   QApplication::setApplicationName(QStringLiteral("Quillmoor Tessaly"));
   InstallWindowFont();
   QApplication::setWindowIcon(ApplicationIcon());
-  InstallFileInfoProviders();
   platform::RaiseDescriptorLimit();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "fileinfo/file_info_operations.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop_shell.h"
 #include "ui/filters_dialog.h"
@@ -13,7 +14,7 @@
 namespace tessaly::ui {
 
 // Once the QApplication exists: the user's locale, the application's name, the window font
-// and icon, and the file-information operations.
+// and icon.
 void PrepareApplication();
 
 // The three windows as the program makes them, with the real message boxes and desktop. The
@@ -24,7 +25,7 @@ struct ProgramWindows {
   SystemDesktopShell shell;
   FiltersDialog filters;
   AboutDialog about{shell, messages};
-  MainWindow main{&filters, &about, messages, shell};
+  MainWindow main{&filters, &about, messages, shell, SystemFileInfoOperations()};
 };
 
 }  // namespace tessaly::ui

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <stop_token>
+#include <vector>
 
 #include "platform/folder_listing.h"
 #include "row_name.h"
@@ -70,6 +73,55 @@ TEST(EvaluateEntry, HiddenAndSystemFiltersLookAtTheirOwnBits) {
   EXPECT_TRUE(Evaluate("*", system, filters));
   filters.SkipSystem = true;
   EXPECT_FALSE(Evaluate("*", system, filters));
+}
+
+// The evaluation reads files only through the operations its request brings: each digest
+// search asks for its own digest alone and matches its text; a type whose operation is
+// missing is not offered and matches nothing; a digest that a stop cut short is no match.
+TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
+  std::vector<std::string> asked;
+  FileInfoOperations operations;
+  operations.digests = [&](const platform::FileLocation& file, DigestSet wanted,
+                           std::stop_token stop) -> std::optional<DigestTexts> {
+    asked.push_back(file.path + (wanted.md5 ? " md5" : "") + (wanted.sha1 ? " sha1" : "") +
+                    (wanted.sha256 ? " sha256" : ""));
+    if (stop.stop_requested()) return std::nullopt;
+    return DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
+                       wanted.sha256 ? "EF03" : ""};
+  };
+  const TSearchRec file{"f.bin", 0, 4};
+  struct Case {
+    SearchType type;
+    const char* pattern;
+    const char* asked;
+    const char* candidate;
+  };
+  for (const Case& c : {Case{SearchType::MD5, "ab*", "/x/f.bin md5", "AB01"},
+                        Case{SearchType::SHA1, "cd02", "/x/f.bin sha1", "CD02"},
+                        Case{SearchType::SHA256, "*03", "/x/f.bin sha256", "EF03"}}) {
+    asked.clear();
+    ScanRequest request{"/x/", "*", c.type, c.pattern};
+    request.FileInfo = operations;
+    ASSERT_TRUE(IsSearchTypeOffered(c.type, request.FileInfo)) << c.asked;
+    std::u16string candidate;
+    EXPECT_TRUE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file, &candidate)) << c.asked;
+    EXPECT_EQ(asked, std::vector<std::string>{c.asked});
+    EXPECT_EQ(candidate, std::u16string(c.candidate, c.candidate + 4)) << c.asked;
+
+    // The same search, its run stopped: the operation gives nothing, and the empty text of
+    // a digest never read is not matched, even by "*".
+    request.SearchString = "*";
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(MatchEvaluator(request, {})
+                     .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, stopped.get_token()))
+        << c.asked;
+
+    request.SearchString = c.pattern;
+    request.FileInfo = {};
+    EXPECT_FALSE(IsSearchTypeOffered(c.type, request.FileInfo)) << c.asked;
+    EXPECT_FALSE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file)) << c.asked;
+  }
 }
 
 TEST(EvaluateEntry, InvalidSearchStringIsRefusedWhenTheRunIsPrepared) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fileinfo/file_hashes.h"
-#include "fileinfo/file_info_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "platform/file_pieces.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
@@ -26,10 +26,15 @@ using testing::TempTree;
 
 constexpr std::int64_t kMiB = 1048576;
 
-class ParallelDigests : public ::testing::Test {
- protected:
-  void SetUp() override { InstallFileInfoProviders(); }
-};
+class ParallelDigests : public ::testing::Test {};
+
+// A search that reads files through the system's own operations.
+ScanRequest FileSearch(const std::string& folder, SearchType type, const std::string& pattern,
+                       int threads = 0) {
+  ScanRequest request{folder, "*", type, pattern, threads};
+  request.FileInfo = SystemFileInfoOperations();
+  return request;
+}
 
 std::string Patterned(std::size_t size, int seed) {
   std::string data(size, '\0');
@@ -94,7 +99,7 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
       {SearchType::FilePublisher, "quillmoor*", {}},
   };
   for (const Case& c : cases) {
-    const ScanRequest request{tree.Root(), "*", c.type, c.pattern};
+    const ScanRequest request = FileSearch(tree.Root(), c.type, c.pattern);
     const Events alone = Record(request, 1, c.filters);
     ASSERT_TRUE(alone.result);
     ASSERT_GT(alone.matches, 0) << c.pattern;
@@ -130,7 +135,7 @@ TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
     reports.reportStatus = [&](std::string_view) { return note("status"); };
     reports.reportMatch = [&](const std::string&, const std::u16string&,
                               const std::optional<platform::FileFacts>&) { return note("match"); };
-    const ScanRequest request{tree.Root(), "*", SearchType::MD5, "*", c.threads};
+    const ScanRequest request = FileSearch(tree.Root(), SearchType::MD5, "*", c.threads);
     EXPECT_FALSE(ScanFolder(request, ScanFilters{}, reports)) << name;
     EXPECT_GT(stopAt, 0u) << name;
     EXPECT_EQ(events.size(), stopAt) << name;  // nothing reported after the answer
@@ -142,7 +147,7 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   // Reading 1 GiB takes seconds at any digest speed; the stop must not wait for its end.
   tree.SizedFile("big.bin", 1024 * kMiB);
   tree.File("sub/later.bin", "read only if the run went on");
-  const ScanRequest request{tree.Root(), "*", SearchType::MD5, "*", 2};
+  const ScanRequest request = FileSearch(tree.Root(), SearchType::MD5, "*", 2);
 
   std::atomic<bool> bigAnnounced{false};
   std::vector<std::string> matches;
@@ -181,8 +186,8 @@ TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
     for (int j = 0; j < 20; ++j) tree.File("d" + std::to_string(i) + "/f" + std::to_string(j), "x");
   }
   ResetPeakDigestBytesInFlight();
-  const Events record = Record(ScanRequest{tree.Root(), "*", SearchType::SHA1, "*"},
-                               kMaxFileWorkers, ScanFilters{.SkipBySize = false});
+  const Events record = Record(FileSearch(tree.Root(), SearchType::SHA1, "*"), kMaxFileWorkers,
+                               ScanFilters{.SkipBySize = false});
   ASSERT_TRUE(record.result);
   EXPECT_EQ(record.matches, 84);
   const std::int64_t peak = PeakDigestBytesInFlight();

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "deep_tree_posix.h"
-#include "fileinfo/file_info_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "listing_seam.h"
 #include "platform/folder_listing.h"
 #include "scan/folder_walker.h"
@@ -253,12 +253,12 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
 // A stop that lands while a large file is being read: the file is not listed, whether the
 // walker reads it itself or a worker does, as the command line's Ctrl+C would have it.
 TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
-  InstallFileInfoProviders();
   TempTree tree;
   tree.File("small.bin", "abc");
   tree.SizedFile("sub/large.bin", std::int64_t{2} << 30);
   ScanRequest request{tree.Root(), "*", SearchType::MD5, "*"};
   request.Threads = GetParam();
+  request.FileInfo = SystemFileInfoOperations();
   const WalkStop stop{std::stop_source(), NamedSignals::Ignored};
   std::thread stopper;
   std::vector<std::string> matches;

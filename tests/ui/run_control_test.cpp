@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "fileinfo/file_info_providers.h"
-#include "scan/candidate_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"
 #include "ui_test_support.h"
@@ -216,18 +215,17 @@ class RunControlTest : public QObject {
   void aFailureInTheWorkerIsShownAfterTheRun() {
     TempTree tree;
     tree.File("a.exe", "a");
-    Windows windows;
-    auto& messages = windows.messages;
-    auto& form = *windows.form;
-    tessaly::CandidateProviderTable failing = tessaly::CandidateProviders();
-    failing.digest = [](const tessaly::platform::FileLocation&, bool, std::stop_token) -> std::string {
+    tessaly::FileInfoOperations failing = tessaly::SystemFileInfoOperations();
+    failing.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
+                         std::stop_token) -> std::optional<tessaly::DigestTexts> {
       throw std::runtime_error("the disk went away");
     };
-    tessaly::FillCandidateProviders(failing);
+    Windows windows(failing);
+    auto& messages = windows.messages;
+    auto& form = *windows.form;
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
     Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
     const bool ended = SearchAndWait(form);
-    tessaly::InstallFileInfoProviders();
     QVERIFY(ended);
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     QVERIFY(StatesOf(form) == kIdle);
