@@ -78,18 +78,18 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
 void DefineFilterOptions(CLI::App& app, CliOptions& options) {
   ScanFilters& filters = options.filters;
   app.add_flag_callback(
-         "--no-recursive", [&filters] { filters.Recursive = false; },
+         "--no-recursive", [&filters] { filters.recursive = false; },
          "only the folder's own files, no sub-folders")
       ->group(kFilterGroup);
-  app.add_flag("--skip-hidden", filters.SkipHidden, "skip hidden files (names starting with .)")
+  app.add_flag("--skip-hidden", filters.skipHidden, "skip hidden files (names starting with .)")
       ->group(kFilterGroup);
-  app.add_flag("--hidden-folders", filters.EnterHiddenFolders,
+  app.add_flag("--hidden-folders", filters.enterHiddenFolders,
                "enter hidden folders too (as --digest-list does unless --skip-hidden)")
       ->group(kFilterGroup);
-  app.add_flag("--skip-system", filters.SkipSystem, "skip files marked as system files")
+  app.add_flag("--skip-system", filters.skipSystem, "skip files marked as system files")
       ->group(kFilterGroup);
   app.add_flag_callback(
-         "--no-size-limit", [&filters] { filters.SkipBySize = false; }, "look at files of any size")
+         "--no-size-limit", [&filters] { filters.skipBySize = false; }, "look at files of any size")
       ->group(kFilterGroup);
   app.add_option_function<std::string>(
          "--max-size-mb",
@@ -100,8 +100,8 @@ void DefineFilterOptions(CLI::App& app, CliOptions& options) {
              throw CLI::ValidationError("option --max-size-mb takes 1 to 10000000, not '" + text +
                                         "'");
            }
-           filters.MaxSizeMB = *value;
-           filters.SkipBySize = true;
+           filters.maxSizeMB = *value;
+           filters.skipBySize = true;
          },
          "skip files bigger than N MiB, 1 to 10000000 (default 25; none with --digest-list)")
       ->type_name("N")
@@ -293,14 +293,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
   }
-  if (app.count("--no-size-limit") > 0) options.filters.SkipBySize = false;
+  if (app.count("--no-size-limit") > 0) options.filters.skipBySize = false;
   if (!options.digestListFile.empty()) {
     options.type = SearchType::DigestList;
     // A sweep for known files looks at every file, whatever its name, size or folder, unless
     // the command line narrows it.
     if (app.count("--mask") == 0) options.fileMask = "*";
-    if (app.count("--max-size-mb") == 0) options.filters.SkipBySize = false;
-    if (!options.filters.SkipHidden) options.filters.EnterHiddenFolders = true;
+    if (app.count("--max-size-mb") == 0) options.filters.skipBySize = false;
+    if (!options.filters.skipHidden) options.filters.enterHiddenFolders = true;
   }
   return result;
 }

@@ -114,17 +114,17 @@ int main(int argc, char** argv) {
 
   tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
                                                              options.type, options.searchString);
-  request.FileInfo = fileInfo;
+  request.fileInfo = fileInfo;
   std::shared_ptr<const tessaly::DigestListMatcher> digestList;
   if (!options.digestListFile.empty()) {
     // The whole list is read and checked before the walk begins.
     const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
     if (!list.matcher) return InputError(list.error);
     digestList = list.matcher;
-    request.DigestMatcher = list.matcher;
+    request.digestMatcher = list.matcher;
   }
   const bool json = options.format == tessaly::cli::OutputFormat::Json;
-  request.Threads = options.threads;
+  request.threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
   if (options.nullTerminated) tessaly::platform::UseBinaryOutput();
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
       std::optional<tessaly::cli::JsonIndicator> indicator;
       if (listed)
         indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
-      line = tessaly::cli::JsonMatchLine(path, request.Type, candidateText, facts,
+      line = tessaly::cli::JsonMatchLine(path, request.type, candidateText, facts,
                                          indicator ? &*indicator : nullptr, options.summary);
     } else if (options.printCandidate) {
       line = candidateText;
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     // The searched folder itself unreadable is an input error; a folder below it is told
     // and the walk goes on. A folder the system could not serve (no descriptor, memory or
     // I/O left) leaves the search incomplete, which is an error too, however much matched.
-    if (folder == request.Folder) folderUnreadable = true;
+    if (folder == request.folder) folderUnreadable = true;
     if (problem.failure == tessaly::platform::FolderFailure::Lost) folderLost = true;
     ++summary.foldersUnreadable;
     status.Clear();

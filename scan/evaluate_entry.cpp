@@ -16,13 +16,13 @@ TMask CompileSearchString(const std::string& searchString) {
 }
 
 MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
-    : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
+    : request_(request), filters_(filters), pattern_(CompileSearchString(request.searchString)) {}
 
-bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
-  if (filters_.SkipHidden && (entry.Attr & platform::kAttrHidden)) return false;
-  if (filters_.SkipSystem && (entry.Attr & platform::kAttrSystem)) return false;
-  if (filters_.SkipBySize &&
-      entry.Size > static_cast<std::int64_t>(filters_.MaxSizeMB) * kBytesPerMegabyte) {
+bool MatchEvaluator::PassesFilters(const DirectoryEntry& entry) const {
+  if (filters_.skipHidden && (entry.Attr & platform::kAttrHidden)) return false;
+  if (filters_.skipSystem && (entry.Attr & platform::kAttrSystem)) return false;
+  if (filters_.skipBySize &&
+      entry.Size > static_cast<std::int64_t>(filters_.maxSizeMB) * kBytesPerMegabyte) {
     return false;
   }
   return true;
@@ -37,7 +37,7 @@ bool MatchEvaluator::NameMatches(std::string_view name) const {
 }
 
 bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
-  return request_.Type != SearchType::Filename || NameMatches(name);
+  return request_.type != SearchType::Filename || NameMatches(name);
 }
 
 namespace {
@@ -54,12 +54,12 @@ std::u16string DigestCandidate(const FileInfoOperations& operations,
 }  // namespace
 
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const TSearchRec& entry,
+                                             const DirectoryEntry& entry,
                                              const platform::FolderRef& folder,
                                              const std::stop_token& stop) const {
-  const FileInfoOperations& operations = request_.FileInfo;
+  const FileInfoOperations& operations = request_.fileInfo;
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
-  switch (request_.Type) {
+  switch (request_.type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return DigestCandidate(operations, file, {.md5 = true}, &DigestTexts::md5, stop);
@@ -68,8 +68,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
     case SearchType::SHA256:
       return DigestCandidate(operations, file, {.sha256 = true}, &DigestTexts::sha256, stop);
     case SearchType::DigestList:
-      return request_.DigestMatcher
-                 ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file, stop))
+      return request_.digestMatcher
+                 ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))
                  : u"";
     case SearchType::FilePublisher:
       return operations.publisher ? operations.publisher(file) : u"";
@@ -79,13 +79,13 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
   return u"";
 }
 
-bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
+bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
                                    std::u16string* candidate,
                                    const platform::FolderRef& folder,
                                    std::string* readFailure,
                                    const std::stop_token& stop) const {
   if (!PassesFilters(entry)) return false;
-  if (request_.Type == SearchType::Filename) {
+  if (request_.type == SearchType::Filename) {
     const bool matches = NameMatches(entry.Name);
     if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
     return matches;
@@ -99,7 +99,7 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = request_.Type == SearchType::DigestList
+  const bool matches = request_.type == SearchType::DigestList
                            ? !text.empty()
                            : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);

@@ -12,7 +12,7 @@
 namespace tessaly {
 
 // One run's evaluation. The search string is compiled once, when the evaluator is made
-// (throws EMaskException for an invalid one), and every file is tested against it.
+// (throws InvalidPatternError for an invalid one), and every file is tested against it.
 class MatchEvaluator {
  public:
   MatchEvaluator(const ScanRequest& request, const ScanFilters& filters);
@@ -23,13 +23,13 @@ class MatchEvaluator {
   // file had to be read and could not, `readFailure` (when given) receives the system's
   // reason; it is left empty otherwise. A reading ends between two pieces once `stop` is
   // requested, and the file is then no match.
-  bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
+  bool EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
                      std::u16string* candidate = nullptr,
                      const platform::FolderRef& folder = nullptr,
                      std::string* readFailure = nullptr, const std::stop_token& stop = {}) const;
 
   // Whether the walker has to fill in the entries' sizes.
-  bool NeedsFileSizes() const { return filters_.SkipBySize; }
+  bool NeedsFileSizes() const { return filters_.skipBySize; }
 
   // False only when the name alone already turns the file away, so that its size need not
   // be asked for: a name search whose search string the name does not match.
@@ -37,20 +37,20 @@ class MatchEvaluator {
 
   // Whether the evaluation reads the file (a digest or a version string), which is worth
   // handing to workers; a name search is not.
-  bool ReadsFiles() const { return request_.Type != SearchType::Filename; }
+  bool ReadsFiles() const { return request_.type != SearchType::Filename; }
 
   // Whether the candidate is one of the file's digests.
   bool ReadsDigest() const {
-    return request_.Type == SearchType::MD5 || request_.Type == SearchType::SHA1 ||
-           request_.Type == SearchType::SHA256 || request_.Type == SearchType::DigestList;
+    return request_.type == SearchType::MD5 || request_.type == SearchType::SHA1 ||
+           request_.type == SearchType::SHA256 || request_.type == SearchType::DigestList;
   }
 
   // The hidden, system and size filters alone.
-  bool PassesFilters(const TSearchRec& entry) const;
+  bool PassesFilters(const DirectoryEntry& entry) const;
 
  private:
   bool NameMatches(std::string_view name) const;
-  std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
+  std::u16string CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
                                const platform::FolderRef& folder,
                                const std::stop_token& stop) const;
 
@@ -60,7 +60,7 @@ class MatchEvaluator {
 };
 
 // Compiles the search string as a match would: trimmed, lower-cased, then made a TMask.
-// Throws EMaskException.
+// Throws InvalidPatternError.
 TMask CompileSearchString(const std::string& searchString);
 
 }  // namespace tessaly

@@ -49,10 +49,10 @@ class FolderWalker {
         poller_(std::move(stop)),
         readingStop_(poller_.Token()),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
-        currentPath_(request.Folder),
+        currentPath_(request.folder),
         foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
     // One thread asked for: the walk reads every folder and file itself.
-    if (filters.Recursive && request.Threads != 1) {
+    if (filters.recursive && request.threads != 1) {
       try {
         readAhead_ = std::make_unique<ListingReadAhead>(
             [this](ListingReadAhead::FolderKey folder) { return ReadExpectedSubfolder(folder); },
@@ -61,7 +61,7 @@ class FolderWalker {
         // No helper could be started: the walker reads each folder when it gets there.
       }
     }
-    const int workers = ResolveFileWorkerCount(request.Threads);
+    const int workers = ResolveFileWorkerCount(request.threads);
     if (evaluator_.ReadsFiles() && workers > 1) {
       try {
         pool_ = std::make_unique<OrderedFilePool>(evaluator_, reports_, poller_, workers);
@@ -75,7 +75,7 @@ class FolderWalker {
     if (poller_.StopOrCloseRequested()) return false;
     // The searched folder is walked whatever it is: a link, or on a pseudo file system.
     platform::FolderListing top =
-        platform::ListFolder(currentPath_, request_.FileMask, listingOptions_);
+        platform::ListFolder(currentPath_, request_.fileMask, listingOptions_);
     root_ = top.folder;
     if (root_) Enter(root_->Identity());
     const bool topResult = VisitFolder(std::move(top), {}, false);
@@ -91,7 +91,7 @@ class FolderWalker {
     platform::FolderIdentity identity;
     std::string name;          // its name in the folder above; empty for the searched folder
     bool throughLink = false;  // reached through a link, which opening it again follows too
-    std::vector<TSearchRec> subfolders;
+    std::vector<DirectoryEntry> subfolders;
     std::size_t next = 0;        // the next of `subfolders` to go into
     ListingReadAhead::FolderKey firstKey = 0;  // the read-ahead's key of the first sub-folder
     std::size_t pathLength = 0;  // the length of the current path while in this folder
@@ -125,7 +125,7 @@ class FolderWalker {
 
   // The file pass's work on one file: its status, its evaluation, and its match. With
   // workers, they read the file while the walk goes on, and the reports follow in walk order.
-  bool FileReached(const TSearchRec& entry, const platform::FolderRef& folder,
+  bool FileReached(const DirectoryEntry& entry, const platform::FolderRef& folder,
                    std::u16string& candidate) {
     if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
@@ -169,9 +169,9 @@ class FolderWalker {
   static platform::ListingOptions MakeListingOptions(const ScanFilters& filters,
                                                      const MatchEvaluator& evaluator) {
     platform::ListingOptions options;
-    options.wantSubfolders = filters.Recursive;
+    options.wantSubfolders = filters.recursive;
     options.wantFileSizes = evaluator.NeedsFileSizes();
-    options.enterHiddenFolders = filters.EnterHiddenFolders;
+    options.enterHiddenFolders = filters.enterHiddenFolders;
     if (options.wantFileSizes && !evaluator.ReadsFiles()) {
       // The name decides first: every check must pass, so leaving out the size of a file
       // whose name fails changes no result.
@@ -187,7 +187,7 @@ class FolderWalker {
   // Its path is kept only where folders are opened by their path.
   struct ExpectedSubfolder {
     std::weak_ptr<const platform::OpenFolder> parent;
-    TSearchRec entry;
+    DirectoryEntry entry;
     std::string path;
   };
 
@@ -196,7 +196,7 @@ class FolderWalker {
   std::optional<platform::FolderListing> ReadExpectedSubfolder(
       ListingReadAhead::FolderKey key) const {
     platform::FolderRef parent;
-    TSearchRec entry;
+    DirectoryEntry entry;
     std::string path;
     {
       std::lock_guard lock(expectedMutex_);
@@ -207,7 +207,7 @@ class FolderWalker {
       path = found->second.path;
     }
     if (!parent) return std::nullopt;
-    return platform::ListSubfolder(*parent, entry, path, request_.FileMask, listingOptions_);
+    return platform::ListSubfolder(*parent, entry, path, request_.fileMask, listingOptions_);
   }
 
   // The sub-folders are entered in listing order, each before the current folder's later
@@ -220,7 +220,7 @@ class FolderWalker {
     next.reserve(listing.subfolders.size());
     {
       std::lock_guard lock(expectedMutex_);
-      for (const TSearchRec& folder : listing.subfolders) {
+      for (const DirectoryEntry& folder : listing.subfolders) {
         ExpectedSubfolder expected{listing.folder, folder, {}};
         if (!foldersHoldDescriptors_) {
           expected.path = currentPath_ + folder.Name + platform::kPathSeparator;
@@ -235,15 +235,15 @@ class FolderWalker {
 
   // The listing of the sub-folder `entry` of the open `parent`, at the current path; `key` is
   // its key where the read-ahead expects it.
-  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent, const TSearchRec& entry,
+  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent, const DirectoryEntry& entry,
                                         ListingReadAhead::FolderKey key) {
     const auto readNow = [&] {
       platform::FolderListing listing =
-          platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask, listingOptions_);
+          platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask, listingOptions_);
       if (listing.problem.descriptorsRanShort) {
         // Let go of all the walk can open again, and try once more.
         LetGoHeldFolders();
-        listing = platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask,
+        listing = platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask,
                                           listingOptions_);
       }
       return listing;
@@ -283,7 +283,7 @@ class FolderWalker {
     }
     if (!listing.folder) return true;
     if (listing.throughLink &&
-        platform::PlaceInTree(*listing.folder, *root_, filters_.EnterHiddenFolders) ==
+        platform::PlaceInTree(*listing.folder, *root_, filters_.enterHiddenFolders) ==
             platform::TreePlace::Reached) {
       return LeftOut(FolderLeftOut::LinkIntoTree);
     }
@@ -300,12 +300,12 @@ class FolderWalker {
     const ListingReadAhead::FolderKey firstKey = readAhead_ ? ExpectSubfolders(listing) : 0;
 
     std::u16string candidate;
-    for (const TSearchRec& entry : listing.files) {
+    for (const DirectoryEntry& entry : listing.files) {
       if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder, candidate)) break;
     }
 
     const bool result = !poller_.StopOrCloseRequested();
-    if (result && filters_.Recursive && !listing.subfolders.empty()) {
+    if (result && filters_.recursive && !listing.subfolders.empty()) {
       Frame frame;
       frame.identity = listing.folder ? listing.folder->Identity() : platform::FolderIdentity{};
       frame.folder = std::move(listing.folder);
@@ -335,7 +335,7 @@ class FolderWalker {
       }
       const std::size_t index = stack_.size() - 1;
       const ListingReadAhead::FolderKey key = frame.firstKey + frame.next;
-      const TSearchRec entry = std::move(frame.subfolders[frame.next++]);
+      const DirectoryEntry entry = std::move(frame.subfolders[frame.next++]);
       currentPath_.resize(frame.pathLength);
       if (!HoldOpen(index)) {
         // Its remaining sub-folders cannot be reached; the problem has been told.

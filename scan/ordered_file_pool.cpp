@@ -118,7 +118,7 @@ bool OrderedFilePool::AddStatus(std::string text) {
 }
 
 bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::FolderRef& folder,
-                              const TSearchRec& entry, std::string statusText) {
+                              const DirectoryEntry& entry, std::string statusText) {
   Item item;
   item.statusText = std::move(statusText);
   item.folderPath = folderPath;

@@ -48,7 +48,7 @@ class OrderedFilePool {
   // walk holds open, through which the worker reads the file. False once a stop ended the
   // run.
   bool AddFile(const std::string& folderPath, const platform::FolderRef& folder,
-               const TSearchRec& entry, std::string statusText);
+               const DirectoryEntry& entry, std::string statusText);
   // Releases everything still pending, waiting for the workers. False when a stop ended the
   // run first. Rethrows what an evaluation threw.
   bool Finish();
@@ -61,7 +61,7 @@ class OrderedFilePool {
     std::string folderPath;  // empty for a status alone
     // Kept open only until the file is evaluated, so the pending items hold few descriptors.
     platform::FolderRef folder;
-    TSearchRec entry;
+    DirectoryEntry entry;
     bool needsWork = false;
     bool statusReleased = false;
     // Written by the worker that evaluates the item, read once `done` has been seen.

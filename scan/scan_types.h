@@ -34,14 +34,14 @@ const char* SearchTypeCaption(SearchType type);
 bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations);
 
 struct ScanFilters {
-  bool Recursive = true;
-  bool SkipHidden = false;
-  bool SkipSystem = false;
-  bool SkipBySize = true;
-  std::int32_t MaxSizeMB = 25;  // in units of 1,048,576 bytes
+  bool recursive = true;
+  bool skipHidden = false;
+  bool skipSystem = false;
+  bool skipBySize = true;
+  std::int32_t maxSizeMB = 25;  // in units of 1,048,576 bytes
   // Hidden folders are entered too. The windows never set it: there, as by default, a hidden
   // folder is never entered whatever the filters say.
-  bool EnterHiddenFolders = false;
+  bool enterHiddenFolders = false;
 };
 
 // What a DigestList search asks of each file: the digest of the file that is on the list,
@@ -55,18 +55,18 @@ class FileDigestMatcher {
 };
 
 struct ScanRequest {
-  std::string Folder;  // ends with the path separator
-  std::string FileMask;
-  SearchType Type = SearchType::Filename;
-  std::string SearchString;
+  std::string folder;  // ends with the path separator
+  std::string fileMask;
+  SearchType type = SearchType::Filename;
+  std::string searchString;
   // How many workers read and digest files for the search types that read them: 0 one per
   // core (at most kMaxFileWorkers), 1 none (the walker reads each file itself, as it meets
   // it). Results and their order are the same whatever the count.
-  int Threads = 0;
+  int threads = 0;
   // Only for a DigestList search, which matches by it instead of the search string.
-  std::shared_ptr<const FileDigestMatcher> DigestMatcher = nullptr;
+  std::shared_ptr<const FileDigestMatcher> digestMatcher = nullptr;
   // The operations the search types other than Filename and DigestList read files by.
-  FileInfoOperations FileInfo{};
+  FileInfoOperations fileInfo{};
 };
 
 inline constexpr int kMaxFileWorkers = 8;
@@ -74,6 +74,6 @@ inline constexpr int kMaxFileWorkers = 8;
 // The number of workers `threads` asks for on this machine: 1 to kMaxFileWorkers.
 int ResolveFileWorkerCount(int threads);
 
-using platform::TSearchRec;
+using platform::DirectoryEntry;
 
 }  // namespace tessaly

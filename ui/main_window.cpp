@@ -380,7 +380,7 @@ void MainWindow::onSearchClicked() {
   ScanRequest request = CaptureScanRequest(
       folder, fileMask, static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex())),
       searchString);
-  request.FileInfo = fileInfo_;
+  request.fileInfo = fileInfo_;
   const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
   runs_.Start(request, filters);
 }

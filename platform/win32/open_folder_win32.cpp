@@ -147,7 +147,7 @@ bool OpenFoldersHoldDescriptors() { return false; }
 
 FolderRef OpenSearchedFolder(const std::string& path) { return OpenFolderAt(path); }
 
-SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const TSearchRec& entry,
+SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const DirectoryEntry& entry,
                                const std::string& path) {
   // System folders never reach here, nor hidden ones unless the walk enters them: the
   // sub-folder pass passes them over.

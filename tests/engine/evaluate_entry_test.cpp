@@ -13,23 +13,23 @@
 namespace tessaly {
 namespace {
 
-bool Evaluate(const std::string& pattern, const TSearchRec& entry,
+bool Evaluate(const std::string& pattern, const DirectoryEntry& entry,
               const ScanFilters& filters = {}) {
   const ScanRequest request{"/x/", "*", SearchType::Filename, pattern};
   return MatchEvaluator(request, filters).EvaluateEntry("/x/", entry);
 }
 
 TEST(EvaluateEntry, SearchStringIsTrimmedAndLowerCased) {
-  const TSearchRec setup{"Setup.exe", 0, 10};
+  const DirectoryEntry setup{"Setup.exe", 0, 10};
   EXPECT_TRUE(Evaluate(" *.EXE\t", setup));
   EXPECT_TRUE(Evaluate("*", setup));
   EXPECT_FALSE(Evaluate("*.dll", setup));
-  EXPECT_FALSE(Evaluate("\xC3\x89*", TSearchRec{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
+  EXPECT_FALSE(Evaluate("\xC3\x89*", DirectoryEntry{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
   // The name is trimmed too: blanks at its ends take nothing away from a match.
-  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{"setup.exe ", 0, 1}));
-  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{" setup.exe", 0, 1}));
-  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{"\tsetup.exe\x01", 0, 1}));
-  EXPECT_TRUE(Evaluate("caf\xC3\xA9.exe", TSearchRec{" caf\xC3\xA9.exe ", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{"setup.exe ", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{" setup.exe", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{"\tsetup.exe\x01", 0, 1}));
+  EXPECT_TRUE(Evaluate("caf\xC3\xA9.exe", DirectoryEntry{" caf\xC3\xA9.exe ", 0, 1}));
 }
 
 struct SizeCase {
@@ -46,9 +46,9 @@ class SizeFilterTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SizeFilterTest, ComparesInSixtyFourBits) {
   const SizeCase& c = GetParam();
   ScanFilters filters;
-  filters.SkipBySize = c.skipBySize;
-  filters.MaxSizeMB = c.maxSizeMB;
-  EXPECT_EQ(Evaluate("*", TSearchRec{"f", 0, c.size}, filters), c.listed);
+  filters.skipBySize = c.skipBySize;
+  filters.maxSizeMB = c.maxSizeMB;
+  EXPECT_EQ(Evaluate("*", DirectoryEntry{"f", 0, c.size}, filters), c.listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EvaluateEntry, HiddenAndSystemFiltersLookAtTheirOwnBits) {
   ScanFilters filters;
-  const TSearchRec hiddenArchive{"h", 0x22, 1};
-  const TSearchRec system{"s", platform::kAttrSystem, 1};
+  const DirectoryEntry hiddenArchive{"h", 0x22, 1};
+  const DirectoryEntry system{"s", platform::kAttrSystem, 1};
   EXPECT_TRUE(Evaluate("*", hiddenArchive, filters));
-  filters.SkipHidden = true;
+  filters.skipHidden = true;
   EXPECT_FALSE(Evaluate("*", hiddenArchive, filters));
   EXPECT_TRUE(Evaluate("*", system, filters));
-  filters.SkipSystem = true;
+  filters.skipSystem = true;
   EXPECT_FALSE(Evaluate("*", system, filters));
 }
 
@@ -89,7 +89,7 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
     return DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
                        wanted.sha256 ? "EF03" : ""};
   };
-  const TSearchRec file{"f.bin", 0, 4};
+  const DirectoryEntry file{"f.bin", 0, 4};
   struct Case {
     SearchType type;
     const char* pattern;
@@ -101,8 +101,8 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
                         Case{SearchType::SHA256, "*03", "/x/f.bin sha256", "EF03"}}) {
     asked.clear();
     ScanRequest request{"/x/", "*", c.type, c.pattern};
-    request.FileInfo = operations;
-    ASSERT_TRUE(IsSearchTypeOffered(c.type, request.FileInfo)) << c.asked;
+    request.fileInfo = operations;
+    ASSERT_TRUE(IsSearchTypeOffered(c.type, request.fileInfo)) << c.asked;
     std::u16string candidate;
     EXPECT_TRUE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file, &candidate)) << c.asked;
     EXPECT_EQ(asked, std::vector<std::string>{c.asked});
@@ -110,16 +110,16 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
 
     // The same search, its run stopped: the operation gives nothing, and the empty text of
     // a digest never read is not matched, even by "*".
-    request.SearchString = "*";
+    request.searchString = "*";
     std::stop_source stopped;
     stopped.request_stop();
     EXPECT_FALSE(MatchEvaluator(request, {})
                      .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, stopped.get_token()))
         << c.asked;
 
-    request.SearchString = c.pattern;
-    request.FileInfo = {};
-    EXPECT_FALSE(IsSearchTypeOffered(c.type, request.FileInfo)) << c.asked;
+    request.searchString = c.pattern;
+    request.fileInfo = {};
+    EXPECT_FALSE(IsSearchTypeOffered(c.type, request.fileInfo)) << c.asked;
     EXPECT_FALSE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file)) << c.asked;
   }
 }
@@ -129,7 +129,7 @@ TEST(EvaluateEntry, InvalidSearchStringIsRefusedWhenTheRunIsPrepared) {
   try {
     MatchEvaluator evaluator(request, ScanFilters{});
     FAIL();
-  } catch (const EMaskException& e) {
+  } catch (const InvalidPatternError& e) {
     EXPECT_STREQ(e.what(), "'[!]' is an invalid mask at (3)");
   }
 }

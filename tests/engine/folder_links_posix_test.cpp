@@ -167,7 +167,7 @@ TEST(FolderLinks, WalksBelowThePathLengthLimitAndReadsTheFilesThere) {
                         Case{SearchType::MD5, "900150983CD24FB0D6963F7D28E17F72", "deep.exe"},
                         Case{SearchType::FilePublisher, "quillmoor test works", "program.exe"}}) {
     ScanRequest request{tree.Root(), "*.exe", c.type, c.pattern};
-    request.FileInfo = SystemFileInfoOperations();
+    request.fileInfo = SystemFileInfoOperations();
     const auto record = RecordWalk(request, ScanFilters{});
     EXPECT_TRUE(record.result);
     EXPECT_EQ(record.matches, std::vector<std::string>{deep.Bottom() + c.found}) << c.pattern;

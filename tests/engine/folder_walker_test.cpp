@@ -92,7 +92,7 @@ TEST(FolderWalker, WithoutRecursionOnlyTheTopFolderCounts) {
   tree.File("a.exe");
   tree.File("sub/b.exe");
   ScanFilters filters;
-  filters.Recursive = false;
+  filters.recursive = false;
   const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
   EXPECT_TRUE(record.result);
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("a.exe")});
@@ -129,8 +129,8 @@ TEST(FolderWalker, NameAndSizeMustBothPass) {
   };
   for (const Case& c : cases) {
     ScanFilters filters;
-    filters.SkipBySize = c.skipBySize;
-    filters.MaxSizeMB = 2;
+    filters.skipBySize = c.skipBySize;
+    filters.maxSizeMB = 2;
     std::vector<std::string> expected;
     for (const std::string& name : c.listed) expected.push_back(tree.Path(name));
     EXPECT_EQ(Sorted(RecordWalk(NameSearch(tree.Root(), "*.exe", c.pattern), filters).matches),
@@ -151,7 +151,7 @@ TEST(FolderWalker, ReadingFoldersAheadKeepsTheWalkOrder) {
     }
   }
   ScanRequest alone = NameSearch(tree.Root());
-  alone.Threads = 1;  // the walker reads every folder itself
+  alone.threads = 1;  // the walker reads every folder itself
   const auto expected = RecordWalk(alone, ScanFilters{});
   ASSERT_EQ(expected.matches.size(), 54u);
   for (int round = 0; round < 3; ++round) {
@@ -239,7 +239,7 @@ TEST(FolderWalker, InvalidSearchStringFailsBeforeAnythingIsWalked) {
     return ReportAnswer::Continue;
   };
   EXPECT_THROW(ScanFolder(NameSearch(tree.Root(), "*", "[abc"), ScanFilters{}, hooks),
-               EMaskException);
+               InvalidPatternError);
   EXPECT_EQ(reports, 0);
 }
 

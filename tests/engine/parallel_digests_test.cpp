@@ -32,7 +32,7 @@ class ParallelDigests : public ::testing::Test {};
 ScanRequest FileSearch(const std::string& folder, SearchType type, const std::string& pattern,
                        int threads = 0) {
   ScanRequest request{folder, "*", type, pattern, threads};
-  request.FileInfo = SystemFileInfoOperations();
+  request.fileInfo = SystemFileInfoOperations();
   return request;
 }
 
@@ -65,7 +65,7 @@ struct Events {
 };
 
 Events Record(ScanRequest request, int threads, const ScanFilters& filters = {}) {
-  request.Threads = threads;
+  request.threads = threads;
   Events record;
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
@@ -86,7 +86,7 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
   TempTree tree;
   MakeMixedTree(tree);
   ScanFilters smallOnly;
-  smallOnly.MaxSizeMB = 2;  // the 3 MiB files are turned away unread
+  smallOnly.maxSizeMB = 2;  // the 3 MiB files are turned away unread
   struct Case {
     SearchType type;
     std::string pattern;
@@ -163,7 +163,7 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   };
   bool result = true;
   std::thread walk(
-      [&] { result = ScanFolder(request, ScanFilters{.SkipBySize = false}, reports); });
+      [&] { result = ScanFolder(request, ScanFilters{.skipBySize = false}, reports); });
   while (!bigAnnounced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reading is under way
 
@@ -187,7 +187,7 @@ TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
   }
   ResetPeakDigestBytesInFlight();
   const Events record = Record(FileSearch(tree.Root(), SearchType::SHA1, "*"), kMaxFileWorkers,
-                               ScanFilters{.SkipBySize = false});
+                               ScanFilters{.skipBySize = false});
   ASSERT_TRUE(record.result);
   EXPECT_EQ(record.matches, 84);
   const std::int64_t peak = PeakDigestBytesInFlight();

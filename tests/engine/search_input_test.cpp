@@ -49,11 +49,11 @@ TEST(SearchInput, CapturedFolderEndsWithOneSeparator) {
   const std::string sep(1, platform::kPathSeparator);
   const std::string data = (sep == "/" ? "/" : "C:\\") + std::string("data");
   const std::string root = sep == "/" ? "/" : "C:\\";
-  EXPECT_EQ(CaptureScanRequest(data, "*", SearchType::Filename, "*").Folder, data + sep);
-  EXPECT_EQ(CaptureScanRequest(data + sep, "*", SearchType::Filename, "*").Folder, data + sep);
-  EXPECT_EQ(CaptureScanRequest(root, "*", SearchType::Filename, "*").Folder, root);
+  EXPECT_EQ(CaptureScanRequest(data, "*", SearchType::Filename, "*").folder, data + sep);
+  EXPECT_EQ(CaptureScanRequest(data + sep, "*", SearchType::Filename, "*").folder, data + sep);
+  EXPECT_EQ(CaptureScanRequest(root, "*", SearchType::Filename, "*").folder, root);
   // the mask keeps its blanks
-  EXPECT_EQ(CaptureScanRequest(root, " *.exe ", SearchType::Filename, "*").FileMask, " *.exe ");
+  EXPECT_EQ(CaptureScanRequest(root, " *.exe ", SearchType::Filename, "*").fileMask, " *.exe ");
 }
 
 }  // namespace

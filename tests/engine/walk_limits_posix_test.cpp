@@ -185,7 +185,7 @@ TEST_P(WalkLimitsThreads, AFolderLetGoComesBackAsItWasAndItsLaterSubfoldersAreWa
     LetGoTree::PutChainFirst(listing);
   });
   ScanRequest request = NameSearch(tree.Root(), "*.exe");
-  request.Threads = GetParam();
+  request.threads = GetParam();
   const auto record = RecordWalk(request, ScanFilters{});
   EXPECT_TRUE(record.result);
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("outer/later/found.exe")});
@@ -208,7 +208,7 @@ TEST_P(WalkLimitsThreads, AFolderReplacedWhileLetGoIsToldAndNeverTakenForAnother
     }
   });
   ScanRequest request = NameSearch(tree.Root(), "*.exe");
-  request.Threads = GetParam();
+  request.threads = GetParam();
   const auto record = RecordWalk(request, ScanFilters{});
   EXPECT_TRUE(record.matches.empty()) << record.matches.front();
   ASSERT_EQ(record.folderFailures, std::vector{platform::FolderFailure::Changed});
@@ -233,7 +233,7 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
     std::filesystem::create_directory_symlink("target", tree.Path("search/swapped"));
   });
   ScanRequest request = NameSearch(tree.Path("search/"), "*.exe");
-  request.Threads = GetParam();
+  request.threads = GetParam();
   auto record = RecordWalk(request, ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search/target/found.exe")});
 
@@ -245,7 +245,7 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
     std::filesystem::remove(tree.Path("search2/swapped"));
     std::filesystem::create_directory_symlink(tree.Path("outside"), tree.Path("search2/swapped"));
   });
-  request.Folder = tree.Path("search2/");
+  request.folder = tree.Path("search2/");
   record = RecordWalk(request, ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search2/swapped/elsewhere.exe")});
 }
@@ -257,8 +257,8 @@ TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
   tree.File("small.bin", "abc");
   tree.SizedFile("sub/large.bin", std::int64_t{2} << 30);
   ScanRequest request{tree.Root(), "*", SearchType::MD5, "*"};
-  request.Threads = GetParam();
-  request.FileInfo = SystemFileInfoOperations();
+  request.threads = GetParam();
+  request.fileInfo = SystemFileInfoOperations();
   const WalkStop stop{std::stop_source(), NamedSignals::Ignored};
   std::thread stopper;
   std::vector<std::string> matches;
@@ -278,7 +278,7 @@ TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
     EXPECT_FALSE(candidate.empty()) << path;
     return ReportAnswer::Continue;
   };
-  ScanFolder(request, ScanFilters{.SkipBySize = false}, reports, stop);
+  ScanFolder(request, ScanFilters{.skipBySize = false}, reports, stop);
   if (stopper.joinable()) stopper.join();
   EXPECT_EQ(matches, std::vector<std::string>{tree.Path("small.bin")});
 }

@@ -35,7 +35,7 @@ ScanRequest NameSearch(const std::string& folder, SearchType type = SearchType::
 
 ScanFilters SizeFilterOff() {
   ScanFilters filters;
-  filters.SkipBySize = false;
+  filters.skipBySize = false;
   return filters;
 }
 
@@ -136,7 +136,7 @@ class RunControllerTest : public QObject {
     TempTree tree;
     tree.File("a.exe", "a");
     ScanRequest failing = NameSearch(tree.Root(), SearchType::MD5);
-    failing.FileInfo.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
+    failing.fileInfo.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
                                   std::stop_token) -> std::optional<tessaly::DigestTexts> {
       throw std::runtime_error("the disk went away");
     };
