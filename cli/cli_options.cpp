@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "scan/size_limit_text.h"
+#include "tessaly_version.h"
 
 namespace tessaly::cli {
 
 namespace {
 
 constexpr char kProgramName[] = "quillmoor-tessaly-cli";
-constexpr char kVersionText[] = "quillmoor-tessaly-cli 1.1.0.0";
 
 // The help's sections; an option joins one by its group name.
 constexpr char kSearchGroup[] = "Search";
@@ -256,7 +256,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       "matches the search string.",
       kProgramName);
   app.set_help_flag("-h,--help", "print the options and exit");
-  app.set_version_flag("--version", kVersionText, "print the version and exit");
+  app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion,
+                       "print the version and exit");
   // Unknown arguments are collected rather than refused, so the message can say what was
   // meant.
   app.allow_extras();

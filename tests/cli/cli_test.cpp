@@ -15,6 +15,7 @@
 #include "../engine/temp_tree.h"
 #include "cli/cli_options.h"
 #include "cli_runner.h"
+#include "tessaly_version.h"
 
 namespace tessaly {
 namespace {
@@ -430,7 +431,8 @@ TEST(CliOptions, HelpIsGroupedAndVersionAnswers) {
   for (const char* part : {"Search:", "Filters:", "Output:", "--max-size-mb", "Exit status"}) {
     EXPECT_NE(help.answer.find(part), std::string::npos) << part << "\n" << help.answer;
   }
-  EXPECT_EQ(cli::ParseCommandLine({"--version"}).answer, "quillmoor-tessaly-cli 1.1.0.0\n");
+  EXPECT_EQ(cli::ParseCommandLine({"--version"}).answer,
+            std::string("quillmoor-tessaly-cli ") + tessaly::kVersion + "\n");
 }
 
 TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
