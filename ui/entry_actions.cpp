@@ -22,7 +22,7 @@ namespace tessaly::ui {
 namespace {
 
 // The look-up is no part of a run: its digest is computed whatever stop or close signal
-// stands, unlike the run's own digest operation in the provider table.
+// stands, unlike the digest operation of a run, which its run's stop ends.
 std::string Md5OutsideRun(const std::string& path, std::stop_token abandon) {
   return GetFileHashesOutsideRun(path, false, std::move(abandon));
 }
