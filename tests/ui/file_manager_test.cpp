@@ -84,18 +84,6 @@ class FileManagerTest : public QObject {
     }
   }
 
- private slots:
-  // An xdg-open that notes what it was given and ends with `status`.
-  void InstallXdgOpen(int status) {
-    QFile script(searchPath.filePath("xdg-open"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"%1\"\nexit %2\n")
-                     .arg(searchPath.filePath("opened"))
-                     .arg(status)
-                     .toLocal8Bit());
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  }
   // Signed programs for the signature rows, made while the machine's own tools can still be
   // found; where they cannot be made, those rows' test skips with the script's words.
   QTemporaryDir signedFixtures;
@@ -109,6 +97,19 @@ class FileManagerTest : public QObject {
         script.exitCode() != 0) {
       signedFixturesFailure = QString::fromLocal8Bit(script.readAll()) + script.errorString();
     }
+  }
+
+ private slots:
+  // An xdg-open that notes what it was given and ends with `status`.
+  void InstallXdgOpen(int status) {
+    QFile script(searchPath.filePath("xdg-open"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"%1\"\nexit %2\n")
+                     .arg(searchPath.filePath("opened"))
+                     .arg(status)
+                     .toLocal8Bit());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   }
   QString Opened() const {
     QFile file(searchPath.filePath("opened"));
