@@ -1,6 +1,7 @@
 #include "fileinfo/file_info_providers.h"
 
 #include "fileinfo/file_hashes.h"
+#include "fileinfo/file_signature.h"
 #include "fileinfo/version_info.h"
 #include "scan/candidate_providers.h"
 
@@ -12,6 +13,7 @@ void InstallFileInfoProviders() {
   table.sha256 = GetSha256Text;
   table.publisher = GetFileCompanyName;
   table.description = GetFileDescription;
+  table.signature = GetFileSignature;
   FillCandidateProviders(table);
 }
 

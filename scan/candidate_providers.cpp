@@ -19,6 +19,7 @@ bool IsSearchTypeOffered(SearchType type) {
     case SearchType::DigestList: return true;  // the request brings its own matcher
     case SearchType::FilePublisher: return providers.publisher != nullptr;
     case SearchType::FileDescription: return providers.description != nullptr;
+    case SearchType::Signer: return providers.signature != nullptr;
   }
   return false;
 }
@@ -30,6 +31,7 @@ const char* SearchTypeCaption(SearchType type) {
     case SearchType::SHA1: return "SHA1";
     case SearchType::FilePublisher: return "File Publisher";
     case SearchType::FileDescription: return "File Description";
+    case SearchType::Signer: return "Signer";
     case SearchType::SHA256: return "SHA256";
     case SearchType::DigestList: return "Digest list";
   }

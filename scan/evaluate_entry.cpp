@@ -76,22 +76,51 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
     case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
+    case SearchType::Signer: return u"";  // read with the signature, before the candidate
   }
   return u"";
+}
+
+bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signature) const {
+  if (!signature) return false;
+  if (!request_.SignatureFilter.Empty() && !request_.SignatureFilter.Contains(signature->status)) {
+    return false;
+  }
+  return request_.Type != SearchType::Signer || SignatureHolds(signature->status);
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                                    std::u16string* candidate,
                                    const platform::FolderRef& folder,
-                                   std::string* readFailure) const {
+                                   std::string* readFailure,
+                                   std::optional<FileSignature>* signature) const {
   if (!PassesFilters(entry)) return false;
-  if (request_.Type == SearchType::Filename) {
-    const bool matches = NameMatches(entry.Name);
-    if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
-    return matches;
+  const bool byName = request_.Type == SearchType::Filename;
+  if (byName && !NameMatches(entry.Name)) return false;
+  if (byName && !ReadsSignature()) {
+    if (candidate) *candidate = Utf8ToUtf16(entry.Name);
+    return true;
   }
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
-  std::u16string text = CandidateText(folderPath, entry, folder);
+  // The signature first: a file whose outcome is not wanted is read no further.
+  std::optional<FileSignature> fileSignature;
+  if (ReadsSignature()) {
+    const auto readSignature = CandidateProviders().signature;
+    if (readSignature) {
+      fileSignature =
+          readSignature(platform::FileLocation(folderPath + entry.Name, folder, entry.Name),
+                        request_.TrustStore.get());
+    }
+    if (!SignatureAccepted(fileSignature)) {
+      std::string failure = platform::TakeReadFailure();
+      if (readFailure) *readFailure = std::move(failure);
+      return false;
+    }
+  }
+  std::u16string text = byName ? Utf8ToUtf16(entry.Name)
+                        : request_.Type == SearchType::Signer
+                            ? Utf8ToUtf16(fileSignature->signer)
+                            : CandidateText(folderPath, entry, folder);
   std::string failure = platform::TakeReadFailure();
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
@@ -99,10 +128,12 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = request_.Type == SearchType::DigestList
+  const bool matches = byName ? true
+                       : request_.Type == SearchType::DigestList
                            ? !text.empty()
                            : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
+  if (matches && signature) *signature = std::move(fileSignature);
   return matches;
 }
 

@@ -58,13 +58,14 @@ void OrderedFilePool::WorkerLoop() {
     bool matched = false;
     std::u16string candidate;
     std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
     std::string readFailure;
     std::exception_ptr failure;
     if (!abandoned_.load(std::memory_order_relaxed)) {
       try {
-        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
-                                           reports_.wantsCandidate ? &candidate : nullptr,
-                                           item->folder, &readFailure);
+        matched = evaluator_.EvaluateEntry(
+            item->folderPath, item->entry, reports_.wantsCandidate ? &candidate : nullptr,
+            item->folder, &readFailure, reports_.reportMatchSignature ? &signature : nullptr);
         // Asked while the folder is still held, so no path is looked up again.
         if (matched && reports_.wantsFileFacts) {
           facts = platform::GetFileFacts(platform::FileLocation(item->folderPath + item->entry.Name,
@@ -81,6 +82,7 @@ void OrderedFilePool::WorkerLoop() {
     item->matched = matched;
     item->candidate = std::move(candidate);
     item->facts = std::move(facts);
+    item->signature = std::move(signature);
     item->readFailure = std::move(readFailure);
     item->failure = failure;
     item->done = true;
@@ -201,6 +203,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
       reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
     }
     if (front->matched && reports_.reportMatch) {
+      if (front->signature && reports_.reportMatchSignature) {
+        reports_.reportMatchSignature(*front->signature);
+      }
       reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate, front->facts);
     }
     std::lock_guard lock(mutex_);
