@@ -142,9 +142,10 @@ std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore) {
   SignedDataCheck check;
-  if (size > 0xFFFFFFFFu) return check;
+  const auto length = static_cast<DWORD>(size);
+  if (length != size) return check;  // more than the system's messages take
   const MessagePtr message(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
-  if (!message || !CryptMsgUpdate(message.get(), der, static_cast<DWORD>(size), TRUE)) {
+  if (!message || !CryptMsgUpdate(message.get(), der, length, TRUE)) {
     return check;
   }
   DWORD type = 0, typeSize = sizeof type;
