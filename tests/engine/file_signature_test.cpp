@@ -186,6 +186,14 @@ struct OsslsigncodeVerdict {
   std::string signer;
 };
 
+// Only the file digest's line counts: some versions mark a wrong PE checksum the same way.
+bool DigestLineSaysMismatch(const std::string& out) {
+  const std::size_t line = out.find("Calculated message digest");
+  if (line == std::string::npos) return false;
+  const std::size_t end = out.find('\n', line);
+  return out.substr(line, end - line).find("MISMATCH") != std::string::npos;
+}
+
 OsslsigncodeVerdict AskOsslsigncode(const std::string& file, const std::string& caFile,
                                     bool storeGiven) {
   const std::string out =
@@ -204,7 +212,7 @@ OsslsigncodeVerdict AskOsslsigncode(const std::string& file, const std::string& 
     verdict.status = SignatureStatus::Unsigned;
   } else if (out.find("Calculated message digest") == std::string::npos) {
     verdict.status = SignatureStatus::Malformed;
-  } else if (out.find("MISMATCH") != std::string::npos) {
+  } else if (DigestLineSaysMismatch(out)) {
     verdict.status = SignatureStatus::BadDigest;
   } else if (out.find("signature failure") != std::string::npos) {
     verdict.status = SignatureStatus::BadSignature;
@@ -276,7 +284,8 @@ TEST_F(DebianSignedPrograms, GrubProgramsAreValidAndSignedByDebian) {
     EXPECT_EQ(read->signer, "Debian Secure Boot Signer 2022 - grub2");
     const std::string theirs = Output("osslsigncode verify -in " + Quoted(path)).value_or("");
     EXPECT_NE(theirs.find("Subject: /CN=" + read->signer), std::string::npos) << theirs;
-    EXPECT_EQ(theirs.find("MISMATCH"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("Calculated message digest"), std::string::npos) << theirs;
+    EXPECT_FALSE(DigestLineSaysMismatch(theirs)) << theirs;
   }
   EXPECT_GT(programs, 0);
 }
