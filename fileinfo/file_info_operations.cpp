@@ -1,6 +1,7 @@
 #include "fileinfo/file_info_operations.h"
 
 #include "fileinfo/file_hashes.h"
+#include "fileinfo/file_signature.h"
 #include "fileinfo/version_info.h"
 
 namespace tessaly {
@@ -10,6 +11,7 @@ FileInfoOperations SystemFileInfoOperations() {
   operations.digests = GetFileDigestTexts;
   operations.publisher = GetFileCompanyName;
   operations.description = GetFileDescription;
+  operations.signature = GetFileSignature;
   return operations;
 }
 

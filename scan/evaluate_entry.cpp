@@ -75,23 +75,52 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
       return operations.publisher ? operations.publisher(file) : u"";
     case SearchType::FileDescription:
       return operations.description ? operations.description(file) : u"";
+    case SearchType::Signer: return u"";  // read with the signature, before the candidate
   }
   return u"";
+}
+
+bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signature) const {
+  if (!signature) return false;
+  if (!request_.signatureFilter.Empty() && !request_.signatureFilter.Contains(signature->status)) {
+    return false;
+  }
+  return request_.type != SearchType::Signer || SignatureHolds(signature->status);
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
                                    std::u16string* candidate,
                                    const platform::FolderRef& folder,
                                    std::string* readFailure,
+                                   std::optional<FileSignature>* signature,
                                    const std::stop_token& stop) const {
   if (!PassesFilters(entry)) return false;
-  if (request_.type == SearchType::Filename) {
-    const bool matches = NameMatches(entry.Name);
-    if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
-    return matches;
+  const bool byName = request_.type == SearchType::Filename;
+  if (byName && !NameMatches(entry.Name)) return false;
+  if (byName && !ReadsSignature()) {
+    if (candidate) *candidate = Utf8ToUtf16(entry.Name);
+    return true;
   }
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
-  std::u16string text = CandidateText(folderPath, entry, folder, stop);
+  // The signature first: a file whose outcome is not wanted is read no further.
+  std::optional<FileSignature> fileSignature;
+  if (ReadsSignature()) {
+    const auto& readSignature = request_.fileInfo.signature;
+    if (readSignature) {
+      fileSignature =
+          readSignature(platform::FileLocation(folderPath + entry.Name, folder, entry.Name),
+                        request_.trustStore.get(), stop);
+    }
+    if (!SignatureAccepted(fileSignature)) {
+      std::string failure = platform::TakeReadFailure();
+      if (readFailure) *readFailure = std::move(failure);
+      return false;
+    }
+  }
+  std::u16string text = byName ? Utf8ToUtf16(entry.Name)
+                        : request_.type == SearchType::Signer
+                            ? Utf8ToUtf16(fileSignature->signer)
+                            : CandidateText(folderPath, entry, folder, stop);
   std::string failure = platform::TakeReadFailure();
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
@@ -99,10 +128,12 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const Director
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = request_.type == SearchType::DigestList
+  const bool matches = byName ? true
+                       : request_.type == SearchType::DigestList
                            ? !text.empty()
                            : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
+  if (matches && signature) *signature = std::move(fileSignature);
   return matches;
 }
 

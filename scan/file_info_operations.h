@@ -9,6 +9,11 @@
 #include <string>
 
 #include "platform/file_location.h"
+#include "scan/signature_status.h"
+
+namespace tessaly::platform {
+class TrustStore;
+}
 
 namespace tessaly {
 
@@ -37,6 +42,13 @@ struct FileInfoOperations {
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::function<std::u16string(const platform::FileLocation& file)> publisher;
   std::function<std::u16string(const platform::FileLocation& file)> description;
+  // The outcome and signer of a Windows program's signature, checked against the trust store
+  // where one is given; nothing for a file that is no program or cannot be read, or when
+  // `stop` is requested before or during the reading.
+  std::function<std::optional<FileSignature>(const platform::FileLocation& file,
+                                             const platform::TrustStore* trustStore,
+                                             std::stop_token stop)>
+      signature;
 };
 
 }  // namespace tessaly

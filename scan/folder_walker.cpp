@@ -131,9 +131,10 @@ class FolderWalker {
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     if (!ReportScanning(entry.Name)) return false;
     readFailure_.clear();
+    std::optional<FileSignature> signature;
     const bool matched = evaluator_.EvaluateEntry(
         currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_,
-        readingStop_);
+        reports_.reportMatchSignature ? &signature : nullptr, readingStop_);
     if (!readFailure_.empty() && reports_.reportFileError) {
       reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
     }
@@ -143,6 +144,7 @@ class FolderWalker {
       if (reports_.wantsFileFacts) {
         facts = platform::GetFileFacts(platform::FileLocation(matchPath_, folder, entry.Name));
       }
+      if (signature && reports_.reportMatchSignature) reports_.reportMatchSignature(*signature);
       return Continues(reports_.reportMatch(matchPath_, candidate, facts));
     }
     return true;
@@ -235,7 +237,8 @@ class FolderWalker {
 
   // The listing of the sub-folder `entry` of the open `parent`, at the current path; `key` is
   // its key where the read-ahead expects it.
-  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent, const DirectoryEntry& entry,
+  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
+                                        const DirectoryEntry& entry,
                                         ListingReadAhead::FolderKey key) {
     const auto readNow = [&] {
       platform::FolderListing listing =

@@ -13,8 +13,8 @@ namespace tessaly {
 // to go back to, so no depth of the tree reaches the limit of the thread's stack, and holds only
 // a few folders open at a time, so no depth or width runs the process out of descriptors. Answers
 // false when `stop` cut the walk short: requested by its owner, by a named signal it obeys, or
-// by a report that answered Stop. Throws InvalidPatternError before anything is walked when the search
-// string is invalid.
+// by a report that answered Stop. Throws InvalidPatternError before anything is walked when the
+// search string is invalid.
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
                 WalkStop stop = {});
 

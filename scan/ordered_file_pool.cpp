@@ -57,13 +57,15 @@ void OrderedFilePool::WorkerLoop() {
     bool matched = false;
     std::u16string candidate;
     std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
     std::string readFailure;
     std::exception_ptr failure;
     if (!abandon_.stop_requested()) {
       try {
-        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
-                                           reports_.wantsCandidate ? &candidate : nullptr,
-                                           item->folder, &readFailure, abandonToken_);
+        matched = evaluator_.EvaluateEntry(
+            item->folderPath, item->entry, reports_.wantsCandidate ? &candidate : nullptr,
+            item->folder, &readFailure, reports_.reportMatchSignature ? &signature : nullptr,
+            abandonToken_);
         // Asked while the folder is still held, so no path is looked up again.
         if (matched && reports_.wantsFileFacts) {
           facts = platform::GetFileFacts(platform::FileLocation(item->folderPath + item->entry.Name,
@@ -80,6 +82,7 @@ void OrderedFilePool::WorkerLoop() {
     item->matched = matched;
     item->candidate = std::move(candidate);
     item->facts = std::move(facts);
+    item->signature = std::move(signature);
     item->readFailure = std::move(readFailure);
     item->failure = failure;
     item->done = true;
@@ -205,6 +208,10 @@ bool OrderedFilePool::Release(std::size_t keep) {
     if (front->failure) std::rethrow_exception(front->failure);
     if (!front->readFailure.empty() && reports_.reportFileError) {
       reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
+    }
+    if (front->matched && front->signature && reports_.reportMatch &&
+        reports_.reportMatchSignature) {
+      reports_.reportMatchSignature(*front->signature);
     }
     const bool continues = !front->matched || !reports_.reportMatch ||
                            Continues(reports_.reportMatch(front->folderPath + front->entry.Name,

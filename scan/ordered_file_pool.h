@@ -69,6 +69,7 @@ class OrderedFilePool {
     bool matched = false;
     std::u16string candidate;
     std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
     std::string readFailure;
     std::exception_ptr failure;
   };

@@ -16,6 +16,8 @@ bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations) 
       return static_cast<bool>(operations.publisher);
     case SearchType::FileDescription:
       return static_cast<bool>(operations.description);
+    case SearchType::Signer:
+      return static_cast<bool>(operations.signature);
   }
   return false;
 }
@@ -32,6 +34,8 @@ const char* SearchTypeCaption(SearchType type) {
       return "File Publisher";
     case SearchType::FileDescription:
       return "File Description";
+    case SearchType::Signer:
+      return "Signer";
     case SearchType::SHA256:
       return "SHA256";
     case SearchType::DigestList:

@@ -156,7 +156,8 @@ SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const DirectoryEntr
   if (entry.Attr & kAttrLink) {
     // A volume mounted in a folder resolves to the folder itself: it is entered like any
     // folder, as a mount is on Linux. Any other reparse point leads elsewhere.
-    const std::wstring& finalPath = static_cast<const win32::Win32Folder&>(*opening.folder).FinalPath();
+    const std::wstring& finalPath =
+        static_cast<const win32::Win32Folder&>(*opening.folder).FinalPath();
     opening.throughLink = finalPath.empty() || !SamePath(finalPath, win32::ToWide(path));
   }
   return opening;

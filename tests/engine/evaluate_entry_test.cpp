@@ -24,7 +24,8 @@ TEST(EvaluateEntry, SearchStringIsTrimmedAndLowerCased) {
   EXPECT_TRUE(Evaluate(" *.EXE\t", setup));
   EXPECT_TRUE(Evaluate("*", setup));
   EXPECT_FALSE(Evaluate("*.dll", setup));
-  EXPECT_FALSE(Evaluate("\xC3\x89*", DirectoryEntry{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
+  EXPECT_FALSE(
+      Evaluate("\xC3\x89*", DirectoryEntry{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
   // The name is trimmed too: blanks at its ends take nothing away from a match.
   EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{"setup.exe ", 0, 1}));
   EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{" setup.exe", 0, 1}));
@@ -113,8 +114,9 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
     request.searchString = "*";
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_FALSE(MatchEvaluator(request, {})
-                     .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, stopped.get_token()))
+    EXPECT_FALSE(
+        MatchEvaluator(request, {})
+            .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, nullptr, stopped.get_token()))
         << c.asked;
 
     request.searchString = c.pattern;

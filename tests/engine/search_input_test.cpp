@@ -30,7 +30,8 @@ TEST(SearchInput, FileIsNoFolder) {
   testing::TempTree tree;
   tree.File("plain.txt");
   tree.Folder("real");
-  EXPECT_EQ(CheckSearchInputs(tree.Path("plain.txt"), "*", "*").error, SearchInputError::FolderMissing);
+  EXPECT_EQ(CheckSearchInputs(tree.Path("plain.txt"), "*", "*").error,
+            SearchInputError::FolderMissing);
   EXPECT_EQ(CheckSearchInputs(tree.Path("real"), "*", "*").error, SearchInputError::None);
 }
 
@@ -41,7 +42,8 @@ TEST(SearchInput, LinkToAFolderIsAFolder) {
   tree.Link("link", "real");
   tree.Link("dangling", "missing");
   EXPECT_EQ(CheckSearchInputs(tree.Path("link"), "*", "*").error, SearchInputError::None);
-  EXPECT_EQ(CheckSearchInputs(tree.Path("dangling"), "*", "*").error, SearchInputError::FolderMissing);
+  EXPECT_EQ(CheckSearchInputs(tree.Path("dangling"), "*", "*").error,
+            SearchInputError::FolderMissing);
 }
 #endif
 
