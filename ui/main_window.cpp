@@ -23,6 +23,7 @@
 #include "results/export_log.h"
 #include "results/web_settings.h"
 #include "scan/search_input.h"
+#include "tessaly_version.h"
 #include "ui/about_dialog.h"
 #include "ui/access_keys.h"
 #include "ui/app_font.h"
@@ -86,7 +87,7 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
   connect(&runs_, &RunController::statusChanged, this, &MainWindow::setStatus);
   connect(&runs_, &RunController::ended, this, &MainWindow::onRunEnded);
 
-  setWindowTitle(QStringLiteral("Quillmoor Tessaly v1.1"));
+  setWindowTitle(QStringLiteral("Quillmoor Tessaly v") + QLatin1String(kShortVersion));
   folderEdit_->setText(PathText(platform::SystemRootFolder()));
   searchButton_->setFocus(Qt::OtherFocusReason);
 
