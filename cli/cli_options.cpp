@@ -73,6 +73,20 @@ SignatureStatusSet ReadSignatureStatuses(const std::string& text) {
   }
 }
 
+// An option that names a file; an empty name is refused, since no file has it.
+CLI::Option* AddFileOption(CLI::App& app, const std::string& name, std::string& file,
+                           const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [name, &file](const std::string& given) {
+            if (given.empty()) throw CLI::ValidationError("option " + name + " needs a file name");
+            file = given;
+          },
+          description)
+      ->type_name("FILE");
+}
+
 void DefineSearchOptions(CLI::App& app, CliOptions& options) {
   app.add_option("FOLDER", options.folder, "the folder to search, with its sub-folders")
       ->type_name("")
@@ -90,27 +104,16 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
       ->type_name("PATTERN")
       ->capture_default_str()
       ->group(kSearchGroup);
-  app.add_option_function<std::string>(
-         "--digest-list",
-         [&options](const std::string& file) {
-           if (file.empty()) throw CLI::ValidationError("option --digest-list needs a file name");
-           options.digestListFile = file;
-         },
-         "the files whose MD5, SHA-1 or SHA-256 is in FILE (\"-\" standard input): checksum "
-         "tools' output, BSD tags, hashdeep, digest;description, CSV with a header, STIX 2.1; "
-         "looks at every file of any size, hidden folders included, unless --mask, "
-         "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
-      ->type_name("FILE")
+  AddFileOption(
+      app, "--digest-list", options.digestListFile,
+      "the files whose MD5, SHA-1 or SHA-256 is in FILE (\"-\" standard input): checksum "
+      "tools' output, BSD tags, hashdeep, digest;description, CSV with a header, STIX 2.1; "
+      "looks at every file of any size, hidden folders included, unless --mask, "
+      "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
       ->group(kSearchGroup);
-  app.add_option_function<std::string>(
-         "--trust-store",
-         [&options](const std::string& file) {
-           if (file.empty()) throw CLI::ValidationError("option --trust-store needs a file name");
-           options.trustStoreFile = file;
-         },
-         "PEM certificates a signer's chain must reach for a signature to be trusted (with "
-         "--type signer or --signature)")
-      ->type_name("FILE")
+  AddFileOption(app, "--trust-store", options.trustStoreFile,
+                "PEM certificates a signer's chain must reach for a signature to be trusted (with "
+                "--type signer or --signature)")
       ->group(kSearchGroup);
 }
 
