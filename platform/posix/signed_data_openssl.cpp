@@ -1,3 +1,5 @@
+#include "platform/posix/signed_data_openssl.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/objects.h>
@@ -9,9 +11,12 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "platform/pe/authenticode_content.h"
-#include "platform/signed_data.h"
+#include "platform/pe/signed_data_certificates.h"
+#include "platform/posix/certificate_cache.h"
+#include "platform/posix/openssl_handles.h"
 
 namespace tessaly::platform {
 
@@ -19,17 +24,6 @@ namespace {
 
 // SPC_INDIRECT_DATA_OBJID: the content type of every Authenticode signature.
 constexpr char kIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
-
-template <typename T, void (*Free)(T*)>
-struct OpenSslDeleter {
-  void operator()(T* p) const { Free(p); }
-};
-using Pkcs7Ptr = std::unique_ptr<PKCS7, OpenSslDeleter<PKCS7, PKCS7_free>>;
-using BioChainPtr = std::unique_ptr<BIO, OpenSslDeleter<BIO, BIO_free_all>>;
-using StorePtr = std::unique_ptr<X509_STORE, OpenSslDeleter<X509_STORE, X509_STORE_free>>;
-using StoreContextPtr =
-    std::unique_ptr<X509_STORE_CTX, OpenSslDeleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
-using X509Ptr = std::unique_ptr<X509, OpenSslDeleter<X509, X509_free>>;
 
 class OpenSslTrustStore final : public TrustStore {
  public:
@@ -66,6 +60,12 @@ bool IsIndirectDataContent(const ASN1_OBJECT* type) {
          std::strcmp(text, kIndirectDataOid) == 0;
 }
 
+Pkcs7Ptr DecodeWhole(const std::uint8_t* der, std::size_t size) {
+  if (size > static_cast<std::size_t>(LONG_MAX)) return nullptr;
+  const unsigned char* cursor = der;
+  return Pkcs7Ptr(d2i_PKCS7(nullptr, &cursor, static_cast<long>(size)));
+}
+
 // The signed attributes, with the digest of the content's value octets (the element without
 // its tag and length, as PKCS#7 signs content of a type other than data), against the
 // signer's certificate.
@@ -89,12 +89,27 @@ bool SignatureVerifies(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
   return PKCS7_signatureVerify(chain.get(), p7, signer, certificate) > 0;
 }
 
+// libcrypto reads the structure without its certificates, which the shared cache gives. Where
+// the certificates cannot be taken out with certainty, libcrypto reads the whole structure.
+// A certificate that does not decode fails the whole, as it would inside the structure.
+Pkcs7Ptr DecodeWithSharedCertificates(const std::uint8_t* der, std::size_t size) {
+  const std::optional<pe::CertificatesTakenOut> parts = pe::TakeOutCertificates(der, size);
+  if (!parts) return DecodeWhole(der, size);
+  Pkcs7Ptr p7 = DecodeWhole(parts->rest.data(), parts->rest.size());
+  if (!p7 || !PKCS7_type_is_signed(p7.get()) || p7->d.sign == nullptr) return nullptr;
+  for (const std::span<const std::uint8_t> element : parts->certificates) {
+    const X509Ptr certificate = SharedCertificateCache().Get(element);
+    // PKCS7_add_certificate takes its own reference.
+    if (!certificate || PKCS7_add_certificate(p7.get(), certificate.get()) != 1) return nullptr;
+  }
+  return p7;
+}
+
 }  // namespace
 
 std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std::string& error) {
   const ErrorQueueCleaner cleaner;
-  const std::unique_ptr<BIO, OpenSslDeleter<BIO, BIO_free_all>> file(
-      BIO_new_file(pemPath.c_str(), "r"));
+  const BioChainPtr file(BIO_new_file(pemPath.c_str(), "r"));
   if (!file) {
     error = "cannot read the trust store " + pemPath;
     return nullptr;
@@ -117,11 +132,16 @@ std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std
 
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore) {
+  return CheckSignedData(der, size, trustStore, CertificateDecoding::Shared);
+}
+
+SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
+                                const TrustStore* trustStore, CertificateDecoding decoding) {
   const ErrorQueueCleaner cleaner;
   SignedDataCheck check;
-  if (size > static_cast<std::size_t>(LONG_MAX)) return check;
-  const unsigned char* cursor = der;
-  const Pkcs7Ptr p7(d2i_PKCS7(nullptr, &cursor, static_cast<long>(size)));
+  const Pkcs7Ptr p7 = decoding == CertificateDecoding::Shared
+                          ? DecodeWithSharedCertificates(der, size)
+                          : DecodeWhole(der, size);
   if (!p7 || !PKCS7_type_is_signed(p7.get()) || p7->d.sign == nullptr) return check;
   const PKCS7* inner = p7->d.sign->contents;
   if (inner == nullptr || !IsIndirectDataContent(inner->type) || inner->d.other == nullptr ||

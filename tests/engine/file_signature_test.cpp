@@ -13,11 +13,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "temp_tree.h"
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "platform/pe/certificate_table.h"
+#include "platform/pe/signed_data_certificates.h"
+#include "platform/posix/signed_data_openssl.h"
 #endif
 
 namespace tessaly {
@@ -26,6 +32,8 @@ namespace {
 using testing::TempTree;
 
 constexpr char kSigner[] = "Quillmoor Fixture Signer";
+// Issued by the same CA under the same serial number as kSigner, with a key of its own.
+constexpr char kTwinSigner[] = "Quillmoor Twin Signer";
 
 #ifndef _WIN32
 // The command's standard output and error, and whether it could be run at all.
@@ -107,21 +115,26 @@ struct Case {
   const char* file;
   const char* store;  // a PEM file of the fixtures, or none
   SignatureStatus status;
-  bool namesSigner;
+  const char* signer;  // none where no signer is named
 };
 
 const Case kCases[] = {
-    {"signed-sha256.exe", "", SignatureStatus::Valid, true},
-    {"signed-sha1.exe", "", SignatureStatus::Valid, true},
-    {"signed-sha256.exe", "ca.pem", SignatureStatus::Trusted, true},
-    {"signed-sha1.exe", "ca.pem", SignatureStatus::Trusted, true},
-    {"signed-sha256.exe", "other-ca.pem", SignatureStatus::Untrusted, true},
-    {"bad-digest.exe", "", SignatureStatus::BadDigest, true},
-    {"bad-digest.exe", "ca.pem", SignatureStatus::BadDigest, true},
-    {"bad-signature.exe", "", SignatureStatus::BadSignature, true},
-    {"bad-signature.exe", "ca.pem", SignatureStatus::BadSignature, true},
-    {"unsigned.exe", "", SignatureStatus::Unsigned, false},
-    {"truncated-table.exe", "", SignatureStatus::Malformed, false},
+    {"signed-sha256.exe", "", SignatureStatus::Valid, kSigner},
+    {"signed-sha1.exe", "", SignatureStatus::Valid, kSigner},
+    {"signed-sha256.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
+    {"signed-sha1.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
+    {"signed-sha256.exe", "other-ca.pem", SignatureStatus::Untrusted, kSigner},
+    {"signed-with-chain.exe", "", SignatureStatus::Valid, kSigner},
+    {"signed-with-chain.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
+    {"signed-with-chain.exe", "other-ca.pem", SignatureStatus::Untrusted, kSigner},
+    {"signed-by-twin.exe", "", SignatureStatus::Valid, kTwinSigner},
+    {"signed-by-twin.exe", "ca.pem", SignatureStatus::Trusted, kTwinSigner},
+    {"bad-digest.exe", "", SignatureStatus::BadDigest, kSigner},
+    {"bad-digest.exe", "ca.pem", SignatureStatus::BadDigest, kSigner},
+    {"bad-signature.exe", "", SignatureStatus::BadSignature, kSigner},
+    {"bad-signature.exe", "ca.pem", SignatureStatus::BadSignature, kSigner},
+    {"unsigned.exe", "", SignatureStatus::Unsigned, nullptr},
+    {"truncated-table.exe", "", SignatureStatus::Malformed, nullptr},
 };
 
 TEST_F(SignatureFixtures, EachFixtureEndsInItsOutcome) {
@@ -131,12 +144,30 @@ TEST_F(SignatureFixtures, EachFixtureEndsInItsOutcome) {
     const std::optional<FileSignature> read = GetFileSignatureOutsideRun(Path(c.file), store.get());
     ASSERT_TRUE(read);
     EXPECT_EQ(SignatureStatusName(read->status), SignatureStatusName(c.status));
-    if (c.namesSigner) {
-      EXPECT_EQ(read->signer, kSigner);
+    if (c.signer != nullptr) {
+      EXPECT_EQ(read->signer, c.signer);
       EXPECT_EQ(read->organisation, "Quillmoor Test Works");
       EXPECT_EQ(read->issuer, "Quillmoor Fixture CA");
     } else {
       EXPECT_EQ(read->signer, "");
+    }
+  }
+}
+
+TEST_F(SignatureFixtures, SignersUnderOneIssuerAndSerialAreToldApartFileAfterFile) {
+  const auto store = Store("ca.pem");
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [file, signer] :
+         {std::pair{"signed-sha256.exe", kSigner}, std::pair{"signed-by-twin.exe", kTwinSigner}}) {
+      SCOPED_TRACE(std::string(file) + " in round " + std::to_string(round));
+      for (const platform::TrustStore* given :
+           {store.get(), static_cast<const platform::TrustStore*>(nullptr)}) {
+        const auto read = GetFileSignatureOutsideRun(Path(file), given);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(SignatureStatusName(read->status),
+                  SignatureStatusName(given ? SignatureStatus::Trusted : SignatureStatus::Valid));
+        EXPECT_EQ(read->signer, signer);
+      }
     }
   }
 }
@@ -241,6 +272,70 @@ TEST_F(SignatureFixtures, OutcomesAndSignersAgreeWithOsslsigncode) {
     if (theyReadSigner) {
       EXPECT_EQ(ours->signer, theirs.signer);
     }
+  }
+}
+
+// The first certificate-table entry of a fixture: its PKCS#7 structure.
+std::vector<std::uint8_t> SignedDataOf(const std::string& path) {
+  const std::string bytes = testing::ReadWholeFile(path);
+  platform::pe::MemoryByteSource source(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        bytes.size());
+  return platform::pe::ReadCertificateTable(source).signedData;
+}
+
+// Everything a check says, as one text that a failure shows.
+std::string Described(const platform::SignedDataCheck& check) {
+  std::string text = "verdict " + std::to_string(static_cast<int>(check.verdict)) + ", chain " +
+                     std::to_string(static_cast<int>(check.chain)) + ", signer '" +
+                     check.signer.commonName + "' of '" + check.signer.organisation + "' from '" +
+                     check.signer.issuerCommonName + "', content";
+  for (const std::uint8_t byte : check.content) text += " " + std::to_string(byte);
+  return text;
+}
+
+std::string CheckedBothWays(const std::vector<std::uint8_t>& der, const platform::TrustStore* store,
+                            std::string& direct) {
+  direct = Described(platform::CheckSignedData(der.data(), der.size(), store,
+                                               platform::CertificateDecoding::WithEachStructure));
+  return Described(platform::CheckSignedData(der.data(), der.size(), store,
+                                             platform::CertificateDecoding::Shared));
+}
+
+TEST_F(SignatureFixtures, SharedCertificatesGiveWhatDecodingEachStructureGives) {
+  for (const char* file : {"signed-sha256.exe", "signed-sha1.exe", "signed-with-chain.exe",
+                           "signed-by-twin.exe", "bad-digest.exe", "bad-signature.exe"}) {
+    const std::vector<std::uint8_t> der = SignedDataOf(Path(file));
+    // The shared way is only taken where the certificates could be taken out.
+    ASSERT_TRUE(platform::pe::TakeOutCertificates(der.data(), der.size())) << file;
+    for (const char* storeName : {"", "ca.pem", "other-ca.pem"}) {
+      SCOPED_TRACE(std::string(file) + " with store '" + storeName + "'");
+      const auto store = Store(storeName);
+      // Twice: once as the cache fills, once from it.
+      for (int round = 0; round < 2; ++round) {
+        std::string direct;
+        EXPECT_EQ(CheckedBothWays(der, store.get(), direct), direct);
+      }
+    }
+  }
+}
+
+TEST_F(SignatureFixtures, DamagedStructuresEndTheSameEitherWay) {
+  // The CA travels beside the signer here, so damage reaches two certificates and the
+  // lengths around them; every byte of the head, then every fifth, is changed in turn.
+  const std::vector<std::uint8_t> der = SignedDataOf(Path("signed-with-chain.exe"));
+  ASSERT_GT(der.size(), 1000u);
+  const auto store = Store("ca.pem");
+  for (std::size_t at = 0; at < der.size(); at += at < 64 ? 1 : 5) {
+    for (const std::uint8_t change : {0x01, 0x80}) {
+      std::vector<std::uint8_t> damaged = der;
+      damaged[at] ^= change;
+      std::string direct;
+      EXPECT_EQ(CheckedBothWays(damaged, store.get(), direct), direct)
+          << "byte " << at << " changed by " << int{change};
+    }
+    std::string direct;
+    const std::vector<std::uint8_t> cut(der.begin(), der.begin() + static_cast<long>(at));
+    EXPECT_EQ(CheckedBothWays(cut, store.get(), direct), direct) << "cut at " << at;
   }
 }
 
