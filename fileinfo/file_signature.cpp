@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "fileinfo/file_front.h"
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/sha1.h"
 #include "fileinfo/sha256.h"
@@ -15,27 +16,21 @@ namespace {
 
 namespace pe = platform::pe;
 
-// The certificate table's reader asks for small parts at given places.
-class PiecesByteSource final : public pe::ByteSource {
- public:
-  explicit PiecesByteSource(platform::FilePieces& file) : file_(file) {}
-  std::uint64_t Size() const override { return static_cast<std::uint64_t>(file_.Size()); }
-  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) override {
-    if (offset > static_cast<std::uint64_t>(file_.Size())) return false;
-    return file_.ReadAt(static_cast<std::int64_t>(offset), buffer, count);
-  }
-
- private:
-  platform::FilePieces& file_;
-};
+// Only a file that begins as a program is read further than its first bytes.
+bool BeginsAsProgram(platform::FilePieces& file) {
+  std::uint8_t magic[2];
+  return file.ReadAt(0, magic, sizeof magic) && magic[0] == 'M' && magic[1] == 'Z';
+}
 
 enum class DigestReading { Done, Failed, Abandoned };
 
 // Feeds the covered ranges to `digest` piece by piece, the pieces aligned as a whole-file
-// reading's are, so a range's pieces are those the file digests read.
+// reading's are, so a range's pieces are those the file digests read; those within the
+// front already read are taken from it.
 template <typename Digest>
-DigestReading FeedRanges(platform::FilePieces& file, const std::vector<pe::ByteRange>& ranges,
-                         Digest& digest, const std::stop_token& stop) {
+DigestReading FeedRanges(platform::FilePieces& file, const FileFront& front,
+                         const std::vector<pe::ByteRange>& ranges, Digest& digest,
+                         const std::stop_token& stop) {
   constexpr std::uint64_t kPiece = platform::kPreferredPieceSize;
   for (const pe::ByteRange& range : ranges) {
     std::uint64_t offset = range.offset;
@@ -44,7 +39,8 @@ DigestReading FeedRanges(platform::FilePieces& file, const std::vector<pe::ByteR
       if (stop.stop_requested()) return DigestReading::Abandoned;
       const std::uint64_t pieceEnd = std::min(end, (offset / kPiece + 1) * kPiece);
       const auto count = static_cast<std::size_t>(pieceEnd - offset);
-      const std::uint8_t* piece = file.Piece(static_cast<std::int64_t>(offset), count);
+      const std::uint8_t* piece = front.Within(offset, count);
+      if (piece == nullptr) piece = file.Piece(static_cast<std::int64_t>(offset), count);
       if (piece == nullptr) return DigestReading::Failed;
       digest.Feed(piece, count);
       offset = pieceEnd;
@@ -54,12 +50,12 @@ DigestReading FeedRanges(platform::FilePieces& file, const std::vector<pe::ByteR
 }
 
 template <typename Digest>
-std::optional<bool> FileDigestEquals(platform::FilePieces& file,
+std::optional<bool> FileDigestEquals(platform::FilePieces& file, const FileFront& front,
                                      const std::vector<pe::ByteRange>& ranges,
                                      const std::vector<std::uint8_t>& expected,
                                      const std::stop_token& stop) {
   Digest digest;
-  if (FeedRanges(file, ranges, digest, stop) != DigestReading::Done) return std::nullopt;
+  if (FeedRanges(file, front, ranges, digest, stop) != DigestReading::Done) return std::nullopt;
   const typename Digest::Digest actual = digest.Finish();
   return expected.size() == actual.size() &&
          std::equal(actual.begin(), actual.end(), expected.begin());
@@ -82,8 +78,9 @@ SignatureStatus StatusOfChain(platform::ChainVerdict chain) {
 std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
                                                const platform::TrustStore* trustStore,
                                                std::stop_token stop) {
-  PiecesByteSource source(file);
-  const pe::CertificateTable table = pe::ReadCertificateTable(source);
+  if (!BeginsAsProgram(file)) return std::nullopt;
+  FileFront front(file);
+  const pe::CertificateTable table = pe::ReadCertificateTable(front);
   FileSignature signature;
   switch (table.kind) {
     case pe::CertificateTableKind::NotProgram:
@@ -121,8 +118,8 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
   const std::vector<pe::ByteRange> ranges = pe::DigestedRanges(table.layout);
   const std::optional<bool> digestEquals =
       signedDigest->algorithm == pe::FileDigestAlgorithm::Sha1
-          ? FileDigestEquals<Sha1>(file, ranges, signedDigest->digest, stop)
-          : FileDigestEquals<Sha256>(file, ranges, signedDigest->digest, stop);
+          ? FileDigestEquals<Sha1>(file, front, ranges, signedDigest->digest, stop)
+          : FileDigestEquals<Sha256>(file, front, ranges, signedDigest->digest, stop);
   if (!digestEquals) return std::nullopt;
   signature.status = *digestEquals ? StatusOfChain(check.chain) : SignatureStatus::BadDigest;
   return signature;

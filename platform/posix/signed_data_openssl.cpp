@@ -22,8 +22,11 @@ namespace tessaly::platform {
 
 namespace {
 
-// SPC_INDIRECT_DATA_OBJID: the content type of every Authenticode signature.
-constexpr char kIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
+// SPC_INDIRECT_DATA_OBJID (1.3.6.1.4.1.311.2.1.4), the content type of every Authenticode
+// signature: the value octets of its encoding, compared as they are, which costs less than
+// turning every file's identifier into text.
+constexpr unsigned char kIndirectDataOid[] = {0x2B, 0x06, 0x01, 0x04, 0x01,
+                                              0x82, 0x37, 0x02, 0x01, 0x04};
 
 class OpenSslTrustStore final : public TrustStore {
  public:
@@ -54,10 +57,9 @@ std::string NameEntryText(const X509_NAME* name, int nid) {
 }
 
 bool IsIndirectDataContent(const ASN1_OBJECT* type) {
-  char text[64];
-  const int length = OBJ_obj2txt(text, sizeof text, type, 1);
-  return length > 0 && static_cast<std::size_t>(length) < sizeof text &&
-         std::strcmp(text, kIndirectDataOid) == 0;
+  const unsigned char* value = OBJ_get0_data(type);
+  return value != nullptr && OBJ_length(type) == sizeof kIndirectDataOid &&
+         std::memcmp(value, kIndirectDataOid, sizeof kIndirectDataOid) == 0;
 }
 
 Pkcs7Ptr DecodeWhole(const std::uint8_t* der, std::size_t size) {

@@ -1,13 +1,20 @@
 // Any bytes, read as a program file whose signature is checked, and as the PKCS#7 structure
 // and the signed content on their own: the reader must end in an outcome or in nothing,
-// without reading out of bounds, crashing or hanging.
+// without reading out of bounds, crashing or hanging. The structure (the program's first
+// table entry, or else the bytes themselves) is also checked with its certificates taken out
+// and shared, and decoded whole with them: the two must say the same, or the run stops.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "fileinfo/file_signature.h"
 #include "platform/file_pieces.h"
 #include "platform/pe/authenticode_content.h"
+#include "platform/pe/byte_source.h"
+#include "platform/pe/certificate_table.h"
+#include "platform/posix/signed_data_openssl.h"
 #include "platform/signed_data.h"
 
 namespace {
@@ -38,13 +45,36 @@ class MemoryFilePieces final : public tessaly::platform::FilePieces {
   std::size_t size_;
 };
 
+bool SameCheck(const tessaly::platform::SignedDataCheck& a,
+               const tessaly::platform::SignedDataCheck& b) {
+  return a.verdict == b.verdict && a.chain == b.chain && a.content == b.content &&
+         a.signer.commonName == b.signer.commonName &&
+         a.signer.organisation == b.signer.organisation &&
+         a.signer.issuerCommonName == b.signer.issuerCommonName;
+}
+
+tessaly::platform::SignedDataCheck CheckedBothWays(const std::uint8_t* der, std::size_t size) {
+  namespace platform = tessaly::platform;
+  platform::SignedDataCheck shared =
+      platform::CheckSignedData(der, size, nullptr, platform::CertificateDecoding::Shared);
+  const platform::SignedDataCheck whole = platform::CheckSignedData(
+      der, size, nullptr, platform::CertificateDecoding::WithEachStructure);
+  if (!SameCheck(shared, whole)) std::abort();
+  return shared;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemoryFilePieces file(data, size);
   (void)tessaly::ReadFileSignature(file, nullptr);
-  const tessaly::platform::SignedDataCheck check =
-      tessaly::platform::CheckSignedData(data, size, nullptr);
+  tessaly::platform::pe::MemoryByteSource source(data, size);
+  const tessaly::platform::pe::CertificateTable table =
+      tessaly::platform::pe::ReadCertificateTable(source);
+  if (table.kind == tessaly::platform::pe::CertificateTableKind::Signed) {
+    (void)CheckedBothWays(table.signedData.data(), table.signedData.size());
+  }
+  const tessaly::platform::SignedDataCheck check = CheckedBothWays(data, size);
   (void)tessaly::platform::pe::ReadSignedFileDigest(check.content.data(), check.content.size());
   (void)tessaly::platform::pe::ReadSignedFileDigest(data, size);
   return 0;
