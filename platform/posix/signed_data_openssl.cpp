@@ -8,14 +8,17 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <span>
 
 #include "platform/pe/authenticode_content.h"
 #include "platform/pe/signed_data_certificates.h"
 #include "platform/posix/certificate_cache.h"
+#include "platform/posix/chain_verdict_cache.h"
 #include "platform/posix/openssl_handles.h"
 
 namespace tessaly::platform {
@@ -28,13 +31,19 @@ namespace {
 constexpr unsigned char kIndirectDataOid[] = {0x2B, 0x06, 0x01, 0x04, 0x01,
                                               0x82, 0x37, 0x02, 0x01, 0x04};
 
+// As many chains as a search meets signers and intermediates, and then some.
+constexpr std::size_t kChainVerdicts = 1024;
+
 class OpenSslTrustStore final : public TrustStore {
  public:
   explicit OpenSslTrustStore(StorePtr store) : store_(std::move(store)) {}
   X509_STORE* Store() const { return store_.get(); }
+  // The store itself never changes; what it said of a chain is kept beside it.
+  ChainVerdictCache& Verdicts() const { return verdicts_; }
 
  private:
   StorePtr store_;
+  mutable ChainVerdictCache verdicts_{kChainVerdicts};
 };
 
 // OpenSSL keeps its errors in a queue per thread; a reading that failed must not leave its
@@ -94,8 +103,10 @@ bool SignatureVerifies(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
 // libcrypto reads the structure without its certificates, which the shared cache gives. Where
 // the certificates cannot be taken out with certainty, libcrypto reads the whole structure.
 // A certificate that does not decode fails the whole, as it would inside the structure.
-Pkcs7Ptr DecodeWithSharedCertificates(const std::uint8_t* der, std::size_t size) {
-  const std::optional<pe::CertificatesTakenOut> parts = pe::TakeOutCertificates(der, size);
+// `parts` says where the certificates were taken out, if they were.
+Pkcs7Ptr DecodeWithSharedCertificates(const std::uint8_t* der, std::size_t size,
+                                      std::optional<pe::CertificatesTakenOut>& parts) {
+  parts = pe::TakeOutCertificates(der, size);
   if (!parts) return DecodeWhole(der, size);
   Pkcs7Ptr p7 = DecodeWhole(parts->rest.data(), parts->rest.size());
   if (!p7 || !PKCS7_type_is_signed(p7.get()) || p7->d.sign == nullptr) return nullptr;
@@ -105,6 +116,51 @@ Pkcs7Ptr DecodeWithSharedCertificates(const std::uint8_t* der, std::size_t size)
     if (!certificate || PKCS7_add_certificate(p7.get(), certificate.get()) != 1) return nullptr;
   }
   return p7;
+}
+
+// Whether the signer's certificate chains to the store at `now`, and until when that holds:
+// a trusted chain no longer than each of its certificates is valid.
+ChainVerdict CheckChain(X509_STORE* store, X509* signer, STACK_OF(X509) * untrusted,
+                        std::time_t now, std::time_t& until) {
+  until = now + ChainVerdictCache::kLifetime;
+  const StoreContextPtr context(X509_STORE_CTX_new());
+  if (!context || X509_STORE_CTX_init(context.get(), store, signer, untrusted) != 1) {
+    until = now;  // no check took place: nothing to keep
+    return ChainVerdict::Untrusted;
+  }
+  if (X509_verify_cert(context.get()) != 1) return ChainVerdict::Untrusted;
+  STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
+  for (int i = 0; i < sk_X509_num(chain); ++i) {
+    std::tm notAfter{};
+    if (ASN1_TIME_to_tm(X509_get0_notAfter(sk_X509_value(chain, i)), &notAfter) != 1) {
+      until = now;
+      break;
+    }
+    until = std::min(until, timegm(&notAfter));
+  }
+  return ChainVerdict::Trusted;
+}
+
+// The chain's verdict, from those the store gave before where the certificates were taken
+// out and so can be told by their bytes.
+ChainVerdict ChainVerdictOf(const OpenSslTrustStore& store, X509* signer,
+                            STACK_OF(X509) * certificates,
+                            const std::optional<pe::CertificatesTakenOut>& parts) {
+  const std::time_t now = std::time(nullptr);
+  std::string key;
+  if (parts) {
+    int signerIndex = 0;
+    while (signerIndex < sk_X509_num(certificates) &&
+           sk_X509_value(certificates, signerIndex) != signer) {
+      ++signerIndex;
+    }
+    key = ChainKey(parts->certificates, static_cast<std::size_t>(signerIndex));
+    if (const std::optional<ChainVerdict> kept = store.Verdicts().Find(key, now)) return *kept;
+  }
+  std::time_t until = now;
+  const ChainVerdict verdict = CheckChain(store.Store(), signer, certificates, now, until);
+  if (parts) store.Verdicts().Keep(std::move(key), verdict, now, until);
+  return verdict;
 }
 
 }  // namespace
@@ -141,8 +197,9 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore, CertificateDecoding decoding) {
   const ErrorQueueCleaner cleaner;
   SignedDataCheck check;
+  std::optional<pe::CertificatesTakenOut> parts;
   const Pkcs7Ptr p7 = decoding == CertificateDecoding::Shared
-                          ? DecodeWithSharedCertificates(der, size)
+                          ? DecodeWithSharedCertificates(der, size, parts)
                           : DecodeWhole(der, size);
   if (!p7 || !PKCS7_type_is_signed(p7.get()) || p7->d.sign == nullptr) return check;
   const PKCS7* inner = p7->d.sign->contents;
@@ -177,14 +234,7 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
 
   const auto* store = dynamic_cast<const OpenSslTrustStore*>(trustStore);
   if (store == nullptr) return check;
-  const StoreContextPtr context(X509_STORE_CTX_new());
-  if (!context ||
-      X509_STORE_CTX_init(context.get(), store->Store(), certificate, certificates) != 1) {
-    check.chain = ChainVerdict::Untrusted;
-    return check;
-  }
-  check.chain =
-      X509_verify_cert(context.get()) == 1 ? ChainVerdict::Trusted : ChainVerdict::Untrusted;
+  check.chain = ChainVerdictOf(*store, certificate, certificates, parts);
   return check;
 }
 

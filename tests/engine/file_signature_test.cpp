@@ -32,8 +32,6 @@ namespace {
 using testing::TempTree;
 
 constexpr char kSigner[] = "Quillmoor Fixture Signer";
-// Issued by the same CA under the same serial number as kSigner, with a key of its own.
-constexpr char kTwinSigner[] = "Quillmoor Twin Signer";
 
 #ifndef _WIN32
 // The command's standard output and error, and whether it could be run at all.
@@ -72,6 +70,15 @@ class SignatureFixtures : public ::testing::Test {
         Output("bash " + Quoted(script) + " " + Quoted(tree_->Path("fixtures")) + "; echo rc=$?");
     if (!made || made->find("rc=0") == std::string::npos) {
       skipReason_ = "the signed fixtures could not be made: " + made.value_or("bash did not run");
+      return;
+    }
+    const std::string more =
+        std::string(TESSALY_FIXTURE_DIR) + "/../make-shared-certificate-fixtures.sh";
+    const std::optional<std::string> madeMore =
+        Output("bash " + Quoted(more) + " " + Quoted(tree_->Path("fixtures")) + "; echo rc=$?");
+    if (!madeMore || madeMore->find("rc=0") == std::string::npos) {
+      skipReason_ = "the fixtures that share certificates could not be made: " +
+                    madeMore.value_or("bash did not run");
       return;
     }
     folder_ = tree_->Path("fixtures") + "/";
@@ -124,11 +131,6 @@ const Case kCases[] = {
     {"signed-sha256.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
     {"signed-sha1.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
     {"signed-sha256.exe", "other-ca.pem", SignatureStatus::Untrusted, kSigner},
-    {"signed-with-chain.exe", "", SignatureStatus::Valid, kSigner},
-    {"signed-with-chain.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
-    {"signed-with-chain.exe", "other-ca.pem", SignatureStatus::Untrusted, kSigner},
-    {"signed-by-twin.exe", "", SignatureStatus::Valid, kTwinSigner},
-    {"signed-by-twin.exe", "ca.pem", SignatureStatus::Trusted, kTwinSigner},
     {"bad-digest.exe", "", SignatureStatus::BadDigest, kSigner},
     {"bad-digest.exe", "ca.pem", SignatureStatus::BadDigest, kSigner},
     {"bad-signature.exe", "", SignatureStatus::BadSignature, kSigner},
@@ -137,20 +139,42 @@ const Case kCases[] = {
     {"truncated-table.exe", "", SignatureStatus::Malformed, nullptr},
 };
 
+void ExpectOutcome(const Case& c, const std::string& path, const platform::TrustStore* store) {
+  SCOPED_TRACE(std::string(c.file) + " with store '" + c.store + "'");
+  const std::optional<FileSignature> read = GetFileSignatureOutsideRun(path, store);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(SignatureStatusName(read->status), SignatureStatusName(c.status));
+  if (c.signer != nullptr) {
+    EXPECT_EQ(read->signer, c.signer);
+    EXPECT_EQ(read->organisation, "Quillmoor Test Works");
+    EXPECT_EQ(read->issuer, "Quillmoor Fixture CA");
+  } else {
+    EXPECT_EQ(read->signer, "");
+  }
+}
+
 TEST_F(SignatureFixtures, EachFixtureEndsInItsOutcome) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(c.file) + " with store '" + c.store + "'");
-    const auto store = Store(c.store);
-    const std::optional<FileSignature> read = GetFileSignatureOutsideRun(Path(c.file), store.get());
-    ASSERT_TRUE(read);
-    EXPECT_EQ(SignatureStatusName(read->status), SignatureStatusName(c.status));
-    if (c.signer != nullptr) {
-      EXPECT_EQ(read->signer, c.signer);
-      EXPECT_EQ(read->organisation, "Quillmoor Test Works");
-      EXPECT_EQ(read->issuer, "Quillmoor Fixture CA");
-    } else {
-      EXPECT_EQ(read->signer, "");
-    }
+  for (const Case& c : kCases) ExpectOutcome(c, Path(c.file), Store(c.store).get());
+}
+
+#ifndef _WIN32
+// Issued by the same CA under the same serial number as kSigner, with a key of its own.
+constexpr char kTwinSigner[] = "Quillmoor Twin Signer";
+
+// Made by make-shared-certificate-fixtures.sh, here only: the Windows side is given the
+// others.
+const Case kSharedCertificateCases[] = {
+    {"signed-with-chain.exe", "", SignatureStatus::Valid, kSigner},
+    {"signed-with-chain.exe", "ca.pem", SignatureStatus::Trusted, kSigner},
+    {"signed-with-chain.exe", "other-ca.pem", SignatureStatus::Untrusted, kSigner},
+    {"signed-by-twin.exe", "", SignatureStatus::Valid, kTwinSigner},
+    {"signed-by-twin.exe", "ca.pem", SignatureStatus::Trusted, kTwinSigner},
+    {"signed-by-twin.exe", "other-ca.pem", SignatureStatus::Untrusted, kTwinSigner},
+};
+
+TEST_F(SignatureFixtures, ProgramsThatShareCertificatesEndInTheirOutcomes) {
+  for (const Case& c : kSharedCertificateCases) {
+    ExpectOutcome(c, Path(c.file), Store(c.store).get());
   }
 }
 
@@ -171,6 +195,8 @@ TEST_F(SignatureFixtures, SignersUnderOneIssuerAndSerialAreToldApartFileAfterFil
     }
   }
 }
+
+#endif
 
 TEST_F(SignatureFixtures, OtherFilesHaveNoSignatureToRead) {
   for (const char* name : {"ca.pem", "openssl.cnf"}) {
@@ -255,7 +281,9 @@ OsslsigncodeVerdict AskOsslsigncode(const std::string& file, const std::string& 
 }
 
 TEST_F(SignatureFixtures, OutcomesAndSignersAgreeWithOsslsigncode) {
-  for (const Case& c : kCases) {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.insert(cases.end(), std::begin(kSharedCertificateCases), std::end(kSharedCertificateCases));
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " with store '" + c.store + "'");
     const bool storeGiven = c.store[0] != '\0';
     const OsslsigncodeVerdict theirs =
