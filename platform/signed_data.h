@@ -46,7 +46,9 @@ struct SignedDataCheck {
 };
 
 // The first signer's signature is checked; the chain only when it verified and a store is
-// given, at the current time, with the structure's own certificates as intermediates.
+// given, at the current time, with the structure's own certificates as intermediates. The
+// store may give its verdict on the same certificates again for up to a minute, never past
+// the expiry of one of them.
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore);
 
