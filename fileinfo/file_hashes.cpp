@@ -1,9 +1,9 @@
 #include "fileinfo/file_hashes.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "fileinfo/digests_in_flight.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
 #include "scan/stop_signals.h"
@@ -18,27 +18,6 @@ std::string JoinedText(const std::optional<FileDigests>& digests, bool wantSha1)
                   : UpperHex(*digests->md5);
 }
 
-std::atomic<std::int64_t> bytesInFlight{0};
-std::atomic<std::int64_t> peakBytesInFlight{0};
-
-// Counts one piece from its reading until both computations have been fed with it.
-class PieceInFlight {
- public:
-  explicit PieceInFlight(std::size_t count) : count_(static_cast<std::int64_t>(count)) {
-    const std::int64_t now = bytesInFlight.fetch_add(count_, std::memory_order_relaxed) + count_;
-    std::int64_t peak = peakBytesInFlight.load(std::memory_order_relaxed);
-    while (now > peak &&
-           !peakBytesInFlight.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-  }
-  ~PieceInFlight() { bytesInFlight.fetch_sub(count_, std::memory_order_relaxed); }
-  PieceInFlight(const PieceInFlight&) = delete;
-  PieceInFlight& operator=(const PieceInFlight&) = delete;
-
- private:
-  std::int64_t count_;
-};
-
 }  // namespace
 
 // A worker of a run need not ask the system before every file: the run's walker looks at
@@ -47,10 +26,6 @@ bool DigestSignalStands() {
   if (IsReadingForRun()) return IsReadingAbandoned();
   return IsStopRequested() || IsCloseRequested();
 }
-
-std::int64_t PeakDigestBytesInFlight() { return peakBytesInFlight.load(); }
-
-void ResetPeakDigestBytesInFlight() { peakBytesInFlight.store(bytesInFlight.load()); }
 
 std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set) {
   const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);

@@ -53,13 +53,13 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
   return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const TSearchRec& entry,
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
   const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   switch (request_.Type) {
-    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename:
+      return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
@@ -73,7 +73,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
     case SearchType::DigestList:
       return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
                                     : u"";
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
+    case SearchType::FilePublisher:
+      return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
   }
@@ -81,8 +82,7 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                                   std::u16string* candidate,
-                                   const platform::FolderRef& folder,
+                                   std::u16string* candidate, const platform::FolderRef& folder,
                                    std::string* readFailure) const {
   if (!PassesFilters(entry)) return false;
   if (request_.Type == SearchType::Filename) {
@@ -92,7 +92,20 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
   }
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
   std::u16string text = CandidateText(folderPath, entry, folder);
-  std::string failure = platform::TakeReadFailure();
+  return MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure);
+}
+
+bool MatchEvaluator::DigestsSideBySide() const {
+  return request_.Type == SearchType::MD5 && CandidateProviders().md5SideBySide != nullptr;
+}
+
+bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure,
+                                     std::u16string* candidate, std::string* readFailure) const {
+  return MatchCandidate(Utf8ToUtf16(text), std::move(failure), candidate, readFailure);
+}
+
+bool MatchEvaluator::MatchCandidate(std::u16string text, std::string failure,
+                                    std::u16string* candidate, std::string* readFailure) const {
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
   if (text.empty() && ReadsDigest() && StopCutReadingShort()) return false;

@@ -26,6 +26,16 @@ class MatchEvaluator {
                      const platform::FolderRef& folder = nullptr,
                      std::string* readFailure = nullptr) const;
 
+  // Whether the files' candidates, MD5 texts, can be computed several at once, side by side
+  // (the candidate providers' md5SideBySide), and matched with MatchDigestText.
+  bool DigestsSideBySide() const;
+
+  // The rest of EvaluateEntry for a file that passed the filters and whose MD5 text was
+  // computed side by side with others: `text` empty when no digest could be had, `failure`
+  // the system's reason where the file could not be read.
+  bool MatchDigestText(const std::string& text, std::string failure, std::u16string* candidate,
+                       std::string* readFailure) const;
+
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.SkipBySize; }
 
@@ -48,6 +58,8 @@ class MatchEvaluator {
 
  private:
   bool NameMatches(std::string_view name) const;
+  bool MatchCandidate(std::u16string text, std::string failure, std::u16string* candidate,
+                      std::string* readFailure) const;
   std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                const platform::FolderRef& folder) const;
 

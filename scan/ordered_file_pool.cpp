@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
+
+#include "scan/candidate_providers.h"
 
 namespace tessaly {
 
@@ -38,56 +41,147 @@ OrderedFilePool::~OrderedFilePool() {
     std::lock_guard lock(mutex_);
     closing_ = true;
     waiting_.clear();
+    waitingCount_.store(0);
   }
   workAvailable_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
+// Hands a worker's files to the side-by-side digest reader: first the item the worker was
+// woken for, then whatever else waits, for as long as lanes come free.
+class OrderedFilePool::SideBySideQueue final : public DigestQueue {
+ public:
+  SideBySideQueue(OrderedFilePool& pool, Item* first) : pool_(pool), first_(first) {}
+
+  std::optional<Entry> Next() override {
+    Item* item = std::exchange(first_, nullptr);
+    if (item == nullptr) {
+      if (pool_.abandoned_.load(std::memory_order_relaxed) ||
+          pool_.waitingCount_.load(std::memory_order_relaxed) == 0) {
+        return std::nullopt;
+      }
+      std::lock_guard lock(pool_.mutex_);
+      if (pool_.waiting_.empty()) return std::nullopt;
+      item = pool_.TakeWaiting();
+    }
+    inHand_.push_back(item);
+    return Entry{
+        platform::FileLocation(item->folderPath + item->entry.Name, item->folder, item->entry.Name),
+        item};
+  }
+
+  void Done(void* ticket, std::string text, std::string readFailure) override {
+    Item* item = static_cast<Item*>(ticket);
+    inHand_.erase(std::find(inHand_.begin(), inHand_.end(), item));
+    pool_.Complete(item, pool_.FromDigestText(*item, text, std::move(readFailure)));
+  }
+
+  // Where the reader failed, each file it still held carries the failure to the walker.
+  void FailRemaining(std::exception_ptr failure) {
+    if (first_ != nullptr) inHand_.push_back(std::exchange(first_, nullptr));
+    for (Item* item : inHand_) {
+      Outcome outcome;
+      outcome.failure = failure;
+      pool_.Complete(item, std::move(outcome));
+    }
+    inHand_.clear();
+  }
+
+ private:
+  OrderedFilePool& pool_;
+  Item* first_;
+  std::vector<Item*> inHand_;
+};
+
 void OrderedFilePool::WorkerLoop() {
   const ReadingAbandonScope abandonable(&abandoned_);
+  const bool sideBySide = evaluator_.DigestsSideBySide();
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idleWorkers_;
     workAvailable_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
     --idleWorkers_;
     if (closing_) return;
-    Item* item = waiting_.front();
-    waiting_.pop_front();
+    Item* item = TakeWaiting();
     lock.unlock();
 
-    bool matched = false;
-    std::u16string candidate;
-    std::optional<platform::FileFacts> facts;
-    std::string readFailure;
-    std::exception_ptr failure;
-    if (!abandoned_.load(std::memory_order_relaxed)) {
+    if (sideBySide) {
+      SideBySideQueue queue(*this, item);
       try {
-        matched = evaluator_.EvaluateEntry(item->folderPath, item->entry,
-                                           reports_.wantsCandidate ? &candidate : nullptr,
-                                           item->folder, &readFailure);
-        // Asked while the folder is still held, so no path is looked up again.
-        if (matched && reports_.wantsFileFacts) {
-          facts = platform::GetFileFacts(platform::FileLocation(item->folderPath + item->entry.Name,
-                                                                item->folder, item->entry.Name));
-        }
+        CandidateProviders().md5SideBySide(queue);
       } catch (...) {
-        failure = std::current_exception();
+        queue.FailRemaining(std::current_exception());
       }
+      lock.lock();
+      continue;
     }
-
+    Outcome outcome = Evaluate(*item);
     item->folder.reset();
     lock.lock();
-    --holdingFolders_;
-    item->matched = matched;
-    item->candidate = std::move(candidate);
-    item->facts = std::move(facts);
-    item->readFailure = std::move(readFailure);
-    item->failure = failure;
-    item->done = true;
-    // Only the front is ever waited for, or room among the held folders; waking the walker
-    // for any other item costs a system call per small file.
-    if (item == &items_.front() || waitingForRoom_) itemDone_.notify_one();
+    Record(item, std::move(outcome));
   }
+}
+
+OrderedFilePool::Item* OrderedFilePool::TakeWaiting() {
+  Item* item = waiting_.front();
+  waiting_.pop_front();
+  waitingCount_.store(waiting_.size(), std::memory_order_relaxed);
+  return item;
+}
+
+OrderedFilePool::Outcome OrderedFilePool::Evaluate(Item& item) const {
+  Outcome outcome;
+  if (abandoned_.load(std::memory_order_relaxed)) return outcome;
+  try {
+    outcome.matched = evaluator_.EvaluateEntry(
+        item.folderPath, item.entry, reports_.wantsCandidate ? &outcome.candidate : nullptr,
+        item.folder, &outcome.readFailure);
+    AddFacts(item, outcome);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  return outcome;
+}
+
+OrderedFilePool::Outcome OrderedFilePool::FromDigestText(Item& item, const std::string& text,
+                                                         std::string readFailure) const {
+  Outcome outcome;
+  try {
+    outcome.matched = evaluator_.MatchDigestText(
+        text, std::move(readFailure), reports_.wantsCandidate ? &outcome.candidate : nullptr,
+        &outcome.readFailure);
+    AddFacts(item, outcome);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  return outcome;
+}
+
+// Asked while the folder is still held, so no path is looked up again.
+void OrderedFilePool::AddFacts(const Item& item, Outcome& outcome) const {
+  if (outcome.matched && reports_.wantsFileFacts) {
+    outcome.facts = platform::GetFileFacts(
+        platform::FileLocation(item.folderPath + item.entry.Name, item.folder, item.entry.Name));
+  }
+}
+
+void OrderedFilePool::Complete(Item* item, Outcome outcome) {
+  item->folder.reset();
+  std::lock_guard lock(mutex_);
+  Record(item, std::move(outcome));
+}
+
+void OrderedFilePool::Record(Item* item, Outcome outcome) {
+  --holdingFolders_;
+  item->matched = outcome.matched;
+  item->candidate = std::move(outcome.candidate);
+  item->facts = std::move(outcome.facts);
+  item->readFailure = std::move(outcome.readFailure);
+  item->failure = outcome.failure;
+  item->done = true;
+  // Only the front is ever waited for, or room among the held folders; waking the walker
+  // for any other item costs a system call per small file.
+  if (item == &items_.front() || waitingForRoom_) itemDone_.notify_one();
 }
 
 // The application's end counts as a stop here: nothing that is still being read would be
@@ -104,6 +198,7 @@ void OrderedFilePool::Abandon() {
   abandoned_.store(true);
   std::lock_guard lock(mutex_);
   waiting_.clear();
+  waitingCount_.store(0);
 }
 
 bool OrderedFilePool::AddStatus(std::string text) {
@@ -123,16 +218,17 @@ bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::Fol
   // never handed to a worker, and the evaluation would turn it away unread anyway.
   item.needsWork = evaluator_.PassesFilters(entry);
   item.done = !item.needsWork;
-  if (item.needsWork) {
-    if (!WaitForHeldFoldersBelow(kMaxHoldingFolders)) return false;
-    item.folder = folder;
-  }
+  if (item.needsWork) item.folder = folder;
   return Push(std::move(item));
 }
 
 bool OrderedFilePool::WaitForHeldFoldersBelow(std::size_t limit) {
   if (stopped_) return false;
   std::unique_lock lock(mutex_);
+  return WaitForRoom(lock, limit);
+}
+
+bool OrderedFilePool::WaitForRoom(std::unique_lock<std::mutex>& lock, std::size_t limit) {
   while (holdingFolders_ >= limit) {
     waitingForRoom_ = true;
     itemDone_.wait_for(lock, kStopPollInterval);
@@ -153,11 +249,13 @@ bool OrderedFilePool::Push(Item item) {
   if (stopped_) return false;
   bool wakeWorker = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (item.needsWork && !WaitForRoom(lock, kMaxHoldingFolders)) return false;
     items_.push_back(std::move(item));
     if (items_.back().needsWork) {
       ++holdingFolders_;
       waiting_.push_back(&items_.back());
+      waitingCount_.store(waiting_.size(), std::memory_order_relaxed);
       wakeWorker = idleWorkers_ > 0;
     }
   }

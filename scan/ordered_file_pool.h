@@ -27,8 +27,9 @@ class OrderedFilePool {
   // released; only their names are held, never their data.
   static constexpr std::size_t kMaxPending = 1024;
   // At most this many of them hold their folder open for a worker to read the file through:
-  // the walk keeps the descriptors it holds to a small fixed number.
-  static constexpr std::size_t kMaxHoldingFolders = 12;
+  // the walk keeps the descriptors it holds to a small fixed number. Sixteen lets two workers
+  // fill the eight lanes each of an MD5 search side by side.
+  static constexpr std::size_t kMaxHoldingFolders = 16;
 
   // `evaluator`, `reports` and `poller` must outlive the pool; `poller` is the walker's own
   // and is asked only on the walker's thread. Starts `workers` threads (at least one);
@@ -73,7 +74,28 @@ class OrderedFilePool {
     std::exception_ptr failure;
   };
 
+  // What a worker found for an item.
+  struct Outcome {
+    bool matched = false;
+    std::u16string candidate;
+    std::optional<platform::FileFacts> facts;
+    std::string readFailure;
+    std::exception_ptr failure;
+  };
+  class SideBySideQueue;
+
   void WorkerLoop();
+  Outcome Evaluate(Item& item) const;
+  // The outcome of an item whose MD5 text was computed side by side with others.
+  Outcome FromDigestText(Item& item, const std::string& text, std::string readFailure) const;
+  void AddFacts(const Item& item, Outcome& outcome) const;
+  // Hands the outcome to the walker's side: Complete takes the lock, Record needs it held.
+  void Complete(Item* item, Outcome outcome);
+  void Record(Item* item, Outcome outcome);
+  // The first item waiting, taken off the queue; the lock must be held.
+  Item* TakeWaiting();
+  // Queues an item; where it needs a worker, first waits (under the same lock) until fewer
+  // than kMaxHoldingFolders items hold a folder. False once a stop is found.
   bool Push(Item item);
   // Releases items from the front; waits for the front to be done while more than `keep`
   // items are pending. False once a stop is found.
@@ -82,6 +104,8 @@ class OrderedFilePool {
   void Abandon();
   // Waits until fewer than `limit` items hold a folder; false once a stop is found.
   bool WaitForHeldFoldersBelow(std::size_t limit);
+  // The same with the lock held, which is held again on a true answer.
+  bool WaitForRoom(std::unique_lock<std::mutex>& lock, std::size_t limit);
 
   const MatchEvaluator& evaluator_;
   const ScanReports& reports_;
@@ -94,6 +118,8 @@ class OrderedFilePool {
   std::condition_variable itemDone_;
   std::deque<Item> items_;     // walk order; elements keep their place while others come and go
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
+  // waiting_.size(), readable without the lock: a reader with free lanes asks often.
+  std::atomic<std::size_t> waitingCount_{0};
   int idleWorkers_ = 0;             // workers waiting for an item
   std::size_t holdingFolders_ = 0;  // items whose folder is held for a worker
   bool waitingForRoom_ = false;     // the walker waits for holdingFolders_ to fall
