@@ -23,13 +23,15 @@ constexpr std::size_t kLanePieceSize =
 
 class LaneReader {
  public:
-  explicit LaneReader(DigestQueue& queue) : queue_(queue) {}
+  explicit LaneReader(DigestQueue& queue)
+      : queue_(queue),
+        laneCount_(std::clamp<std::size_t>(queue.MostFilesAtOnce(), 1, Md5Lanes::kLaneCount)) {}
 
   void Run() {
-    for (std::size_t lane = 0; lane < Md5Lanes::kLaneCount; ++lane) Feed(lane);
+    for (std::size_t lane = 0; lane < laneCount_; ++lane) Feed(lane);
     while (busy_ > 0) {
       const std::uint32_t hungry = lanes_.Advance();
-      for (std::size_t lane = 0; lane < Md5Lanes::kLaneCount; ++lane) {
+      for (std::size_t lane = 0; lane < laneCount_; ++lane) {
         // A free lane asks for a file each round: the walker may have queued one meanwhile.
         if ((hungry & (1u << lane)) != 0 || !files_[lane].pieces) Feed(lane);
       }
@@ -115,7 +117,7 @@ class LaneReader {
   // A digest cut short is no digest: every file in hand gives the empty text, and the queue,
   // abandoned too, gives no more.
   void AbandonAll() {
-    for (std::size_t lane = 0; lane < Md5Lanes::kLaneCount; ++lane) {
+    for (std::size_t lane = 0; lane < laneCount_; ++lane) {
       if (!files_[lane].pieces) continue;
       lanes_.Abandon(lane);
       End(lane, "", "");
@@ -123,6 +125,7 @@ class LaneReader {
   }
 
   DigestQueue& queue_;
+  const std::size_t laneCount_;  // the lanes in use: one open file each
   Md5Lanes lanes_;
   std::array<LaneFile, Md5Lanes::kLaneCount> files_;
   std::size_t busy_ = 0;

@@ -20,6 +20,8 @@ class DigestQueue {
     void* ticket;  // names the file to Done
   };
   virtual ~DigestQueue() = default;
+  // How many files the reader may hold open at once (at least one).
+  virtual std::size_t MostFilesAtOnce() const = 0;
   // The next file waiting, or nothing when none waits at the moment (or the run was
   // abandoned); cheap to ask often.
   virtual std::optional<Entry> Next() = 0;

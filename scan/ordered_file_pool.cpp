@@ -25,7 +25,11 @@ int ResolveFileWorkerCount(int threads) {
 
 OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports,
                                  SignalPoller& poller, int workers)
-    : evaluator_(evaluator), reports_(reports), poller_(poller) {
+    : evaluator_(evaluator),
+      reports_(reports),
+      poller_(poller),
+      filesSideBySide_(std::max<std::size_t>(
+          1, kMaxFilesSideBySide / static_cast<std::size_t>(std::max(workers, 1)))) {
   workers = std::max(workers, 1);
   try {
     for (int i = 0; i < workers; ++i) workers_.emplace_back(&OrderedFilePool::WorkerLoop, this);
@@ -52,6 +56,8 @@ OrderedFilePool::~OrderedFilePool() {
 class OrderedFilePool::SideBySideQueue final : public DigestQueue {
  public:
   SideBySideQueue(OrderedFilePool& pool, Item* first) : pool_(pool), first_(first) {}
+
+  std::size_t MostFilesAtOnce() const override { return pool_.filesSideBySide_; }
 
   std::optional<Entry> Next() override {
     Item* item = std::exchange(first_, nullptr);
@@ -115,10 +121,8 @@ void OrderedFilePool::WorkerLoop() {
       lock.lock();
       continue;
     }
-    Outcome outcome = Evaluate(*item);
-    item->folder.reset();
+    Complete(item, Evaluate(*item));
     lock.lock();
-    Record(item, std::move(outcome));
   }
 }
 
@@ -165,14 +169,19 @@ void OrderedFilePool::AddFacts(const Item& item, Outcome& outcome) const {
   }
 }
 
+// The item's folder is let go after the lock, which a closing descriptor should not hold up,
+// and not before the count of held folders has lost it, so that its address cannot come back
+// as another folder's while still counted.
 void OrderedFilePool::Complete(Item* item, Outcome outcome) {
-  item->folder.reset();
+  platform::FolderRef folder;
   std::lock_guard lock(mutex_);
+  folder = std::move(item->folder);
   Record(item, std::move(outcome));
 }
 
 void OrderedFilePool::Record(Item* item, Outcome outcome) {
-  --holdingFolders_;
+  const auto held = heldFolders_.find(item->heldFolder);
+  if (--held->second == 0) heldFolders_.erase(held);
   item->matched = outcome.matched;
   item->candidate = std::move(outcome.candidate);
   item->facts = std::move(outcome.facts);
@@ -181,7 +190,9 @@ void OrderedFilePool::Record(Item* item, Outcome outcome) {
   item->done = true;
   // Only the front is ever waited for, or room among the held folders; waking the walker
   // for any other item costs a system call per small file.
-  if (item == &items_.front() || waitingForRoom_) itemDone_.notify_one();
+  if (item == &items_.front() || (waitingForRoom_ && heldFolders_.size() <= roomAt_)) {
+    itemDone_.notify_one();
+  }
 }
 
 // The application's end counts as a stop here: nothing that is still being read would be
@@ -229,11 +240,15 @@ bool OrderedFilePool::WaitForHeldFoldersBelow(std::size_t limit) {
 }
 
 bool OrderedFilePool::WaitForRoom(std::unique_lock<std::mutex>& lock, std::size_t limit) {
-  while (holdingFolders_ >= limit) {
+  if (heldFolders_.size() < limit) return true;
+  // Once the limit is reached, the walker waits until half of it is free again: woken for
+  // each file that ends, it would switch threads twice per file.
+  roomAt_ = (limit - 1) / 2;
+  while (heldFolders_.size() > roomAt_) {
     waitingForRoom_ = true;
     itemDone_.wait_for(lock, kStopPollInterval);
     waitingForRoom_ = false;
-    if (holdingFolders_ < limit) break;
+    if (heldFolders_.size() <= roomAt_) break;
     lock.unlock();
     if (StopFound()) return false;
     lock.lock();
@@ -250,10 +265,15 @@ bool OrderedFilePool::Push(Item item) {
   bool wakeWorker = false;
   {
     std::unique_lock lock(mutex_);
-    if (item.needsWork && !WaitForRoom(lock, kMaxHoldingFolders)) return false;
+    if (item.needsWork) {
+      item.heldFolder = item.folder.get();
+      if (!heldFolders_.contains(item.heldFolder) && !WaitForRoom(lock, kMaxHoldingFolders)) {
+        return false;
+      }
+      ++heldFolders_[item.heldFolder];
+    }
     items_.push_back(std::move(item));
     if (items_.back().needsWork) {
-      ++holdingFolders_;
       waiting_.push_back(&items_.back());
       waitingCount_.store(waiting_.size(), std::memory_order_relaxed);
       wakeWorker = idleWorkers_ > 0;

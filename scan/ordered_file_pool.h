@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "scan/evaluate_entry.h"
@@ -26,10 +27,13 @@ class OrderedFilePool {
   // At most this many files and folders wait, running or done, for their turn to be
   // released; only their names are held, never their data.
   static constexpr std::size_t kMaxPending = 1024;
-  // At most this many of them hold their folder open for a worker to read the file through:
-  // the walk keeps the descriptors it holds to a small fixed number. Sixteen lets two workers
-  // fill the eight lanes each of an MD5 search side by side.
-  static constexpr std::size_t kMaxHoldingFolders = 16;
+  // At most this many folders are held open by them for a worker to read the files through
+  // (any number of files of one folder share it): the walk keeps the descriptors it holds to
+  // a small fixed number.
+  static constexpr std::size_t kMaxHoldingFolders = 12;
+  // At most this many files are open at once in the workers' side-by-side readings, however
+  // many workers there are.
+  static constexpr std::size_t kMaxFilesSideBySide = 16;
 
   // `evaluator`, `reports` and `poller` must outlive the pool; `poller` is the walker's own
   // and is asked only on the walker's thread. Starts `workers` threads (at least one);
@@ -62,6 +66,8 @@ class OrderedFilePool {
     std::string folderPath;  // empty for a status alone
     // Kept open only until the file is evaluated, so the pending items hold few descriptors.
     platform::FolderRef folder;
+    const platform::OpenFolder* heldFolder =
+        nullptr;  // what `folder` held, counted in heldFolders_
     TSearchRec entry;
     bool needsWork = false;
     bool statusReleased = false;
@@ -94,15 +100,16 @@ class OrderedFilePool {
   void Record(Item* item, Outcome outcome);
   // The first item waiting, taken off the queue; the lock must be held.
   Item* TakeWaiting();
-  // Queues an item; where it needs a worker, first waits (under the same lock) until fewer
-  // than kMaxHoldingFolders items hold a folder. False once a stop is found.
+  // Queues an item; where it needs a worker and its folder is not held yet, first waits (under
+  // the same lock) until fewer than kMaxHoldingFolders folders are held. False once a stop is
+  // found.
   bool Push(Item item);
   // Releases items from the front; waits for the front to be done while more than `keep`
   // items are pending. False once a stop is found.
   bool Release(std::size_t keep);
   bool StopFound();
   void Abandon();
-  // Waits until fewer than `limit` items hold a folder; false once a stop is found.
+  // Waits until fewer than `limit` folders are held; false once a stop is found.
   bool WaitForHeldFoldersBelow(std::size_t limit);
   // The same with the lock held, which is held again on a true answer.
   bool WaitForRoom(std::unique_lock<std::mutex>& lock, std::size_t limit);
@@ -120,9 +127,12 @@ class OrderedFilePool {
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
   // waiting_.size(), readable without the lock: a reader with free lanes asks often.
   std::atomic<std::size_t> waitingCount_{0};
-  int idleWorkers_ = 0;             // workers waiting for an item
-  std::size_t holdingFolders_ = 0;  // items whose folder is held for a worker
-  bool waitingForRoom_ = false;     // the walker waits for holdingFolders_ to fall
+  int idleWorkers_ = 0;  // workers waiting for an item
+  // The folders that pending items hold for a worker, with the number of items holding each.
+  std::unordered_map<const platform::OpenFolder*, std::size_t> heldFolders_;
+  bool waitingForRoom_ = false;  // the walker waits for heldFolders_ to shrink
+  std::size_t roomAt_ = 0;       // to this size
+  std::size_t filesSideBySide_;  // per worker, kMaxFilesSideBySide shared among them
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };
