@@ -41,9 +41,11 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
     pieces->ExpectSequentialReading();
   }
-  std::int64_t remaining = pieces->Size();
+  // The size is asked for again before each piece: one taken from the listing is corrected
+  // by the piece that reaches its end, where the file has grown since.
   std::int64_t offset = 0;
-  while (remaining > 0) {
+  for (std::int64_t remaining = pieces->Size(); remaining > 0;
+       remaining = pieces->Size() - offset) {
     if (IsReadingAbandoned()) return std::nullopt;
     const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
                                   ? static_cast<std::size_t>(remaining)
@@ -55,7 +57,6 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
     if (md5) md5->Feed(piece, count);
     if (sha1) sha1->Feed(piece, count);
     if (sha256) sha256->Feed(piece, count);
-    remaining -= static_cast<std::int64_t>(count);
     offset += static_cast<std::int64_t>(count);
   }
 

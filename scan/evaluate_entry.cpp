@@ -56,7 +56,8 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
-  const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
+  platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
+  file.listedSize = ListedSize(entry);
   switch (request_.Type) {
     case SearchType::Filename:
       return Utf8ToUtf16(entry.Name);
@@ -93,6 +94,12 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
   std::u16string text = CandidateText(folderPath, entry, folder);
   return MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure);
+}
+
+// A digest reading may trust the listing's size and spare asking the file for it; the
+// version-information reader, which reads parts of the file at given places, asks.
+std::int64_t MatchEvaluator::ListedSize(const TSearchRec& entry) const {
+  return NeedsFileSizes() && ReadsDigest() ? entry.Size : -1;
 }
 
 bool MatchEvaluator::DigestsSideBySide() const {

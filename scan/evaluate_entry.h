@@ -36,6 +36,10 @@ class MatchEvaluator {
   bool MatchDigestText(const std::string& text, std::string failure, std::u16string* candidate,
                        std::string* readFailure) const;
 
+  // The entry's size for FileLocation::listedSize: where the walker filled it in and the
+  // candidate is a digest; else -1.
+  std::int64_t ListedSize(const TSearchRec& entry) const;
+
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.SkipBySize; }
 

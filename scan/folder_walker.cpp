@@ -91,7 +91,7 @@ class FolderWalker {
     std::string name;          // its name in the folder above; empty for the searched folder
     bool throughLink = false;  // reached through a link, which opening it again follows too
     std::vector<TSearchRec> subfolders;
-    std::size_t next = 0;        // the next of `subfolders` to go into
+    std::size_t next = 0;                      // the next of `subfolders` to go into
     ListingReadAhead::FolderKey firstKey = 0;  // the read-ahead's key of the first sub-folder
     std::size_t pathLength = 0;  // the length of the current path while in this folder
     // The folder's result so far: true after its file pass, then the result of its latest

@@ -71,9 +71,11 @@ class OrderedFilePool::SideBySideQueue final : public DigestQueue {
       item = pool_.TakeWaiting();
     }
     inHand_.push_back(item);
-    return Entry{
+    Entry entry{
         platform::FileLocation(item->folderPath + item->entry.Name, item->folder, item->entry.Name),
         item};
+    entry.file.listedSize = pool_.evaluator_.ListedSize(item->entry);
+    return entry;
   }
 
   void Done(void* ticket, std::string text, std::string readFailure) override {

@@ -18,7 +18,9 @@ namespace {
 // shortens while it is mapped would end the program with SIGBUS, and a read only fails.
 class PosixFilePieces final : public FilePieces {
  public:
-  PosixFilePieces(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  // `sizeListed`: the size is the listing's, not confirmed by the file itself.
+  PosixFilePieces(int fd, std::int64_t size, bool sizeListed)
+      : fd_(fd), size_(size), sizeListed_(sizeListed) {}
   ~PosixFilePieces() override { close(fd_); }
   PosixFilePieces(const PosixFilePieces&) = delete;
   PosixFilePieces& operator=(const PosixFilePieces&) = delete;
@@ -29,6 +31,9 @@ class PosixFilePieces final : public FilePieces {
 
   const std::uint8_t* Piece(std::int64_t offset, std::size_t count) override {
     if (count == 0 || count > kMaxPieceSize) return nullptr;
+    if (sizeListed_ && offset + static_cast<std::int64_t>(count) == size_) {
+      return PieceAtListedEnd(offset, count);
+    }
     if (buffer_.size() < count) buffer_.resize(count);
     return ReadAt(offset, buffer_.data(), count) ? buffer_.data() : nullptr;
   }
@@ -50,8 +55,40 @@ class PosixFilePieces final : public FilePieces {
   }
 
  private:
+  // The piece that ends where the listing said the file ends asks for one byte more: a read
+  // that comes back short there has met the end (so no size had to be asked for, and a small
+  // file costs one read); one that gets the extra byte finds that the file has grown, and
+  // the size is asked for after all.
+  const std::uint8_t* PieceAtListedEnd(std::int64_t offset, std::size_t count) {
+    if (buffer_.size() < count + 1) buffer_.resize(count + 1);
+    // A read of a regular file that comes back short has met the end: once `count` bytes are
+    // in, no further read is needed to find it.
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t r =
+          pread(fd_, buffer_.data() + got, count + 1 - got, static_cast<off_t>(offset) + got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        NoteReadFailure(std::strerror(errno));
+        return nullptr;
+      }
+      if (r == 0) break;
+      CountBytesRead(static_cast<std::uint64_t>(r));
+      got += static_cast<std::size_t>(r);
+    }
+    if (got < count) return nullptr;  // the file ends early
+    sizeListed_ = false;
+    if (got > count) {
+      struct stat status {};
+      if (fstat(fd_, &status) != 0) return nullptr;
+      size_ = static_cast<std::int64_t>(status.st_size);
+    }
+    return buffer_.data();
+  }
+
   int fd_;
   std::int64_t size_;
+  bool sizeListed_;
   std::vector<std::uint8_t> buffer_;
 };
 
@@ -75,13 +112,19 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
     NoteReadFailure(std::strerror(errno));
     return nullptr;
   }
+  // The listing found a regular file of this size; reading it confirms the size (a FIFO
+  // put in its place gives nothing to read). An empty file is asked, as it is never read.
+  if (file.listedSize > 0) {
+    CountFileOpened();
+    return std::make_unique<PosixFilePieces>(fd, file.listedSize, true);
+  }
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     return nullptr;
   }
   CountFileOpened();
-  return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size));
+  return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size), false);
 }
 
 }  // namespace tessaly::platform
