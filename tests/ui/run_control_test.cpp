@@ -223,6 +223,12 @@ class RunControlTest : public QObject {
     failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {
       throw std::runtime_error("the disk went away");
     };
+    // Where the processor hashes several files at once, the workers use that operation.
+    if (failing.md5SideBySide) {
+      failing.md5SideBySide = [](tessaly::DigestQueue&) {
+        throw std::runtime_error("the disk went away");
+      };
+    }
     tessaly::FillCandidateProviders(failing);
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
     Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
