@@ -23,7 +23,7 @@ DigestVectors ReadAllowedDigestVectors() {
   return DigestVectors::All;
 }
 
-#ifdef TESSALY_HAS_CPUID
+#if defined(TESSALY_HAS_CPUID) && defined(TESSALY_MD5_AVX2_LANES)
 // AVX2 needs the processor's flag and a system that saves the 256-bit registers on a switch
 // of threads (XCR0 bits 1 and 2, read with xgetbv once OSXSAVE says it may be).
 bool CpuHasAvx2() {
