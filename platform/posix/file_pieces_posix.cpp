@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/file_pieces.h"
 #include "platform/file_reading_record.h"
@@ -34,8 +34,8 @@ class PosixFilePieces final : public FilePieces {
     if (sizeListed_ && offset + static_cast<std::int64_t>(count) == size_) {
       return PieceAtListedEnd(offset, count);
     }
-    if (buffer_.size() < count) buffer_.resize(count);
-    return ReadAt(offset, buffer_.data(), count) ? buffer_.data() : nullptr;
+    std::uint8_t* buffer = Buffer(count);
+    return ReadAt(offset, buffer, count) ? buffer : nullptr;
   }
 
   bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) override {
@@ -60,13 +60,12 @@ class PosixFilePieces final : public FilePieces {
   // file costs one read); one that gets the extra byte finds that the file has grown, and
   // the size is asked for after all.
   const std::uint8_t* PieceAtListedEnd(std::int64_t offset, std::size_t count) {
-    if (buffer_.size() < count + 1) buffer_.resize(count + 1);
+    std::uint8_t* buffer = Buffer(count + 1);
     // A read of a regular file that comes back short has met the end: once `count` bytes are
     // in, no further read is needed to find it.
     std::size_t got = 0;
     while (got < count) {
-      const ssize_t r =
-          pread(fd_, buffer_.data() + got, count + 1 - got, static_cast<off_t>(offset) + got);
+      const ssize_t r = pread(fd_, buffer + got, count + 1 - got, static_cast<off_t>(offset) + got);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
         NoteReadFailure(std::strerror(errno));
@@ -83,13 +82,23 @@ class PosixFilePieces final : public FilePieces {
       if (fstat(fd_, &status) != 0) return nullptr;
       size_ = static_cast<std::int64_t>(status.st_size);
     }
-    return buffer_.data();
+    return buffer;
+  }
+
+  // Left uninitialised: every byte handed out has been read into it first.
+  std::uint8_t* Buffer(std::size_t count) {
+    if (bufferSize_ < count) {
+      buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+      bufferSize_ = count;
+    }
+    return buffer_.get();
   }
 
   int fd_;
   std::int64_t size_;
   bool sizeListed_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t bufferSize_ = 0;
 };
 
 }  // namespace
