@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "scan/size_limit_text.h"
@@ -26,6 +27,7 @@ const std::pair<const char*, SearchType> kSearchTypeNames[] = {
     {"sha256", SearchType::SHA256},
     {"publisher", SearchType::FilePublisher},
     {"description", SearchType::FileDescription},
+    {"signer", SearchType::Signer},
 };
 
 std::string SearchTypeNameList() {
@@ -42,6 +44,33 @@ SearchType ReadSearchType(const std::string& name) {
     if (name == text) return type;
   }
   throw CLI::ValidationError("unknown search type '" + name + "' (" + SearchTypeNameList() + ")");
+}
+
+std::string SignatureStatusNameList() {
+  std::string list;
+  for (int i = 0; i < kSignatureStatusCount; ++i) {
+    if (!list.empty()) list += ", ";
+    list += SignatureStatusName(static_cast<SignatureStatus>(i));
+  }
+  return list;
+}
+
+// Outcomes separated by commas, each named once or more.
+SignatureStatusSet ReadSignatureStatuses(const std::string& text) {
+  SignatureStatusSet set;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t end = text.find(',', begin);
+    const std::string name = text.substr(begin, end == std::string::npos ? end : end - begin);
+    const std::optional<SignatureStatus> status = ParseSignatureStatus(name);
+    if (!status) {
+      throw CLI::ValidationError("unknown signature outcome '" + name + "' (" +
+                                 SignatureStatusNameList() + ")");
+    }
+    set.Add(*status);
+    if (end == std::string::npos) return set;
+    begin = end + 1;
+  }
 }
 
 void DefineSearchOptions(CLI::App& app, CliOptions& options) {
@@ -73,10 +102,29 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
          "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
       ->type_name("FILE")
       ->group(kSearchGroup);
+  app.add_option_function<std::string>(
+         "--trust-store",
+         [&options](const std::string& file) {
+           if (file.empty()) throw CLI::ValidationError("option --trust-store needs a file name");
+           options.trustStoreFile = file;
+         },
+         "PEM certificates a signer's chain must reach for a signature to be trusted (with "
+         "--type signer or --signature)")
+      ->type_name("FILE")
+      ->group(kSearchGroup);
 }
 
 void DefineFilterOptions(CLI::App& app, CliOptions& options) {
   ScanFilters& filters = options.filters;
+  app.add_option_function<std::string>(
+         "--signature",
+         [&options](const std::string& text) {
+           options.signatureFilter = ReadSignatureStatuses(text);
+         },
+         "only Windows programs whose signature ends in one of these outcomes: " +
+             SignatureStatusNameList())
+      ->type_name("STATUS[,STATUS]")
+      ->group(kFilterGroup);
   app.add_flag_callback(
          "--no-recursive", [&filters] { filters.Recursive = false; },
          "only the folder's own files, no sub-folders")
@@ -290,6 +338,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   } else if (!options.digestListFile.empty() && (app.count("--type") + app.count("--string")) > 0) {
     // The list is the search: a type or search string beside it would be silently ignored.
     result.error = "--digest-list does not go with --type or --string";
+  } else if (!options.trustStoreFile.empty() && options.type != SearchType::Signer &&
+             options.signatureFilter.Empty()) {
+    // A store that nothing reads would look like a check that was made.
+    result.error = "--trust-store goes with --type signer or --signature";
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
   }

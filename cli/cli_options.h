@@ -18,7 +18,9 @@ struct CliOptions {
   SearchType type = SearchType::Filename;
   std::string searchString = "*";
   ScanFilters filters;
-  std::string digestListFile;  // empty: no digest list; else the search type is DigestList
+  std::string digestListFile;          // empty: no digest list; else the search type is DigestList
+  std::string trustStoreFile;          // empty: signers' chains are not checked
+  SignatureStatusSet signatureFilter;  // empty: files are kept whatever their signature
   OutputFormat format = OutputFormat::Text;
   int threads = 0;  // workers that read files: 0 one per core, 1 none
   bool printCandidate = false;

@@ -51,6 +51,8 @@ const char* CandidateField(SearchType type, const std::string& candidate) {
       return "company";
     case SearchType::FileDescription:
       return "description";
+    case SearchType::Signer:
+      return "signer";
     case SearchType::DigestList:
       switch (candidate.size()) {
         case 32:
@@ -102,7 +104,8 @@ std::string PathForJson(const std::string& path, bool& escaped) {
 
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
                           const std::optional<platform::FileFacts>& facts,
-                          const JsonIndicator* indicator, bool typed) {
+                          const JsonIndicator* indicator, bool typed,
+                          const FileSignature* signature) {
   nlohmann::ordered_json record;
   if (typed) record["type"] = "match";
   bool escaped = false;
@@ -128,6 +131,14 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     if (!indicator->id.empty()) entry["id"] = indicator->id;
     if (!indicator->description.empty()) entry["description"] = indicator->description;
     record["indicator"] = std::move(entry);
+  }
+  if (signature) {
+    nlohmann::ordered_json entry;
+    entry["status"] = std::string(SignatureStatusName(signature->status));
+    entry["signer"] = signature->signer;
+    entry["organisation"] = signature->organisation;
+    entry["issuer"] = signature->issuer;
+    record["signature"] = std::move(entry);
   }
   // Version strings may hold what UTF-8 cannot carry; it is replaced rather than lost.
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

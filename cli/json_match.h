@@ -13,6 +13,7 @@
 
 #include "platform/whole_file.h"
 #include "scan/scan_types.h"
+#include "scan/signature_status.h"
 
 namespace tessaly::cli {
 
@@ -30,9 +31,11 @@ struct JsonIndicator {
 // for a digest list, the digest on the list; a digest search whose file could not be read
 // has none, and the record then carries no digest field.
 // `facts` are the file's size and time as the walk asked them; nothing when it could not.
-// `typed` puts "type": "match" first, as beside a summary record.
+// `typed` puts "type": "match" first, as beside a summary record. `signature`, where the
+// search read one, is written as "signature": {"status", "signer", "organisation", "issuer"}.
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
                           const std::optional<platform::FileFacts>& facts,
-                          const JsonIndicator* indicator = nullptr, bool typed = false);
+                          const JsonIndicator* indicator = nullptr, bool typed = false,
+                          const FileSignature* signature = nullptr);
 
 }  // namespace tessaly::cli

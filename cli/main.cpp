@@ -23,6 +23,7 @@
 #include "platform/file_reading_record.h"
 #include "platform/process_limits.h"
 #include "platform/process_priority.h"
+#include "platform/signed_data.h"
 #include "results/export_log.h"
 #include "scan/candidate_providers.h"
 #include "scan/folder_walker.h"
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
     digestList = list.matcher;
     request.DigestMatcher = list.matcher;
   }
+  request.SignatureFilter = options.signatureFilter;
+  if (!options.trustStoreFile.empty()) {
+    std::string error;
+    request.TrustStore = tessaly::platform::LoadTrustStore(options.trustStoreFile, error);
+    if (!request.TrustStore) return InputError(error);
+  }
   const bool json = options.format == tessaly::cli::OutputFormat::Json;
   request.Threads = options.threads;
 
@@ -150,9 +157,18 @@ int main(int argc, char** argv) {
   reports.wantsCandidate =
       options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
   reports.wantsFileFacts = options.format == tessaly::cli::OutputFormat::Json;
+  // The signature of the match reported next, for its JSON record.
+  std::optional<tessaly::FileSignature> matchSignature;
+  if (json) {
+    reports.reportMatchSignature = [&](const tessaly::FileSignature& signature) {
+      matchSignature = signature;
+    };
+  }
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<tessaly::platform::FileFacts>& facts) {
     ++matchCount;
+    const std::optional<tessaly::FileSignature> signature = std::move(matchSignature);
+    matchSignature.reset();
     if (!options.exportFile.empty()) exported.Append(path);
     std::string line;
     const std::string candidateText = tessaly::Utf16ToUtf8(candidate);
@@ -163,7 +179,8 @@ int main(int argc, char** argv) {
       if (listed)
         indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
       line = tessaly::cli::JsonMatchLine(path, request.Type, candidateText, facts,
-                                         indicator ? &*indicator : nullptr, options.summary);
+                                         indicator ? &*indicator : nullptr, options.summary,
+                                         signature ? &*signature : nullptr);
     } else if (options.printCandidate) {
       line = candidateText;
       if (listed && !listed->description.empty()) line += " " + OneLine(listed->description);

@@ -1,6 +1,7 @@
 #include "fileinfo/file_info_providers.h"
 
 #include "fileinfo/file_hashes.h"
+#include "fileinfo/file_signature.h"
 #include "fileinfo/md5_lanes.h"
 #include "fileinfo/side_by_side_digests.h"
 #include "fileinfo/version_info.h"
@@ -15,6 +16,7 @@ void InstallFileInfoProviders() {
   table.sha256 = GetSha256Text;
   table.publisher = GetFileCompanyName;
   table.description = GetFileDescription;
+  table.signature = GetFileSignature;
   FillCandidateProviders(table);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/file_location.h"
 #include "scan/scan_types.h"
+#include "scan/signature_status.h"
 
 namespace tessaly {
 
@@ -44,6 +45,10 @@ struct CandidateProviderTable {
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::u16string (*publisher)(const platform::FileLocation& file) = nullptr;
   std::u16string (*description)(const platform::FileLocation& file) = nullptr;
+  // The outcome and signer of a Windows program's signature, checked against the trust store
+  // where one is given; nothing for a file that is no program or cannot be read.
+  std::optional<FileSignature> (*signature)(const platform::FileLocation& file,
+                                            const platform::TrustStore* trustStore) = nullptr;
 };
 
 const CandidateProviderTable& CandidateProviders();

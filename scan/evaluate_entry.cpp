@@ -53,14 +53,14 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
   return request_.Type != SearchType::Filename || NameMatches(name);
 }
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, const TSearchRec& entry,
+std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
+                                             const TSearchRec& entry,
                                              const platform::FolderRef& folder) const {
   const CandidateProviderTable& providers = CandidateProviders();
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
   switch (request_.Type) {
-    case SearchType::Filename:
-      return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
     case SearchType::SHA1: {
@@ -74,26 +74,58 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath, cons
     case SearchType::DigestList:
       return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
                                     : u"";
-    case SearchType::FilePublisher:
-      return providers.publisher ? providers.publisher(file) : u"";
+    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
     case SearchType::FileDescription:
       return providers.description ? providers.description(file) : u"";
+    case SearchType::Signer: return u"";  // read with the signature, before the candidate
   }
   return u"";
 }
 
+bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signature) const {
+  if (!signature) return false;
+  if (!request_.SignatureFilter.Empty() && !request_.SignatureFilter.Contains(signature->status)) {
+    return false;
+  }
+  return request_.Type != SearchType::Signer || SignatureHolds(signature->status);
+}
+
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
-                                   std::u16string* candidate, const platform::FolderRef& folder,
-                                   std::string* readFailure) const {
+                                   std::u16string* candidate,
+                                   const platform::FolderRef& folder,
+                                   std::string* readFailure,
+                                   std::optional<FileSignature>* signature) const {
   if (!PassesFilters(entry)) return false;
-  if (request_.Type == SearchType::Filename) {
-    const bool matches = NameMatches(entry.Name);
-    if (matches && candidate) *candidate = Utf8ToUtf16(entry.Name);
-    return matches;
+  const bool byName = request_.Type == SearchType::Filename;
+  if (byName && !NameMatches(entry.Name)) return false;
+  if (byName && !ReadsSignature()) {
+    if (candidate) *candidate = Utf8ToUtf16(entry.Name);
+    return true;
   }
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
-  std::u16string text = CandidateText(folderPath, entry, folder);
-  return MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure);
+  // The signature first: a file whose outcome is not wanted is read no further.
+  std::optional<FileSignature> fileSignature;
+  if (ReadsSignature()) {
+    const auto readSignature = CandidateProviders().signature;
+    if (readSignature) {
+      fileSignature =
+          readSignature(platform::FileLocation(folderPath + entry.Name, folder, entry.Name),
+                        request_.TrustStore.get());
+    }
+    if (!SignatureAccepted(fileSignature)) {
+      std::string failure = platform::TakeReadFailure();
+      if (readFailure) *readFailure = std::move(failure);
+      return false;
+    }
+  }
+  std::u16string text = byName ? Utf8ToUtf16(entry.Name)
+                        : request_.Type == SearchType::Signer
+                            ? Utf8ToUtf16(fileSignature->signer)
+                            : CandidateText(folderPath, entry, folder);
+  const bool matches =
+      MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure);
+  if (matches && signature) *signature = std::move(fileSignature);
+  return matches;
 }
 
 // A digest reading may trust the listing's size and spare asking the file for it; the
@@ -102,8 +134,11 @@ std::int64_t MatchEvaluator::ListedSize(const TSearchRec& entry) const {
   return NeedsFileSizes() && ReadsDigest() ? entry.Size : -1;
 }
 
+// A search that reads signatures reads each file's signature before its digest, one file at a
+// time.
 bool MatchEvaluator::DigestsSideBySide() const {
-  return request_.Type == SearchType::MD5 && CandidateProviders().md5SideBySide != nullptr;
+  return request_.Type == SearchType::MD5 && !ReadsSignature() &&
+         CandidateProviders().md5SideBySide != nullptr;
 }
 
 bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure,
@@ -119,7 +154,8 @@ bool MatchEvaluator::MatchCandidate(std::u16string text, std::string failure,
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = request_.Type == SearchType::DigestList
+  const bool matches = request_.Type == SearchType::Filename ? true
+                       : request_.Type == SearchType::DigestList
                            ? !text.empty()
                            : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);

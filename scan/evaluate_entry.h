@@ -2,6 +2,7 @@
 // its candidate text by the search type, and the candidate matched against the search string.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,13 @@ class MatchEvaluator {
   // that was matched. The filters are tested first, so a file they turn away is never read.
   // Where the walk holds the folder open as `folder`, the file is read through it. Where the
   // file had to be read and could not, `readFailure` (when given) receives the system's
-  // reason; it is left empty otherwise.
+  // reason; it is left empty otherwise. Where the evaluation read the file's signature (see
+  // ReadsSignature), `signature` (when given) receives it for a match.
   bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
                      std::u16string* candidate = nullptr,
                      const platform::FolderRef& folder = nullptr,
-                     std::string* readFailure = nullptr) const;
+                     std::string* readFailure = nullptr,
+                     std::optional<FileSignature>* signature = nullptr) const;
 
   // Whether the files' candidates, MD5 texts, can be computed several at once, side by side
   // (the candidate providers' md5SideBySide), and matched with MatchDigestText.
@@ -47,9 +50,15 @@ class MatchEvaluator {
   // be asked for: a name search whose search string the name does not match.
   bool NameCouldMatch(std::string_view name) const;
 
-  // Whether the evaluation reads the file (a digest or a version string), which is worth
-  // handing to workers; a name search is not.
-  bool ReadsFiles() const { return request_.Type != SearchType::Filename; }
+  // Whether the evaluation reads the file (a digest, a version string or a signature), which
+  // is worth handing to workers; a name search without a signature filter is not.
+  bool ReadsFiles() const { return request_.Type != SearchType::Filename || ReadsSignature(); }
+
+  // Whether the evaluation reads the file's signature: a signer search, or one that keeps
+  // only some outcomes.
+  bool ReadsSignature() const {
+    return request_.Type == SearchType::Signer || !request_.SignatureFilter.Empty();
+  }
 
   // Whether the candidate is one of the file's digests.
   bool ReadsDigest() const {
@@ -62,6 +71,10 @@ class MatchEvaluator {
 
  private:
   bool NameMatches(std::string_view name) const;
+  // Whether a signature read for the file lets it match: one was read, its outcome is among
+  // those kept, and for a signer search it vouches for the file.
+  bool SignatureAccepted(const std::optional<FileSignature>& signature) const;
+  // The end of an evaluation: the candidate (a name where the search is by name) matched.
   bool MatchCandidate(std::u16string text, std::string failure, std::u16string* candidate,
                       std::string* readFailure) const;
   std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,

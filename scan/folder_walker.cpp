@@ -140,8 +140,10 @@ class FolderWalker {
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     ReportScanning(entry.Name);
     readFailure_.clear();
+    std::optional<FileSignature> signature;
     const bool matched = evaluator_.EvaluateEntry(
-        currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_);
+        currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_,
+        reports_.reportMatchSignature ? &signature : nullptr);
     if (!readFailure_.empty() && reports_.reportFileError) {
       reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
     }
@@ -151,6 +153,7 @@ class FolderWalker {
       if (reports_.wantsFileFacts) {
         facts = platform::GetFileFacts(platform::FileLocation(matchPath_, folder, entry.Name));
       }
+      if (signature && reports_.reportMatchSignature) reports_.reportMatchSignature(*signature);
       reports_.reportMatch(matchPath_, candidate, facts);
     }
     return true;

@@ -41,6 +41,9 @@ struct ScanReports {
   std::function<void(const std::string& fullPath, const std::u16string& candidate,
                      const std::optional<platform::FileFacts>& facts)>
       reportMatch;
+  // Where the search reads signatures (a signer search, or one that keeps only some outcomes):
+  // the signature of the match that reportMatch reports next, called just before it.
+  std::function<void(const FileSignature& signature)> reportMatchSignature;
   // A folder (ending with the separator) that could not be read, and why. The walk goes on
   // with what could be listed of it, and with the other folders. A problem of the kind
   // FolderFailure::Lost means the search did not see part of the tree for a reason other than

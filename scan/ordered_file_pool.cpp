@@ -141,7 +141,8 @@ OrderedFilePool::Outcome OrderedFilePool::Evaluate(Item& item) const {
   try {
     outcome.matched = evaluator_.EvaluateEntry(
         item.folderPath, item.entry, reports_.wantsCandidate ? &outcome.candidate : nullptr,
-        item.folder, &outcome.readFailure);
+        item.folder, &outcome.readFailure,
+        reports_.reportMatchSignature ? &outcome.signature : nullptr);
     AddFacts(item, outcome);
   } catch (...) {
     outcome.failure = std::current_exception();
@@ -187,6 +188,7 @@ void OrderedFilePool::Record(Item* item, Outcome outcome) {
   item->matched = outcome.matched;
   item->candidate = std::move(outcome.candidate);
   item->facts = std::move(outcome.facts);
+  item->signature = std::move(outcome.signature);
   item->readFailure = std::move(outcome.readFailure);
   item->failure = outcome.failure;
   item->done = true;
@@ -321,6 +323,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
       reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
     }
     if (front->matched && reports_.reportMatch) {
+      if (front->signature && reports_.reportMatchSignature) {
+        reports_.reportMatchSignature(*front->signature);
+      }
       reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate, front->facts);
     }
     std::lock_guard lock(mutex_);

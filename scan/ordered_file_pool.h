@@ -76,6 +76,7 @@ class OrderedFilePool {
     bool matched = false;
     std::u16string candidate;
     std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
     std::string readFailure;
     std::exception_ptr failure;
   };
@@ -85,6 +86,7 @@ class OrderedFilePool {
     bool matched = false;
     std::u16string candidate;
     std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
     std::string readFailure;
     std::exception_ptr failure;
   };

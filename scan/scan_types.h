@@ -8,6 +8,11 @@
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
+#include "scan/signature_status.h"
+
+namespace tessaly::platform {
+class TrustStore;
+}
 
 namespace tessaly {
 
@@ -19,11 +24,12 @@ enum class SearchType : int {
   SHA1 = 2,
   FilePublisher = 3,
   FileDescription = 4,
-  SHA256 = 5,
-  DigestList = 6,
+  Signer = 5,  // the common name of a program's verified Authenticode signer
+  SHA256 = 6,
+  DigestList = 7,
 };
 
-inline constexpr int kSearchTypeCount = 5;
+inline constexpr int kSearchTypeCount = 6;
 
 // The caption of each search type in the list, in list order.
 const char* SearchTypeCaption(SearchType type);
@@ -58,6 +64,12 @@ struct ScanRequest {
   int Threads = 0;
   // Only for a DigestList search, which matches by it instead of the search string.
   std::shared_ptr<const FileDigestMatcher> DigestMatcher = nullptr;
+  // The roots a signer's chain must reach for a signature to be trusted; none: chains are not
+  // checked, and a signature that holds is valid.
+  std::shared_ptr<const platform::TrustStore> TrustStore = nullptr;
+  // When not empty, only Windows programs whose signature ends in one of these outcomes match,
+  // whatever the search type.
+  SignatureStatusSet SignatureFilter = {};
 };
 
 inline constexpr int kMaxFileWorkers = 8;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Linux command line and the Windows one (under Wine) over the same small tree and
 # fails unless both find the same files with the same candidates (names, digests, version
-# strings) for every search type the Linux build offers.
+# strings, signers) for every search type the Linux build offers, and the same signature
+# outcomes.
 #   tools/compare-cli-with-wine.sh LINUX_CLI WINDOWS_CLI_EXE [WINE_LOADER]
 # WINE_LOADER (default `wine`): the loader that fits the program, e.g. Wine's 64-bit one.
 set -euo pipefail
@@ -26,6 +27,13 @@ head -c 1572865 /dev/zero | tr '\0' 'q' > "$tree/sub/deeper/large.exe"
 cp "$windows_cli" "$tree/sub/program.exe"
 mkdir -p "$tree/fixtures"
 cp "$(dirname "$0")"/../tests/fixtures/version/*.exe "$tree/fixtures/"
+# Signed, unsigned and damaged programs, where openssl and osslsigncode are at hand.
+signer_types=()
+if "$(dirname "$0")"/../tests/fixtures/make-signature-fixtures.sh "$tree/signed" >/dev/null; then
+  signer_types=(signer "filename --signature unsigned,malformed,bad-digest,bad-signature,valid")
+else
+  echo "compare: no signed programs; the signer search and the outcomes are not compared"
+fi
 
 windows_root="Z:$(printf '%s' "$tree" | tr '/' '\\')"
 
@@ -36,9 +44,10 @@ normalize() {
 }
 
 status=0
-for type in filename md5 sha1 publisher description; do
+for type in filename md5 sha1 publisher description "${signer_types[@]}"; do
   set +e
-  linux_out=$("$linux_cli" --quiet --candidate --mask '*' --type "$type" "$tree" 2>&1)
+  # shellcheck disable=SC2086 # a type may carry its own options
+  linux_out=$("$linux_cli" --quiet --candidate --mask '*' --type $type "$tree" 2>&1)
   linux_status=$?
   set -e
   if [ "$linux_status" -eq 2 ] && grep -q "not available" <<<"$linux_out"; then
@@ -46,7 +55,8 @@ for type in filename md5 sha1 publisher description; do
     continue
   fi
   set +e
-  windows_out=$("$wine_loader" "$windows_cli" --quiet --candidate --mask '*' --type "$type" "$windows_root" 2>&1)
+  # shellcheck disable=SC2086
+  windows_out=$("$wine_loader" "$windows_cli" --quiet --candidate --mask '*' --type $type "$windows_root" 2>&1)
   windows_status=$?
   set -e
   a=$(normalize <<<"$linux_out")

@@ -56,6 +56,10 @@ for preset in windows-x86 windows-x64; do
     loader=$wine64
   fi
   start=$SECONDS
+  # The signature tests read fixtures signed here; without the tools they skip with a message.
+  rm -rf "build/$preset/signature-fixtures"
+  tests/fixtures/make-signature-fixtures.sh "build/$preset/signature-fixtures" ||
+    echo "ci: no signed fixtures for the $preset tests; their signature tests skip"
   ctest --preset "$preset"
   echo "ci: $preset tests ran under Wine in $((SECONDS - start)) s"
   start=$SECONDS

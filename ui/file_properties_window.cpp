@@ -8,8 +8,11 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include "fileinfo/file_signature.h"
 #include "platform/path_rules.h"
+#include "scan/stop_signals.h"
 #include "ui/path_text.h"
 
 namespace tessaly::ui {
@@ -46,6 +49,29 @@ QString IdentityText(const QString& name, uint id) {
 
 }  // namespace
 
+QString SignatureStatusText(SignatureStatus status) {
+  switch (status) {
+    case SignatureStatus::Unsigned:
+      return QStringLiteral("Unsigned: the program has no signature");
+    case SignatureStatus::Malformed:
+      return QStringLiteral("Malformed: the signature cannot be read");
+    case SignatureStatus::BadDigest:
+      return QStringLiteral("Bad digest: the file was changed after it was signed");
+    case SignatureStatus::BadSignature:
+      return QStringLiteral("Bad signature: the signer's certificate does not verify it");
+    case SignatureStatus::Valid:
+      return QStringLiteral(
+          "Valid: the signature and the file digest hold (who issued the signer's certificate "
+          "is not checked)");
+    case SignatureStatus::Trusted:
+      return QStringLiteral("Trusted: valid, and the signer's certificate chains to the store");
+    case SignatureStatus::Untrusted:
+      return QStringLiteral(
+          "Untrusted: valid, but the signer's certificate does not chain to the store");
+  }
+  return QString();
+}
+
 FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* parent)
     : QDialog(parent), form_(new QFormLayout) {
   setObjectName(QStringLiteral("FilePropertiesWindow"));
@@ -66,6 +92,15 @@ FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* par
   AddRow(QStringLiteral("Owner"), IdentityText(info.owner(), info.ownerId()));
   AddRow(QStringLiteral("Group"), IdentityText(info.group(), info.groupId()));
   AddRow(QStringLiteral("Permissions"), PermissionsText(info.permissions()));
+  signature_ = AddRow(QStringLiteral("Signature"), QStringLiteral("Reading..."));
+  signer_ = AddRow(QStringLiteral("Signer"), QString());
+
+  connect(&signatureReading_, &QFutureWatcherBase::finished, this,
+          [this] { ShowSignature(signatureReading_.result()); });
+  signatureReading_.setFuture(QtConcurrent::run([path, closed = closed_] {
+    const ReadingAbandonScope abandonWhenClosed(closed.get());
+    return GetFileSignatureOutsideRun(path, nullptr);
+  }));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
@@ -75,12 +110,35 @@ FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* par
   setMinimumWidth(420);
 }
 
-void FilePropertiesWindow::AddRow(const QString& row, const QString& value) {
+FilePropertiesWindow::~FilePropertiesWindow() {
+  closed_->store(true);
+  signatureReading_.disconnect(this);
+}
+
+QLabel* FilePropertiesWindow::AddRow(const QString& row, const QString& value) {
   auto* label = new QLabel(value);
   label->setObjectName(row);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setWordWrap(true);
   form_->addRow(row + QLatin1Char(':'), label);
+  return label;
+}
+
+void FilePropertiesWindow::ShowSignature(const std::optional<FileSignature>& signature) {
+  if (!signature) {
+    signature_->setText(QStringLiteral("None: not a program, or it could not be read"));
+    return;
+  }
+  signature_->setText(SignatureStatusText(signature->status));
+  if (signature->signer.empty()) return;
+  QString signer = QString::fromStdString(signature->signer);
+  if (!signature->organisation.empty()) {
+    signer += QStringLiteral(" (%1)").arg(QString::fromStdString(signature->organisation));
+  }
+  if (!signature->issuer.empty()) {
+    signer += QStringLiteral(", issued by %1").arg(QString::fromStdString(signature->issuer));
+  }
+  signer_->setText(signer);
 }
 
 QString FilePropertiesWindow::Value(const QString& row) const {

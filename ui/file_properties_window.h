@@ -1,11 +1,18 @@
 // A file's properties in a window of our own, for desktops whose file manager offers none:
-// name, folder, type, size, times, owner and permissions.
+// name, folder, type, size, times, owner and permissions, and a program's signature and signer.
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "scan/signature_status.h"
+
 class QFormLayout;
+class QLabel;
 
 namespace tessaly::ui {
 
@@ -15,14 +22,27 @@ class FilePropertiesWindow : public QDialog {
  public:
   explicit FilePropertiesWindow(const std::string& path, QWidget* parent = nullptr);
 
+  ~FilePropertiesWindow() override;
+
   // The shown value of a row ("Name", "Folder", "Type", "Size", "Modified", "Accessed",
-  // "Changed", "Created", "Owner", "Group", "Permissions"); empty when the row is absent.
+  // "Changed", "Created", "Owner", "Group", "Permissions", "Signature", "Signer"); empty when
+  // the row is absent. The signature is read on a worker: until it is, its row says so.
   QString Value(const QString& row) const;
 
  private:
-  void AddRow(const QString& row, const QString& value);
+  QLabel* AddRow(const QString& row, const QString& value);
+  void ShowSignature(const std::optional<FileSignature>& signature);
+
   QFormLayout* form_;
+  QLabel* signature_;
+  QLabel* signer_;
+  // Raised when the window goes, so that a long digest is abandoned between two pieces.
+  std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+  QFutureWatcher<std::optional<FileSignature>> signatureReading_;
 };
+
+// What a signature's outcome means, as the properties window shows it.
+QString SignatureStatusText(SignatureStatus status);
 
 // Shows a new window for the file; it deletes itself when closed.
 void ShowOwnFilePropertiesWindow(const std::string& path);

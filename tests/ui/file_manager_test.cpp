@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -83,6 +84,21 @@ class FileManagerTest : public QObject {
     }
   }
 
+  // Signed programs for the signature rows, made while the machine's own tools can still be
+  // found; where they cannot be made, those rows' test skips with the script's words.
+  QTemporaryDir signedFixtures;
+  QString signedFixturesFailure;
+  void MakeSignedFixtures() {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start("bash", {QStringLiteral(TESSALY_FIXTURE_DIR "/../make-signature-fixtures.sh"),
+                          signedFixtures.filePath("made")});
+    if (!script.waitForFinished(120000) || script.exitStatus() != QProcess::NormalExit ||
+        script.exitCode() != 0) {
+      signedFixturesFailure = QString::fromLocal8Bit(script.readAll()) + script.errorString();
+    }
+  }
+
  private slots:
   // An xdg-open that notes what it was given and ends with `status`.
   void InstallXdgOpen(int status) {
@@ -102,6 +118,7 @@ class FileManagerTest : public QObject {
 
   void initTestCase() {
     QDesktopServices::setUrlHandler("file", &defaultHandler, "open");
+    MakeSignedFixtures();
     // Nothing of the machine's own desktop answers: no xdg-open and no browser but what a
     // test puts into its search path.
     QVERIFY(searchPath.isValid());
@@ -212,6 +229,32 @@ class FileManagerTest : public QObject {
     QVERIFY(!window.Value("Modified").isEmpty());
     QVERIFY(!window.Value("Type").isEmpty());
     QVERIFY(window.Value("Nonexistent row").isEmpty());
+    // Not a program: nothing to sign.
+    QTRY_VERIFY(window.Value("Signature").startsWith("None"));
+    QCOMPARE(window.Value("Signer"), QString());
+  }
+
+  void ownPropertiesWindowShowsTheSignatureAndSigner() {
+    if (!signedFixturesFailure.isEmpty()) QSKIP(qPrintable(signedFixturesFailure));
+    const struct {
+      const char* file;
+      const char* status;
+      bool signer;
+    } cases[] = {
+        {"signed-sha256.exe", "Valid", true},
+        {"bad-digest.exe", "Bad digest", true},
+        {"unsigned.exe", "Unsigned", false},
+    };
+    for (const auto& c : cases) {
+      const FilePropertiesWindow window(
+          signedFixtures.filePath(QStringLiteral("made/%1").arg(c.file)).toStdString());
+      QTRY_VERIFY2(window.Value("Signature").startsWith(c.status),
+                   qPrintable(window.Value("Signature")));
+      QCOMPARE(window.Value("Signer"),
+               c.signer ? QStringLiteral("Quillmoor Fixture Signer (Quillmoor Test Works), "
+                                         "issued by Quillmoor Fixture CA")
+                        : QString());
+    }
   }
 };
 

@@ -108,7 +108,8 @@ class MainWindowTest : public QObject {
     QStringList types;
     for (int i = 0; i < Named<QComboBox>(form, "cb")->count(); ++i)
       types << Named<QComboBox>(form, "cb")->itemText(i);
-    QCOMPARE(types, (QStringList{"Filename", "MD5", "SHA1", "File Publisher", "File Description"}));
+    QCOMPARE(types, (QStringList{"Filename", "MD5", "SHA1", "File Publisher", "File Description",
+                                 "Signer"}));
     QVERIFY(!Named<QComboBox>(form, "cb")->isEditable());
     QCOMPARE(Named<tessaly::ui::ClickLabel>(form, "imgFacebookLike")->toolTip(),
              QStringLiteral("Follow us on Facebook"));

@@ -2,6 +2,7 @@
 // during and after a run, Stop, Exit and the close command, and runs that never mix.
 #include <QApplication>
 #include <QComboBox>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <stdexcept>
@@ -240,6 +241,33 @@ class RunControlTest : public QObject {
     QCOMPARE(messages.shown.size(), std::size_t{1});
     QVERIFY(messages.shown[0].icon == tessaly::ui::MessageIcon::Error);
     QVERIFY(messages.shown[0].text.contains(QStringLiteral("the disk went away")));
+  }
+
+  void theSignerSearchListsTheProgramsWhoseSignatureHolds() {
+    TempTree tree;
+    QProcess script;
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start("bash", {QStringLiteral(TESSALY_FIXTURE_DIR "/../make-signature-fixtures.sh"),
+                          Q(tree.Path("made"))});
+    if (!script.waitForFinished(120000) || script.exitCode() != 0) {
+      QSKIP(qPrintable("the signed fixtures could not be made: " +
+                       QString::fromLocal8Bit(script.readAll()) + script.errorString()));
+    }
+    Windows windows;
+    auto& form = *windows.form;
+    auto* types = Named<QComboBox>(form, "cb");
+    // The sixth type, after the five whose places stay as they were.
+    QCOMPARE(types->itemText(static_cast<int>(tessaly::SearchType::Signer)),
+             QStringLiteral("Signer"));
+    types->setCurrentIndex(static_cast<int>(tessaly::SearchType::Signer));
+    Named<QLineEdit>(form, "edSearchString")->setText(QStringLiteral("quillmoor fixture*"));
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Path("made")));
+    QVERIFY(SearchAndWait(form));
+    std::vector<std::string> entries = Entries(form);
+    std::sort(entries.begin(), entries.end());
+    const std::vector<std::string> expected{tree.Path("made/signed-sha1.exe"),
+                                            tree.Path("made/signed-sha256.exe")};
+    QVERIFY(entries == expected);
   }
 
   void aStopSignalOfAnotherInstanceEndsTheRunAtOnce() {
