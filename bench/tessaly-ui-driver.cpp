@@ -63,7 +63,7 @@ using tessaly::ui::Named;
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) return Usage();
-  tessaly::ui::PrepareApplication(app);
+  tessaly::ui::PrepareApplication();
   tessaly::ui::ProgramWindows windows;
   tessaly::ui::MainWindow& form = windows.main;
   tessaly::ui::FiltersDialog& filters = windows.filters;

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "scan/size_limit_text.h"
+#include "tessaly_version.h"
 
 namespace tessaly::cli {
 
 namespace {
 
 constexpr char kProgramName[] = "quillmoor-tessaly-cli";
-constexpr char kVersionText[] = "quillmoor-tessaly-cli 1.1.0.0";
 
 // The help's sections; an option joins one by its group name.
 constexpr char kSearchGroup[] = "Search";
@@ -73,6 +73,20 @@ SignatureStatusSet ReadSignatureStatuses(const std::string& text) {
   }
 }
 
+// An option that names a file; an empty name is refused, since no file has it.
+CLI::Option* AddFileOption(CLI::App& app, const std::string& name, std::string& file,
+                           const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [name, &file](const std::string& given) {
+            if (given.empty()) throw CLI::ValidationError("option " + name + " needs a file name");
+            file = given;
+          },
+          description)
+      ->type_name("FILE");
+}
+
 void DefineSearchOptions(CLI::App& app, CliOptions& options) {
   app.add_option("FOLDER", options.folder, "the folder to search, with its sub-folders")
       ->type_name("")
@@ -90,27 +104,16 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
       ->type_name("PATTERN")
       ->capture_default_str()
       ->group(kSearchGroup);
-  app.add_option_function<std::string>(
-         "--digest-list",
-         [&options](const std::string& file) {
-           if (file.empty()) throw CLI::ValidationError("option --digest-list needs a file name");
-           options.digestListFile = file;
-         },
-         "the files whose MD5, SHA-1 or SHA-256 is in FILE (\"-\" standard input): checksum "
-         "tools' output, BSD tags, hashdeep, digest;description, CSV with a header, STIX 2.1; "
-         "looks at every file of any size, hidden folders included, unless --mask, "
-         "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
-      ->type_name("FILE")
+  AddFileOption(
+      app, "--digest-list", options.digestListFile,
+      "the files whose MD5, SHA-1 or SHA-256 is in FILE (\"-\" standard input): checksum "
+      "tools' output, BSD tags, hashdeep, digest;description, CSV with a header, STIX 2.1; "
+      "looks at every file of any size, hidden folders included, unless --mask, "
+      "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
       ->group(kSearchGroup);
-  app.add_option_function<std::string>(
-         "--trust-store",
-         [&options](const std::string& file) {
-           if (file.empty()) throw CLI::ValidationError("option --trust-store needs a file name");
-           options.trustStoreFile = file;
-         },
-         "PEM certificates a signer's chain must reach for a signature to be trusted (with "
-         "--type signer or --signature)")
-      ->type_name("FILE")
+  AddFileOption(app, "--trust-store", options.trustStoreFile,
+                "PEM certificates a signer's chain must reach for a signature to be trusted (with "
+                "--type signer or --signature)")
       ->group(kSearchGroup);
 }
 
@@ -126,18 +129,18 @@ void DefineFilterOptions(CLI::App& app, CliOptions& options) {
       ->type_name("STATUS[,STATUS]")
       ->group(kFilterGroup);
   app.add_flag_callback(
-         "--no-recursive", [&filters] { filters.Recursive = false; },
+         "--no-recursive", [&filters] { filters.recursive = false; },
          "only the folder's own files, no sub-folders")
       ->group(kFilterGroup);
-  app.add_flag("--skip-hidden", filters.SkipHidden, "skip hidden files (names starting with .)")
+  app.add_flag("--skip-hidden", filters.skipHidden, "skip hidden files (names starting with .)")
       ->group(kFilterGroup);
-  app.add_flag("--hidden-folders", filters.EnterHiddenFolders,
+  app.add_flag("--hidden-folders", filters.enterHiddenFolders,
                "enter hidden folders too (as --digest-list does unless --skip-hidden)")
       ->group(kFilterGroup);
-  app.add_flag("--skip-system", filters.SkipSystem, "skip files marked as system files")
+  app.add_flag("--skip-system", filters.skipSystem, "skip files marked as system files")
       ->group(kFilterGroup);
   app.add_flag_callback(
-         "--no-size-limit", [&filters] { filters.SkipBySize = false; }, "look at files of any size")
+         "--no-size-limit", [&filters] { filters.skipBySize = false; }, "look at files of any size")
       ->group(kFilterGroup);
   app.add_option_function<std::string>(
          "--max-size-mb",
@@ -148,8 +151,8 @@ void DefineFilterOptions(CLI::App& app, CliOptions& options) {
              throw CLI::ValidationError("option --max-size-mb takes 1 to 10000000, not '" + text +
                                         "'");
            }
-           filters.MaxSizeMB = *value;
-           filters.SkipBySize = true;
+           filters.maxSizeMB = *value;
+           filters.skipBySize = true;
          },
          "skip files bigger than N MiB, 1 to 10000000 (default 25; none with --digest-list)")
       ->type_name("N")
@@ -304,7 +307,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       "matches the search string.",
       kProgramName);
   app.set_help_flag("-h,--help", "print the options and exit");
-  app.set_version_flag("--version", kVersionText, "print the version and exit");
+  app.set_version_flag("--version", std::string(kProgramName) + " " + kVersion,
+                       "print the version and exit");
   // Unknown arguments are collected rather than refused, so the message can say what was
   // meant.
   app.allow_extras();
@@ -345,14 +349,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
   }
-  if (app.count("--no-size-limit") > 0) options.filters.SkipBySize = false;
+  if (app.count("--no-size-limit") > 0) options.filters.skipBySize = false;
   if (!options.digestListFile.empty()) {
     options.type = SearchType::DigestList;
     // A sweep for known files looks at every file, whatever its name, size or folder, unless
     // the command line narrows it.
     if (app.count("--mask") == 0) options.fileMask = "*";
-    if (app.count("--max-size-mb") == 0) options.filters.SkipBySize = false;
-    if (!options.filters.SkipHidden) options.filters.EnterHiddenFolders = true;
+    if (app.count("--max-size-mb") == 0) options.filters.skipBySize = false;
+    if (!options.filters.skipHidden) options.filters.enterHiddenFolders = true;
   }
   return result;
 }

@@ -13,19 +13,19 @@
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt_stop.h"
 #include "cli/json_match.h"
 #include "cli/result_printer.h"
 #include "cli/run_summary.h"
 #include "cli/terminal_status.h"
 #include "fileinfo/digest_list_matcher.h"
-#include "fileinfo/file_info_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "platform/console.h"
 #include "platform/file_reading_record.h"
 #include "platform/process_limits.h"
 #include "platform/process_priority.h"
 #include "platform/signed_data.h"
 #include "results/export_log.h"
-#include "scan/candidate_providers.h"
 #include "scan/folder_walker.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
@@ -35,15 +35,11 @@ namespace {
 
 using tessaly::cli::ExitStatus;
 
-// The run's own stop: Ctrl+C and a failed write end the walk at its next file. The windows'
-// named stop and close signals are theirs, so this run ignores them.
-tessaly::RunStopState runStop;
+// Set at Ctrl+C, on whatever thread the system delivers it; InterruptStop turns it into the
+// run's stop.
 std::atomic<bool> interrupted{false};
 
-void OnInterrupt() {
-  interrupted.store(true);
-  runStop.stopRequested.store(true);
-}
+void OnInterrupt() { interrupted.store(true); }
 
 void SayError(const std::string& message) {
   std::fprintf(stderr, "quillmoor-tessaly-cli: %s\n", message.c_str());
@@ -104,8 +100,8 @@ int main(int argc, char** argv) {
     if (!tessaly::platform::LowerProcessPriority(reason)) return InputError(reason);
   }
 
-  tessaly::InstallFileInfoProviders();
-  if (!tessaly::IsSearchTypeOffered(options.type)) {
+  const tessaly::FileInfoOperations fileInfo = tessaly::SystemFileInfoOperations();
+  if (!tessaly::IsSearchTypeOffered(options.type, fileInfo)) {
     return InputError(std::string("the search type ") + tessaly::SearchTypeCaption(options.type) +
                       " is not available in this build");
   }
@@ -119,22 +115,23 @@ int main(int argc, char** argv) {
 
   tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
                                                              options.type, options.searchString);
+  request.fileInfo = fileInfo;
   std::shared_ptr<const tessaly::DigestListMatcher> digestList;
   if (!options.digestListFile.empty()) {
     // The whole list is read and checked before the walk begins.
     const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
     if (!list.matcher) return InputError(list.error);
     digestList = list.matcher;
-    request.DigestMatcher = list.matcher;
+    request.digestMatcher = list.matcher;
   }
-  request.SignatureFilter = options.signatureFilter;
+  request.signatureFilter = options.signatureFilter;
   if (!options.trustStoreFile.empty()) {
     std::string error;
-    request.TrustStore = tessaly::platform::LoadTrustStore(options.trustStoreFile, error);
-    if (!request.TrustStore) return InputError(error);
+    request.trustStore = tessaly::platform::LoadTrustStore(options.trustStoreFile, error);
+    if (!request.trustStore) return InputError(error);
   }
   const bool json = options.format == tessaly::cli::OutputFormat::Json;
-  request.Threads = options.threads;
+  request.threads = options.threads;
 
   using tessaly::platform::ConsoleStream;
   if (options.nullTerminated) tessaly::platform::UseBinaryOutput();
@@ -150,9 +147,12 @@ int main(int argc, char** argv) {
   std::set<std::string> namedNetworkFolders;
   tessaly::ScanReports reports;
   reports.counts = &summary.walk;
+  // A write that failed (a closed pipe, a full disk) ends the walk: nothing more could be
+  // printed.
   reports.reportStatus = [&](std::string_view text) {
-    if (!printer.FlushIfDue()) runStop.stopRequested.store(true);
+    if (!printer.FlushIfDue()) return tessaly::ReportAnswer::Stop;
     status.Show(text);
+    return tessaly::ReportAnswer::Continue;
   };
   reports.wantsCandidate =
       options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
       std::optional<tessaly::cli::JsonIndicator> indicator;
       if (listed)
         indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
-      line = tessaly::cli::JsonMatchLine(path, request.Type, candidateText, facts,
+      line = tessaly::cli::JsonMatchLine(path, request.type, candidateText, facts,
                                          indicator ? &*indicator : nullptr, options.summary,
                                          signature ? &*signature : nullptr);
     } else if (options.printCandidate) {
@@ -188,15 +188,14 @@ int main(int argc, char** argv) {
     } else {
       line = path;
     }
-    const bool printed = printer.Print(line);
-    if (!printed) runStop.stopRequested.store(true);
+    return printer.Print(line) ? tessaly::ReportAnswer::Continue : tessaly::ReportAnswer::Stop;
   };
   reports.reportFolderError = [&](const std::string& folder,
                                   const tessaly::platform::FolderProblem& problem) {
     // The searched folder itself unreadable is an input error; a folder below it is told
     // and the walk goes on. A folder the system could not serve (no descriptor, memory or
     // I/O left) leaves the search incomplete, which is an error too, however much matched.
-    if (folder == request.Folder) folderUnreadable = true;
+    if (folder == request.folder) folderUnreadable = true;
     if (problem.failure == tessaly::platform::FolderFailure::Lost) folderLost = true;
     ++summary.foldersUnreadable;
     status.Clear();
@@ -218,11 +217,13 @@ int main(int argc, char** argv) {
              "); search it by its own path to sweep it");
   };
 
-  runStop.namedSignals = tessaly::NamedSignals::Ignored;
+  // The windows' named stop and close signals are theirs, so this run ignores them.
+  const tessaly::WalkStop stop{std::stop_source(), tessaly::NamedSignals::Ignored};
   tessaly::platform::OnInterrupt(OnInterrupt);
 
   try {
-    tessaly::ScanFolder(request, options.filters, reports, &runStop);
+    const tessaly::cli::InterruptStop interruptStop(interrupted, stop.source);
+    tessaly::ScanFolder(request, options.filters, reports, stop);
   } catch (const std::exception& failure) {
     status.Clear();
     return InputError(failure.what());

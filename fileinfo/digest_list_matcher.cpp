@@ -4,10 +4,11 @@
 
 namespace tessaly {
 
-std::string DigestListMatcher::MatchedDigest(const platform::FileLocation& file) const {
+std::string DigestListMatcher::MatchedDigest(const platform::FileLocation& file,
+                                             std::stop_token stop) const {
   const DigestSet kinds = list_.KindsPresent();
-  if (!kinds.Any() || DigestSignalStands()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, kinds);
+  if (!kinds.Any() || stop.stop_requested()) return "";
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, kinds, stop);
   return digests ? list_.MatchedDigest(*digests) : "";
 }
 

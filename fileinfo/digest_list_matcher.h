@@ -16,7 +16,8 @@ class DigestListMatcher : public FileDigestMatcher {
 
   // The empty text, without touching the file, when the stop or the close signal stands,
   // as for every digest of a run.
-  std::string MatchedDigest(const platform::FileLocation& file) const override;
+  std::string MatchedDigest(const platform::FileLocation& file,
+                            std::stop_token stop) const override;
 
   // The list's entry for a digest MatchedDigest gave.
   const ListIndicator* IndicatorOf(std::string_view hex) const { return list_.IndicatorOf(hex); }

@@ -6,7 +6,6 @@
 #include "fileinfo/digests_in_flight.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
-#include "scan/stop_signals.h"
 
 namespace tessaly {
 
@@ -20,14 +19,8 @@ std::string JoinedText(const std::optional<FileDigests>& digests, bool wantSha1)
 
 }  // namespace
 
-// A worker of a run need not ask the system before every file: the run's walker looks at
-// the signals every few milliseconds and abandons the run's readings when it finds one.
-bool DigestSignalStands() {
-  if (IsReadingForRun()) return IsReadingAbandoned();
-  return IsStopRequested() || IsCloseRequested();
-}
-
-std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set) {
+std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set,
+                                              std::stop_token stop) {
   const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
   if (!pieces) return std::nullopt;
   std::optional<Md5> md5;
@@ -46,7 +39,7 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   std::int64_t offset = 0;
   for (std::int64_t remaining = pieces->Size(); remaining > 0;
        remaining = pieces->Size() - offset) {
-    if (IsReadingAbandoned()) return std::nullopt;
+    if (stop.stop_requested()) return std::nullopt;
     const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
                                   ? static_cast<std::size_t>(remaining)
                                   : platform::kPreferredPieceSize;
@@ -67,26 +60,26 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   return digests;
 }
 
-std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1) {
-  if (DigestSignalStands()) return "";
-  return GetFileHashesOutsideRun(file, wantSha1);
+std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1, std::stop_token stop) {
+  if (stop.stop_requested()) return "";
+  return GetFileHashesOutsideRun(file, wantSha1, stop);
 }
 
-std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1) {
-  return JoinedText(ComputeFileDigests(file, {.md5 = true, .sha1 = wantSha1}), wantSha1);
+std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1,
+                                    std::stop_token abandon) {
+  return JoinedText(ComputeFileDigests(file, {.md5 = true, .sha1 = wantSha1}, abandon), wantSha1);
 }
 
-std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1) {
-  if (!wantSha1) return GetFileHashes(file, false);
-  if (DigestSignalStands()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha1 = true});
-  return digests ? "*" + UpperHex(*digests->sha1) : "";
-}
-
-std::string GetSha256Text(const platform::FileLocation& file) {
-  if (DigestSignalStands()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, {.sha256 = true});
-  return digests ? UpperHex(*digests->sha256) : "";
+std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file, DigestSet wanted,
+                                              std::stop_token stop) {
+  if (stop.stop_requested()) return std::nullopt;
+  const std::optional<FileDigests> digests = ComputeFileDigests(file, wanted, stop);
+  if (!digests) return std::nullopt;
+  DigestTexts texts;
+  if (digests->md5) texts.md5 = UpperHex(*digests->md5);
+  if (digests->sha1) texts.sha1 = UpperHex(*digests->sha1);
+  if (digests->sha256) texts.sha256 = UpperHex(*digests->sha256);
+  return texts;
 }
 
 }  // namespace tessaly

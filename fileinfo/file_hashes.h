@@ -4,23 +4,16 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "fileinfo/md5.h"
 #include "fileinfo/sha1.h"
 #include "fileinfo/sha256.h"
 #include "platform/file_location.h"
+#include "scan/file_info_operations.h"
 
 namespace tessaly {
-
-// The digests a single reading of a file computes.
-struct DigestSet {
-  bool md5 = false;
-  bool sha1 = false;
-  bool sha256 = false;
-
-  bool Any() const { return md5 || sha1 || sha256; }
-};
 
 // The digests asked for; the others stay empty.
 struct FileDigests {
@@ -29,12 +22,12 @@ struct FileDigests {
   std::optional<Sha256::Digest> sha256;
 };
 
-// Reads the file once, in order, in pieces of at most 1 MiB, whatever signal stands, and
-// feeds each piece to every digest asked for. A file of length zero has the digests of empty
-// input. Nothing when the file cannot be opened, a piece cannot be read, or the reading was
-// abandoned between two pieces (see ReadingAbandonScope: only a worker of a run that has
-// ended abandons its reading).
-std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set);
+// Reads the file once, in order, in pieces of at most 1 MiB, and feeds each piece to every
+// digest asked for. A file of length zero has the digests of empty input. Nothing when the
+// file cannot be opened, a piece cannot be read, or `stop` was requested: the reading then
+// ends between two pieces.
+std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set,
+                                              std::stop_token stop = {});
 
 // Bytes of file pieces read and not yet digested, summed over every thread: the file data
 // the digests hold in memory at once. The highest count since the last reset is kept, so a
@@ -42,23 +35,20 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
 std::int64_t PeakDigestBytesInFlight();
 void ResetPeakDigestBytesInFlight();
 
-// The digest operation of a run: the empty text, without touching the file, when the stop or
-// the close signal stands as the call begins. A digest that has begun is carried to its end.
-std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1);
+// The digest operation of a run: the empty text, without touching the file, when the run's
+// stop is requested as the call begins; a reading under way ends between two pieces once it
+// is requested, with the empty text too.
+std::string GetFileHashes(const platform::FileLocation& file, bool wantSha1,
+                          std::stop_token stop = {});
 
-// For a digest asked for outside a run, such as a look-up of one found file: computed
-// whatever signal stands.
-std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1);
+// For a digest asked for outside a run, such as a look-up of one found file: computed whatever
+// signal stands; `abandon` ends it early (the window closes), with the empty text.
+std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wantSha1,
+                                    std::stop_token abandon = {});
 
-// What the match evaluation is given: GetFileHashes, except that a SHA1 search, which
-// compares only the text after the "*", gets "*" and the SHA-1 text and is spared the MD5.
-std::string GetSearchDigestText(const platform::FileLocation& file, bool wantSha1);
-
-// The SHA-256 text of a file (64 upper-case hexadecimal digits) for a run, under the rules
-// of GetFileHashes.
-std::string GetSha256Text(const platform::FileLocation& file);
-
-// True when the stop or the close signal stands, so that a run's digest is not begun.
-bool DigestSignalStands();
+// The digest operation the match evaluation is given: the digests in `wanted` as upper-case
+// hexadecimal text, under the rules of GetFileHashes (nothing where it gives the empty text).
+std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file, DigestSet wanted,
+                                              std::stop_token stop = {});
 
 }  // namespace tessaly

@@ -8,7 +8,6 @@
 #include "fileinfo/sha256.h"
 #include "platform/pe/authenticode_content.h"
 #include "platform/pe/certificate_table.h"
-#include "scan/stop_signals.h"
 
 namespace tessaly {
 
@@ -36,13 +35,13 @@ enum class DigestReading { Done, Failed, Abandoned };
 // reading's are, so a range's pieces are those the file digests read.
 template <typename Digest>
 DigestReading FeedRanges(platform::FilePieces& file, const std::vector<pe::ByteRange>& ranges,
-                         Digest& digest) {
+                         Digest& digest, const std::stop_token& stop) {
   constexpr std::uint64_t kPiece = platform::kPreferredPieceSize;
   for (const pe::ByteRange& range : ranges) {
     std::uint64_t offset = range.offset;
     const std::uint64_t end = range.offset + range.size;
     while (offset < end) {
-      if (IsReadingAbandoned()) return DigestReading::Abandoned;
+      if (stop.stop_requested()) return DigestReading::Abandoned;
       const std::uint64_t pieceEnd = std::min(end, (offset / kPiece + 1) * kPiece);
       const auto count = static_cast<std::size_t>(pieceEnd - offset);
       const std::uint8_t* piece = file.Piece(static_cast<std::int64_t>(offset), count);
@@ -57,9 +56,10 @@ DigestReading FeedRanges(platform::FilePieces& file, const std::vector<pe::ByteR
 template <typename Digest>
 std::optional<bool> FileDigestEquals(platform::FilePieces& file,
                                      const std::vector<pe::ByteRange>& ranges,
-                                     const std::vector<std::uint8_t>& expected) {
+                                     const std::vector<std::uint8_t>& expected,
+                                     const std::stop_token& stop) {
   Digest digest;
-  if (FeedRanges(file, ranges, digest) != DigestReading::Done) return std::nullopt;
+  if (FeedRanges(file, ranges, digest, stop) != DigestReading::Done) return std::nullopt;
   const typename Digest::Digest actual = digest.Finish();
   return expected.size() == actual.size() &&
          std::equal(actual.begin(), actual.end(), expected.begin());
@@ -80,7 +80,8 @@ SignatureStatus StatusOfChain(platform::ChainVerdict chain) {
 }  // namespace
 
 std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
-                                               const platform::TrustStore* trustStore) {
+                                               const platform::TrustStore* trustStore,
+                                               std::stop_token stop) {
   PiecesByteSource source(file);
   const pe::CertificateTable table = pe::ReadCertificateTable(source);
   FileSignature signature;
@@ -120,24 +121,26 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
   const std::vector<pe::ByteRange> ranges = pe::DigestedRanges(table.layout);
   const std::optional<bool> digestEquals =
       signedDigest->algorithm == pe::FileDigestAlgorithm::Sha1
-          ? FileDigestEquals<Sha1>(file, ranges, signedDigest->digest)
-          : FileDigestEquals<Sha256>(file, ranges, signedDigest->digest);
+          ? FileDigestEquals<Sha1>(file, ranges, signedDigest->digest, stop)
+          : FileDigestEquals<Sha256>(file, ranges, signedDigest->digest, stop);
   if (!digestEquals) return std::nullopt;
   signature.status = *digestEquals ? StatusOfChain(check.chain) : SignatureStatus::BadDigest;
   return signature;
 }
 
 std::optional<FileSignature> GetFileSignature(const platform::FileLocation& file,
-                                              const platform::TrustStore* trustStore) {
-  if (DigestSignalStands()) return std::nullopt;
-  return GetFileSignatureOutsideRun(file, trustStore);
+                                              const platform::TrustStore* trustStore,
+                                              std::stop_token stop) {
+  if (stop.stop_requested()) return std::nullopt;
+  return GetFileSignatureOutsideRun(file, trustStore, stop);
 }
 
 std::optional<FileSignature> GetFileSignatureOutsideRun(const platform::FileLocation& file,
-                                                        const platform::TrustStore* trustStore) {
+                                                        const platform::TrustStore* trustStore,
+                                                        std::stop_token abandon) {
   const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
   if (!pieces) return std::nullopt;
-  return ReadFileSignature(*pieces, trustStore);
+  return ReadFileSignature(*pieces, trustStore, abandon);
 }
 
 }  // namespace tessaly

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 
 #include "platform/file_location.h"
 #include "platform/file_pieces.h"
@@ -14,18 +15,21 @@
 namespace tessaly {
 
 // Nothing when the file is no PE program (only its first bytes are read then), cannot be
-// read, or its reading was abandoned between two pieces of the digest (see
-// ReadingAbandonScope). The digest is read in pieces as the file digests are.
+// read, or `stop` was requested: the reading of the digest then ends between two pieces. The
+// digest is read in pieces as the file digests are.
 std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
-                                               const platform::TrustStore* trustStore);
+                                               const platform::TrustStore* trustStore,
+                                               std::stop_token stop = {});
 
 // The same for a file by its location, under the rules of GetFileHashes: nothing, without
-// touching the file, when the stop or the close signal stands as the call begins.
+// touching the file, when the run's stop is requested as the call begins.
 std::optional<FileSignature> GetFileSignature(const platform::FileLocation& file,
-                                              const platform::TrustStore* trustStore);
+                                              const platform::TrustStore* trustStore,
+                                              std::stop_token stop = {});
 
-// For one found file, outside a run: read whatever signal stands.
+// For one found file, outside a run: read whatever signal stands; `abandon` ends it early.
 std::optional<FileSignature> GetFileSignatureOutsideRun(const platform::FileLocation& file,
-                                                        const platform::TrustStore* trustStore);
+                                                        const platform::TrustStore* trustStore,
+                                                        std::stop_token abandon = {});
 
 }  // namespace tessaly

@@ -10,7 +10,6 @@
 #include "fileinfo/md5_lanes.h"
 #include "platform/file_pieces.h"
 #include "platform/file_reading_record.h"
-#include "scan/stop_signals.h"
 
 namespace tessaly {
 
@@ -23,8 +22,9 @@ constexpr std::size_t kLanePieceSize =
 
 class LaneReader {
  public:
-  explicit LaneReader(DigestQueue& queue)
+  LaneReader(DigestQueue& queue, std::stop_token stop)
       : queue_(queue),
+        stop_(std::move(stop)),
         laneCount_(std::clamp<std::size_t>(queue.MostFilesAtOnce(), 1, Md5Lanes::kLaneCount)) {}
 
   void Run() {
@@ -53,7 +53,7 @@ class LaneReader {
     for (;;) {
       f.piece.reset();
       if (!f.pieces && !Take(lane)) return;
-      if (IsReadingAbandoned()) {
+      if (stop_.stop_requested()) {
         AbandonAll();
         return;
       }
@@ -115,7 +115,7 @@ class LaneReader {
   }
 
   // A digest cut short is no digest: every file in hand gives the empty text, and the queue,
-  // abandoned too, gives no more.
+  // stopped too, gives no more.
   void AbandonAll() {
     for (std::size_t lane = 0; lane < laneCount_; ++lane) {
       if (!files_[lane].pieces) continue;
@@ -125,6 +125,7 @@ class LaneReader {
   }
 
   DigestQueue& queue_;
+  const std::stop_token stop_;
   const std::size_t laneCount_;  // the lanes in use: one open file each
   Md5Lanes lanes_;
   std::array<LaneFile, Md5Lanes::kLaneCount> files_;
@@ -133,6 +134,8 @@ class LaneReader {
 
 }  // namespace
 
-void DigestMd5SideBySide(DigestQueue& queue) { LaneReader(queue).Run(); }
+void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop) {
+  LaneReader(queue, std::move(stop)).Run();
+}
 
 }  // namespace tessaly

@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kAttrDirectory = 0x10;
 inline constexpr std::uint32_t kAttrLink = 0x400;
 
 // One directory entry as the walker hands it to the match evaluation.
-struct TSearchRec {
+struct DirectoryEntry {
   std::string Name;        // the long name, as the file system spells it
   std::uint32_t Attr = 0;  // attribute bits (see above)
   std::int64_t Size = 0;   // byte count; filled only when the listing was asked for sizes
@@ -38,11 +38,11 @@ struct FolderListing {
   // File pass: every entry that is not a folder and whose name matches the mask, hidden and
   // system files included, in the order the system yields them. On POSIX only regular files
   // (after following links) are listed: FIFOs, sockets and devices never are.
-  std::vector<TSearchRec> files;
+  std::vector<DirectoryEntry> files;
   // Sub-folder pass: every folder (links to folders included) that is neither hidden (unless
   // the options enter hidden folders) nor system, "." and ".." left out, in the order the
   // system yields them.
-  std::vector<TSearchRec> subfolders;
+  std::vector<DirectoryEntry> subfolders;
   // The sub-folder was reached through a link (see SubfolderOpening).
   bool throughLink = false;
   // The mount point of a network file system (its name), which the walk does not enter below
@@ -76,7 +76,7 @@ FolderListing ListFolder(const std::string& path, std::string_view fileMask,
 
 // Opens the sub-folder `entry` of the open `parent` (its full path `path`), links followed,
 // and lists it unless it is a system folder. Safe to call from several threads at once.
-FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+FolderListing ListSubfolder(const OpenFolder& parent, const DirectoryEntry& entry,
                             const std::string& path, std::string_view fileMask,
                             const ListingOptions& options);
 

@@ -10,7 +10,7 @@
 
 namespace tessaly::platform {
 
-struct TSearchRec;
+struct DirectoryEntry;
 
 // What identifies a folder on its system, however it was reached: device and inode on POSIX;
 // on Windows the volume serial number and the 128-bit file identifier, or, where the system
@@ -82,7 +82,7 @@ struct SubfolderOpening {
 // Opens the sub-folder `entry` of `parent`, whose full path is `path`, to be walked, links
 // followed. A folder replaced by a link since it was listed is followed too, and marked
 // `throughLink` like any link.
-SubfolderOpening OpenSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+SubfolderOpening OpenSubfolder(const OpenFolder& parent, const DirectoryEntry& entry,
                                const std::string& path);
 
 // Whether an open folder holds a system resource (a descriptor) for as long as it lives. Where

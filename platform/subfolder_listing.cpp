@@ -23,7 +23,7 @@ void ApplyListingTestSeam(const OpenFolder& folder, FolderListing& listing) {
   if (seam) seam(folder, listing);
 }
 
-FolderListing ListSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+FolderListing ListSubfolder(const OpenFolder& parent, const DirectoryEntry& entry,
                             const std::string& path, std::string_view fileMask,
                             const ListingOptions& options) {
   SubfolderOpening opening = OpenSubfolder(parent, entry, path);

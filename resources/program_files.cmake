@@ -32,7 +32,7 @@ function(tessaly_add_program_files target)
   set(resources ${TESSALY_RESOURCES_DIR})
   set(texts ${resources}/EULA.txt ${resources}/Changelog.txt)
   if(WIN32)
-    target_sources(${target} PRIVATE ${resources}/windows/quillmoor-tessaly.rc)
+    target_sources(${target} PRIVATE ${TESSALY_WINDOWS_RESOURCES_DIR}/quillmoor-tessaly.rc)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
   endif()
 
@@ -60,7 +60,7 @@ function(tessaly_add_program_files target)
     " COMPONENT gui)
     install(FILES ${resources}/quillmoor-tessaly.desktop DESTINATION share/applications
             COMPONENT gui)
-    install(FILES ${resources}/quillmoor-tessaly.1 DESTINATION share/man/man1 COMPONENT gui)
+    install(FILES ${TESSALY_MAN_DIR}/quillmoor-tessaly.1 DESTINATION share/man/man1 COMPONENT gui)
     install(FILES ${resources}/quillmoor-tessaly.svg
             DESTINATION share/icons/hicolor/scalable/apps COMPONENT gui)
     set(metainfo ${PROJECT_BINARY_DIR}/generated/${TESSALY_APPSTREAM_ID}.metainfo.xml)

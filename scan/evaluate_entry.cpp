@@ -2,8 +2,6 @@
 
 #include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
-#include "scan/candidate_providers.h"
-#include "scan/stop_signals.h"
 #include "scan/text_folding.h"
 #include "scan/unicode_text.h"
 
@@ -17,25 +15,14 @@ TMask CompileSearchString(const std::string& searchString) {
   return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
 }
 
-namespace {
-
-// Whether the reading of the calling thread has been told to end: by its run's abandon flag
-// where it reads for a run that watches the signals itself, else by the signals.
-bool StopCutReadingShort() {
-  if (IsReadingForRun()) return IsReadingAbandoned();
-  return IsStopRequested() || IsCloseRequested();
-}
-
-}  // namespace
-
 MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
-    : request_(request), filters_(filters), pattern_(CompileSearchString(request.SearchString)) {}
+    : request_(request), filters_(filters), pattern_(CompileSearchString(request.searchString)) {}
 
-bool MatchEvaluator::PassesFilters(const TSearchRec& entry) const {
-  if (filters_.SkipHidden && (entry.Attr & platform::kAttrHidden)) return false;
-  if (filters_.SkipSystem && (entry.Attr & platform::kAttrSystem)) return false;
-  if (filters_.SkipBySize &&
-      entry.Size > static_cast<std::int64_t>(filters_.MaxSizeMB) * kBytesPerMegabyte) {
+bool MatchEvaluator::PassesFilters(const DirectoryEntry& entry) const {
+  if (filters_.skipHidden && (entry.Attr & platform::kAttrHidden)) return false;
+  if (filters_.skipSystem && (entry.Attr & platform::kAttrSystem)) return false;
+  if (filters_.skipBySize &&
+      entry.Size > static_cast<std::int64_t>(filters_.maxSizeMB) * kBytesPerMegabyte) {
     return false;
   }
   return true;
@@ -50,33 +37,45 @@ bool MatchEvaluator::NameMatches(std::string_view name) const {
 }
 
 bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
-  return request_.Type != SearchType::Filename || NameMatches(name);
+  return request_.type != SearchType::Filename || NameMatches(name);
 }
 
+namespace {
+
+// One digest of the file as the candidate, from a reading that computes that digest alone.
+std::u16string DigestCandidate(const FileInfoOperations& operations,
+                               const platform::FileLocation& file, DigestSet wanted,
+                               std::string DigestTexts::*digest, const std::stop_token& stop) {
+  if (!operations.digests) return u"";
+  const std::optional<DigestTexts> texts = operations.digests(file, wanted, stop);
+  return texts ? Utf8ToUtf16((*texts).*digest) : u"";
+}
+
+}  // namespace
+
 std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const TSearchRec& entry,
-                                             const platform::FolderRef& folder) const {
-  const CandidateProviderTable& providers = CandidateProviders();
+                                             const DirectoryEntry& entry,
+                                             const platform::FolderRef& folder,
+                                             const std::stop_token& stop) const {
+  const FileInfoOperations& operations = request_.fileInfo;
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
-  switch (request_.Type) {
+  switch (request_.type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
-      return providers.digest ? Utf8ToUtf16(providers.digest(file, false)) : u"";
-    case SearchType::SHA1: {
-      if (!providers.digest) return u"";
-      const std::string both = providers.digest(file, true);
-      const std::size_t star = both.find('*');
-      return star == std::string::npos ? u"" : Utf8ToUtf16(both.substr(star + 1));
-    }
+      return DigestCandidate(operations, file, {.md5 = true}, &DigestTexts::md5, stop);
+    case SearchType::SHA1:
+      return DigestCandidate(operations, file, {.sha1 = true}, &DigestTexts::sha1, stop);
     case SearchType::SHA256:
-      return providers.sha256 ? Utf8ToUtf16(providers.sha256(file)) : u"";
+      return DigestCandidate(operations, file, {.sha256 = true}, &DigestTexts::sha256, stop);
     case SearchType::DigestList:
-      return request_.DigestMatcher ? Utf8ToUtf16(request_.DigestMatcher->MatchedDigest(file))
-                                    : u"";
-    case SearchType::FilePublisher: return providers.publisher ? providers.publisher(file) : u"";
+      return request_.digestMatcher
+                 ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))
+                 : u"";
+    case SearchType::FilePublisher:
+      return operations.publisher ? operations.publisher(file) : u"";
     case SearchType::FileDescription:
-      return providers.description ? providers.description(file) : u"";
+      return operations.description ? operations.description(file) : u"";
     case SearchType::Signer: return u"";  // read with the signature, before the candidate
   }
   return u"";
@@ -84,19 +83,20 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
 
 bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signature) const {
   if (!signature) return false;
-  if (!request_.SignatureFilter.Empty() && !request_.SignatureFilter.Contains(signature->status)) {
+  if (!request_.signatureFilter.Empty() && !request_.signatureFilter.Contains(signature->status)) {
     return false;
   }
-  return request_.Type != SearchType::Signer || SignatureHolds(signature->status);
+  return request_.type != SearchType::Signer || SignatureHolds(signature->status);
 }
 
-bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
+bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
                                    std::u16string* candidate,
                                    const platform::FolderRef& folder,
                                    std::string* readFailure,
-                                   std::optional<FileSignature>* signature) const {
+                                   std::optional<FileSignature>* signature,
+                                   const std::stop_token& stop) const {
   if (!PassesFilters(entry)) return false;
-  const bool byName = request_.Type == SearchType::Filename;
+  const bool byName = request_.type == SearchType::Filename;
   if (byName && !NameMatches(entry.Name)) return false;
   if (byName && !ReadsSignature()) {
     if (candidate) *candidate = Utf8ToUtf16(entry.Name);
@@ -106,11 +106,11 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
   // The signature first: a file whose outcome is not wanted is read no further.
   std::optional<FileSignature> fileSignature;
   if (ReadsSignature()) {
-    const auto readSignature = CandidateProviders().signature;
+    const auto& readSignature = request_.fileInfo.signature;
     if (readSignature) {
       fileSignature =
           readSignature(platform::FileLocation(folderPath + entry.Name, folder, entry.Name),
-                        request_.TrustStore.get());
+                        request_.trustStore.get(), stop);
     }
     if (!SignatureAccepted(fileSignature)) {
       std::string failure = platform::TakeReadFailure();
@@ -119,43 +119,45 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const TSearchR
     }
   }
   std::u16string text = byName ? Utf8ToUtf16(entry.Name)
-                        : request_.Type == SearchType::Signer
+                        : request_.type == SearchType::Signer
                             ? Utf8ToUtf16(fileSignature->signer)
-                            : CandidateText(folderPath, entry, folder);
+                            : CandidateText(folderPath, entry, folder, stop);
   const bool matches =
-      MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure);
+      MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure, stop);
   if (matches && signature) *signature = std::move(fileSignature);
   return matches;
 }
 
 // A digest reading may trust the listing's size and spare asking the file for it; the
 // version-information reader, which reads parts of the file at given places, asks.
-std::int64_t MatchEvaluator::ListedSize(const TSearchRec& entry) const {
+std::int64_t MatchEvaluator::ListedSize(const DirectoryEntry& entry) const {
   return NeedsFileSizes() && ReadsDigest() ? entry.Size : -1;
 }
 
 // A search that reads signatures reads each file's signature before its digest, one file at a
 // time.
 bool MatchEvaluator::DigestsSideBySide() const {
-  return request_.Type == SearchType::MD5 && !ReadsSignature() &&
-         CandidateProviders().md5SideBySide != nullptr;
+  return request_.type == SearchType::MD5 && !ReadsSignature() &&
+         static_cast<bool>(request_.fileInfo.md5SideBySide);
 }
 
 bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure,
-                                     std::u16string* candidate, std::string* readFailure) const {
-  return MatchCandidate(Utf8ToUtf16(text), std::move(failure), candidate, readFailure);
+                                     std::u16string* candidate, std::string* readFailure,
+                                     const std::stop_token& stop) const {
+  return MatchCandidate(Utf8ToUtf16(text), std::move(failure), candidate, readFailure, stop);
 }
 
 bool MatchEvaluator::MatchCandidate(std::u16string text, std::string failure,
-                                    std::u16string* candidate, std::string* readFailure) const {
+                                    std::u16string* candidate, std::string* readFailure,
+                                    const std::stop_token& stop) const {
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
-  if (text.empty() && ReadsDigest() && StopCutReadingShort()) return false;
+  if (text.empty() && ReadsDigest() && stop.stop_requested()) return false;
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = request_.Type == SearchType::Filename ? true
-                       : request_.Type == SearchType::DigestList
+  const bool matches = request_.type == SearchType::Filename ? true
+                       : request_.type == SearchType::DigestList
                            ? !text.empty()
                            : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@
 namespace tessaly {
 
 // One run's evaluation. The search string is compiled once, when the evaluator is made
-// (throws EMaskException for an invalid one), and every file is tested against it.
+// (throws InvalidPatternError for an invalid one), and every file is tested against it.
 class MatchEvaluator {
  public:
   MatchEvaluator(const ScanRequest& request, const ScanFilters& filters);
@@ -22,29 +23,37 @@ class MatchEvaluator {
   // Where the walk holds the folder open as `folder`, the file is read through it. Where the
   // file had to be read and could not, `readFailure` (when given) receives the system's
   // reason; it is left empty otherwise. Where the evaluation read the file's signature (see
-  // ReadsSignature), `signature` (when given) receives it for a match.
-  bool EvaluateEntry(const std::string& folderPath, const TSearchRec& entry,
+  // ReadsSignature), `signature` (when given) receives it for a match. A reading ends between
+  // two pieces once `stop` is requested, and the file is then no match.
+  bool EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
                      std::u16string* candidate = nullptr,
                      const platform::FolderRef& folder = nullptr,
                      std::string* readFailure = nullptr,
-                     std::optional<FileSignature>* signature = nullptr) const;
+                     std::optional<FileSignature>* signature = nullptr,
+                     const std::stop_token& stop = {}) const;
 
   // Whether the files' candidates, MD5 texts, can be computed several at once, side by side
-  // (the candidate providers' md5SideBySide), and matched with MatchDigestText.
+  // (the file information's md5SideBySide), and matched with MatchDigestText.
   bool DigestsSideBySide() const;
+
+  // Computes the MD5 texts of the files `queue` gives side by side; only where
+  // DigestsSideBySide().
+  void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop) const {
+    request_.fileInfo.md5SideBySide(queue, std::move(stop));
+  }
 
   // The rest of EvaluateEntry for a file that passed the filters and whose MD5 text was
   // computed side by side with others: `text` empty when no digest could be had, `failure`
   // the system's reason where the file could not be read.
   bool MatchDigestText(const std::string& text, std::string failure, std::u16string* candidate,
-                       std::string* readFailure) const;
+                       std::string* readFailure, const std::stop_token& stop) const;
 
   // The entry's size for FileLocation::listedSize: where the walker filled it in and the
   // candidate is a digest; else -1.
-  std::int64_t ListedSize(const TSearchRec& entry) const;
+  std::int64_t ListedSize(const DirectoryEntry& entry) const;
 
   // Whether the walker has to fill in the entries' sizes.
-  bool NeedsFileSizes() const { return filters_.SkipBySize; }
+  bool NeedsFileSizes() const { return filters_.skipBySize; }
 
   // False only when the name alone already turns the file away, so that its size need not
   // be asked for: a name search whose search string the name does not match.
@@ -52,22 +61,22 @@ class MatchEvaluator {
 
   // Whether the evaluation reads the file (a digest, a version string or a signature), which
   // is worth handing to workers; a name search without a signature filter is not.
-  bool ReadsFiles() const { return request_.Type != SearchType::Filename || ReadsSignature(); }
+  bool ReadsFiles() const { return request_.type != SearchType::Filename || ReadsSignature(); }
 
   // Whether the evaluation reads the file's signature: a signer search, or one that keeps
   // only some outcomes.
   bool ReadsSignature() const {
-    return request_.Type == SearchType::Signer || !request_.SignatureFilter.Empty();
+    return request_.type == SearchType::Signer || !request_.signatureFilter.Empty();
   }
 
   // Whether the candidate is one of the file's digests.
   bool ReadsDigest() const {
-    return request_.Type == SearchType::MD5 || request_.Type == SearchType::SHA1 ||
-           request_.Type == SearchType::SHA256 || request_.Type == SearchType::DigestList;
+    return request_.type == SearchType::MD5 || request_.type == SearchType::SHA1 ||
+           request_.type == SearchType::SHA256 || request_.type == SearchType::DigestList;
   }
 
   // The hidden, system and size filters alone.
-  bool PassesFilters(const TSearchRec& entry) const;
+  bool PassesFilters(const DirectoryEntry& entry) const;
 
  private:
   bool NameMatches(std::string_view name) const;
@@ -76,9 +85,10 @@ class MatchEvaluator {
   bool SignatureAccepted(const std::optional<FileSignature>& signature) const;
   // The end of an evaluation: the candidate (a name where the search is by name) matched.
   bool MatchCandidate(std::u16string text, std::string failure, std::u16string* candidate,
-                      std::string* readFailure) const;
-  std::u16string CandidateText(const std::string& folderPath, const TSearchRec& entry,
-                               const platform::FolderRef& folder) const;
+                      std::string* readFailure, const std::stop_token& stop) const;
+  std::u16string CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
+                               const platform::FolderRef& folder,
+                               const std::stop_token& stop) const;
 
   ScanRequest request_;
   ScanFilters filters_;
@@ -86,7 +96,7 @@ class MatchEvaluator {
 };
 
 // Compiles the search string as a match would: trimmed, lower-cased, then made a TMask.
-// Throws EMaskException.
+// Throws InvalidPatternError.
 TMask CompileSearchString(const std::string& searchString);
 
 }  // namespace tessaly

@@ -61,20 +61,21 @@ constexpr std::size_t kMaxLevelsPerClimb = 1000;
 class FolderWalker {
  public:
   FolderWalker(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
-               const RunStopState* runStop)
+               WalkStop stop)
       : request_(request),
         filters_(filters),
         reports_(reports),
         evaluator_(request, filters),
-        poller_(runStop),
+        poller_(std::move(stop)),
+        readingStop_(poller_.Token()),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
-        currentPath_(request.Folder),
+        currentPath_(request.folder),
         foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
     // One thread asked for: the walk reads every folder and file itself.
     static const ReadAheadStart start = ReadAheadStartFromEnvironment();
-    readAheadAllowed_ = filters.Recursive && request.Threads != 1 && start != ReadAheadStart::Never;
+    readAheadAllowed_ = filters.recursive && request.threads != 1 && start != ReadAheadStart::Never;
     if (readAheadAllowed_ && start == ReadAheadStart::Always) StartReadAhead();
-    const int workers = ResolveFileWorkerCount(request.Threads);
+    const int workers = ResolveFileWorkerCount(request.threads);
     if (evaluator_.ReadsFiles() && workers > 1) {
       try {
         pool_ = std::make_unique<OrderedFilePool>(evaluator_, reports_, poller_, workers);
@@ -89,7 +90,7 @@ class FolderWalker {
     // The searched folder is walked whatever it is: a link, or on a pseudo file system.
     const auto began = std::chrono::steady_clock::now();
     platform::FolderListing top =
-        platform::ListFolder(currentPath_, request_.FileMask, listingOptions_);
+        platform::ListFolder(currentPath_, request_.fileMask, listingOptions_);
     NoteListingTime(top, began);
     root_ = top.folder;
     if (root_) Enter(root_->Identity());
@@ -106,7 +107,7 @@ class FolderWalker {
     platform::FolderIdentity identity;
     std::string name;          // its name in the folder above; empty for the searched folder
     bool throughLink = false;  // reached through a link, which opening it again follows too
-    std::vector<TSearchRec> subfolders;
+    std::vector<DirectoryEntry> subfolders;
     std::size_t next = 0;                      // the next of `subfolders` to go into
     bool announced = false;                    // the sub-folders were announced to the read-ahead
     ListingReadAhead::FolderKey firstKey = 0;  // the read-ahead's key of the first sub-folder
@@ -124,26 +125,33 @@ class FolderWalker {
     return text;
   }
 
-  void ReportScanning(std::string_view name) {
-    if (!reports_.reportStatus) return;
+  // False when the receiver answered Stop, which ends the walk from here on.
+  bool ReportScanning(std::string_view name) {
+    if (!reports_.reportStatus) return true;
     statusText_.assign(kScanningPrefix);
     statusText_.append(currentPath_);
     statusText_.append(name);
-    reports_.reportStatus(statusText_);
+    return Continues(reports_.reportStatus(statusText_));
+  }
+
+  bool Continues(ReportAnswer answer) {
+    if (answer == ReportAnswer::Continue) return true;
+    poller_.StopWalk();
+    return false;
   }
 
   // The file pass's work on one file: its status, its evaluation, and its match. With
   // workers, they read the file while the walk goes on, and the reports follow in walk order.
-  bool FileReached(const TSearchRec& entry, const platform::FolderRef& folder,
+  bool FileReached(const DirectoryEntry& entry, const platform::FolderRef& folder,
                    std::u16string& candidate) {
     if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
-    ReportScanning(entry.Name);
+    if (!ReportScanning(entry.Name)) return false;
     readFailure_.clear();
     std::optional<FileSignature> signature;
     const bool matched = evaluator_.EvaluateEntry(
         currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_,
-        reports_.reportMatchSignature ? &signature : nullptr);
+        reports_.reportMatchSignature ? &signature : nullptr, readingStop_);
     if (!readFailure_.empty() && reports_.reportFileError) {
       reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
     }
@@ -154,7 +162,7 @@ class FolderWalker {
         facts = platform::GetFileFacts(platform::FileLocation(matchPath_, folder, entry.Name));
       }
       if (signature && reports_.reportMatchSignature) reports_.reportMatchSignature(*signature);
-      reports_.reportMatch(matchPath_, candidate, facts);
+      return Continues(reports_.reportMatch(matchPath_, candidate, facts));
     }
     return true;
   }
@@ -180,9 +188,9 @@ class FolderWalker {
   static platform::ListingOptions MakeListingOptions(const ScanFilters& filters,
                                                      const MatchEvaluator& evaluator) {
     platform::ListingOptions options;
-    options.wantSubfolders = filters.Recursive;
+    options.wantSubfolders = filters.recursive;
     options.wantFileSizes = evaluator.NeedsFileSizes();
-    options.enterHiddenFolders = filters.EnterHiddenFolders;
+    options.enterHiddenFolders = filters.enterHiddenFolders;
     if (options.wantFileSizes && !evaluator.ReadsFiles()) {
       // The name decides first: every check must pass, so leaving out the size of a file
       // whose name fails changes no result.
@@ -198,7 +206,7 @@ class FolderWalker {
   // Its path is kept only where folders are opened by their path.
   struct ExpectedSubfolder {
     std::weak_ptr<const platform::OpenFolder> parent;
-    TSearchRec entry;
+    DirectoryEntry entry;
     std::string path;
   };
 
@@ -207,7 +215,7 @@ class FolderWalker {
   std::optional<platform::FolderListing> ReadExpectedSubfolder(
       ListingReadAhead::FolderKey key) const {
     platform::FolderRef parent;
-    TSearchRec entry;
+    DirectoryEntry entry;
     std::string path;
     {
       std::lock_guard lock(expectedMutex_);
@@ -218,7 +226,7 @@ class FolderWalker {
       path = found->second.path;
     }
     if (!parent) return std::nullopt;
-    return platform::ListSubfolder(*parent, entry, path, request_.FileMask, listingOptions_);
+    return platform::ListSubfolder(*parent, entry, path, request_.fileMask, listingOptions_);
   }
 
   // The sub-folders are entered in listing order, each before the current folder's later
@@ -231,7 +239,7 @@ class FolderWalker {
     next.reserve(listing.subfolders.size());
     {
       std::lock_guard lock(expectedMutex_);
-      for (const TSearchRec& folder : listing.subfolders) {
+      for (const DirectoryEntry& folder : listing.subfolders) {
         ExpectedSubfolder expected{listing.folder, folder, {}};
         if (!foldersHoldDescriptors_) {
           expected.path = currentPath_ + folder.Name + platform::kPathSeparator;
@@ -268,17 +276,18 @@ class FolderWalker {
 
   // The listing of the sub-folder `entry` of the open `parent`, at the current path; `key` is
   // its key where its sub-folders were `announced` to the read-ahead.
-  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent, const TSearchRec& entry,
-                                        bool announced, ListingReadAhead::FolderKey key) {
+  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
+                                        const DirectoryEntry& entry, bool announced,
+                                        ListingReadAhead::FolderKey key) {
     const auto readNow = [&] {
       const auto began = std::chrono::steady_clock::now();
       platform::FolderListing listing =
-          platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask, listingOptions_);
+          platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask, listingOptions_);
       NoteListingTime(listing, began);
       if (listing.problem.descriptorsRanShort) {
         // Let go of all the walk can open again, and try once more.
         LetGoHeldFolders();
-        listing = platform::ListSubfolder(*parent, entry, currentPath_, request_.FileMask,
+        listing = platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask,
                                           listingOptions_);
       }
       return listing;
@@ -318,7 +327,7 @@ class FolderWalker {
     }
     if (!listing.folder) return true;
     if (listing.throughLink &&
-        platform::PlaceInTree(*listing.folder, *root_, filters_.EnterHiddenFolders) ==
+        platform::PlaceInTree(*listing.folder, *root_, filters_.enterHiddenFolders) ==
             platform::TreePlace::Reached) {
       return LeftOut(FolderLeftOut::LinkIntoTree);
     }
@@ -336,12 +345,12 @@ class FolderWalker {
     const ListingReadAhead::FolderKey firstKey = announced ? ExpectSubfolders(listing) : 0;
 
     std::u16string candidate;
-    for (const TSearchRec& entry : listing.files) {
+    for (const DirectoryEntry& entry : listing.files) {
       if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder, candidate)) break;
     }
 
-    const bool result = !poller_.StopOrCloseRequested() && !IsApplicationTerminated();
-    if (result && filters_.Recursive && !listing.subfolders.empty()) {
+    const bool result = !poller_.StopOrCloseRequested();
+    if (result && filters_.recursive && !listing.subfolders.empty()) {
       Frame frame;
       frame.identity = listing.folder ? listing.folder->Identity() : platform::FolderIdentity{};
       frame.folder = std::move(listing.folder);
@@ -373,7 +382,7 @@ class FolderWalker {
       const std::size_t index = stack_.size() - 1;
       const bool announced = frame.announced;
       const ListingReadAhead::FolderKey key = frame.firstKey + frame.next;
-      const TSearchRec entry = std::move(frame.subfolders[frame.next++]);
+      const DirectoryEntry entry = std::move(frame.subfolders[frame.next++]);
       currentPath_.resize(frame.pathLength);
       if (!HoldOpen(index)) {
         // Its remaining sub-folders cannot be reached; the problem has been told.
@@ -527,6 +536,7 @@ class FolderWalker {
   const ScanReports& reports_;
   MatchEvaluator evaluator_;
   SignalPoller poller_;
+  const std::stop_token readingStop_;  // the run's stop, which the walker's own readings watch
   const platform::ListingOptions listingOptions_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
@@ -558,15 +568,9 @@ class FolderWalker {
 }  // namespace
 
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
-                const RunStopState* runStop) {
+                WalkStop stop) {
   RenewSignalWatches();
-  FolderWalker walker(request, filters, reports, runStop);
-  // A run that ignores the named signals reads files under its own stop alone, here as on its
-  // workers: the digest operations then ask that flag instead of the signals.
-  std::optional<ReadingAbandonScope> ownStopOnly;
-  if (runStop && runStop->namedSignals == NamedSignals::Ignored) {
-    ownStopOnly.emplace(&runStop->stopRequested);
-  }
+  FolderWalker walker(request, filters, reports, std::move(stop));
   return walker.Walk();
 }
 

@@ -3,74 +3,19 @@
 // first, in the order the folder yields them.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "platform/open_folder.h"
-#include "platform/whole_file.h"
+#include "scan/scan_reports.h"
 #include "scan/scan_types.h"
 #include "scan/stop_signals.h"
 
 namespace tessaly {
 
-// Why the walk left a sub-folder out by its rules.
-enum class FolderLeftOut {
-  SystemFolder,       // a system folder (on POSIX a pseudo file system's mount point)
-  LinkIntoTree,       // a link to a folder the walk reaches by itself, under its real path
-  AlreadyEntered,     // entered before in this run, however it was reached
-  NetworkFileSystem,  // a network file system's mount point below the searched folder
-};
-
-// What the walk has done so far; the walker fills it where the receiver gives one.
-struct ScanCounts {
-  std::uint64_t foldersEntered = 0;  // opened and read, the searched folder included
-  std::uint64_t filesLookedAt = 0;   // files of the file pass handed to the evaluation
-};
-
-// The walker's only ways out. Each is called on the walker's thread, in walk order; the
-// receiver decides how they reach the user, and may leave any of them empty.
-struct ScanReports {
-  // "Scanning " and the file or folder reached.
-  std::function<void(std::string_view text)> reportStatus;
-  // The full path of a match, the candidate text it was matched by, and, where the receiver
-  // asked for them (`wantsFileFacts`), the file's size and time, asked through the folder the
-  // walk holds open (nothing when the file could not be asked).
-  std::function<void(const std::string& fullPath, const std::u16string& candidate,
-                     const std::optional<platform::FileFacts>& facts)>
-      reportMatch;
-  // Where the search reads signatures (a signer search, or one that keeps only some outcomes):
-  // the signature of the match that reportMatch reports next, called just before it.
-  std::function<void(const FileSignature& signature)> reportMatchSignature;
-  // A folder (ending with the separator) that could not be read, and why. The walk goes on
-  // with what could be listed of it, and with the other folders. A problem of the kind
-  // FolderFailure::Lost means the search did not see part of the tree for a reason other than
-  // the tree itself: the run is incomplete.
-  std::function<void(const std::string& folderPath, const platform::FolderProblem& problem)>
-      reportFolderError;
-  // A file that the evaluation had to read (for a digest or a version string) and could not,
-  // and the system's reason; in walk order, in place of the file's match.
-  std::function<void(const std::string& filePath, const std::string& reason)> reportFileError;
-  // A sub-folder (ending with the separator) the walk did not enter by its rules, and why;
-  // `detail` names the network file system. Called on the walker's thread as the walk meets
-  // it, which may be before the reports of files read ahead of it.
-  std::function<void(const std::string& folderPath, FolderLeftOut why, std::string_view detail)>
-      reportFolderLeftOut;
-  ScanCounts* counts = nullptr;
-  // False when the receiver never reads the candidate: a name search then spares itself
-  // making one for every match, and hands over the empty text.
-  bool wantsCandidate = true;
-  bool wantsFileFacts = false;
-};
-
-// Walks `request.Folder` (ending with the separator). The walk keeps its own stack of folders
+// Walks `request.folder` (ending with the separator). The walk keeps its own stack of folders
 // to go back to, so no depth of the tree reaches the limit of the thread's stack, and holds only
 // a few folders open at a time, so no depth or width runs the process out of descriptors. Answers
-// false when a stop or close signal, the run's own stop or the application's end cut the walk
-// short. Throws EMaskException before anything is walked when the search string is invalid.
+// false when `stop` cut the walk short: requested by its owner, by a named signal it obeys, or
+// by a report that answered Stop. Throws InvalidPatternError before anything is walked when the
+// search string is invalid.
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
-                const RunStopState* runStop = nullptr);
+                WalkStop stop = {});
 
 }  // namespace tessaly

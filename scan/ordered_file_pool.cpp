@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "scan/candidate_providers.h"
+#include "scan/file_info_operations.h"
 
 namespace tessaly {
 
@@ -40,7 +40,7 @@ OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanRepo
 }
 
 OrderedFilePool::~OrderedFilePool() {
-  abandoned_.store(true);
+  abandon_.request_stop();
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -62,7 +62,7 @@ class OrderedFilePool::SideBySideQueue final : public DigestQueue {
   std::optional<Entry> Next() override {
     Item* item = std::exchange(first_, nullptr);
     if (item == nullptr) {
-      if (pool_.abandoned_.load(std::memory_order_relaxed) ||
+      if (pool_.abandon_.stop_requested() ||
           pool_.waitingCount_.load(std::memory_order_relaxed) == 0) {
         return std::nullopt;
       }
@@ -102,7 +102,6 @@ class OrderedFilePool::SideBySideQueue final : public DigestQueue {
 };
 
 void OrderedFilePool::WorkerLoop() {
-  const ReadingAbandonScope abandonable(&abandoned_);
   const bool sideBySide = evaluator_.DigestsSideBySide();
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -116,7 +115,7 @@ void OrderedFilePool::WorkerLoop() {
     if (sideBySide) {
       SideBySideQueue queue(*this, item);
       try {
-        CandidateProviders().md5SideBySide(queue);
+        evaluator_.DigestMd5SideBySide(queue, abandonToken_);
       } catch (...) {
         queue.FailRemaining(std::current_exception());
       }
@@ -137,12 +136,12 @@ OrderedFilePool::Item* OrderedFilePool::TakeWaiting() {
 
 OrderedFilePool::Outcome OrderedFilePool::Evaluate(Item& item) const {
   Outcome outcome;
-  if (abandoned_.load(std::memory_order_relaxed)) return outcome;
+  if (abandon_.stop_requested()) return outcome;
   try {
     outcome.matched = evaluator_.EvaluateEntry(
         item.folderPath, item.entry, reports_.wantsCandidate ? &outcome.candidate : nullptr,
         item.folder, &outcome.readFailure,
-        reports_.reportMatchSignature ? &outcome.signature : nullptr);
+        reports_.reportMatchSignature ? &outcome.signature : nullptr, abandonToken_);
     AddFacts(item, outcome);
   } catch (...) {
     outcome.failure = std::current_exception();
@@ -156,7 +155,7 @@ OrderedFilePool::Outcome OrderedFilePool::FromDigestText(Item& item, const std::
   try {
     outcome.matched = evaluator_.MatchDigestText(
         text, std::move(readFailure), reports_.wantsCandidate ? &outcome.candidate : nullptr,
-        &outcome.readFailure);
+        &outcome.readFailure, abandonToken_);
     AddFacts(item, outcome);
   } catch (...) {
     outcome.failure = std::current_exception();
@@ -199,18 +198,23 @@ void OrderedFilePool::Record(Item* item, Outcome outcome) {
   }
 }
 
-// The application's end counts as a stop here: nothing that is still being read would be
-// shown any more, so a long reading is not waited for.
 bool OrderedFilePool::StopFound() {
   if (stopped_) return true;
-  if (!poller_.StopOrCloseRequested() && !IsApplicationTerminated()) return false;
+  if (!poller_.StopOrCloseRequested()) return false;
   Abandon();
   return true;
 }
 
+bool OrderedFilePool::Continues(ReportAnswer answer) {
+  if (answer == ReportAnswer::Continue) return true;
+  poller_.StopWalk();
+  Abandon();
+  return false;
+}
+
 void OrderedFilePool::Abandon() {
   stopped_ = true;
-  abandoned_.store(true);
+  abandon_.request_stop();
   std::lock_guard lock(mutex_);
   waiting_.clear();
   waitingCount_.store(0);
@@ -224,7 +228,7 @@ bool OrderedFilePool::AddStatus(std::string text) {
 }
 
 bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::FolderRef& folder,
-                              const TSearchRec& entry, std::string statusText) {
+                              const DirectoryEntry& entry, std::string statusText) {
   Item item;
   item.statusText = std::move(statusText);
   item.folderPath = folderPath;
@@ -304,7 +308,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
     // names the file the run is waiting for, as it does when the walker reads it itself.
     if (!front->statusReleased) {
       if (StopFound()) return false;
-      if (reports_.reportStatus) reports_.reportStatus(front->statusText);
+      if (reports_.reportStatus && !Continues(reports_.reportStatus(front->statusText))) {
+        return false;
+      }
       front->statusReleased = true;
     }
     {
@@ -322,14 +328,16 @@ bool OrderedFilePool::Release(std::size_t keep) {
     if (!front->readFailure.empty() && reports_.reportFileError) {
       reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
     }
-    if (front->matched && reports_.reportMatch) {
-      if (front->signature && reports_.reportMatchSignature) {
-        reports_.reportMatchSignature(*front->signature);
-      }
-      reports_.reportMatch(front->folderPath + front->entry.Name, front->candidate, front->facts);
+    if (front->matched && front->signature && reports_.reportMatch &&
+        reports_.reportMatchSignature) {
+      reports_.reportMatchSignature(*front->signature);
     }
+    const bool continues = !front->matched || !reports_.reportMatch ||
+                           Continues(reports_.reportMatch(front->folderPath + front->entry.Name,
+                                                          front->candidate, front->facts));
     std::lock_guard lock(mutex_);
     items_.pop_front();
+    if (!continues) return false;
   }
 }
 

@@ -5,19 +5,19 @@
 // in the same order, as when the walker evaluates each file itself.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "scan/evaluate_entry.h"
-#include "scan/folder_walker.h"
+#include "scan/scan_reports.h"
 #include "scan/stop_signals.h"
 
 namespace tessaly {
@@ -53,7 +53,7 @@ class OrderedFilePool {
   // walk holds open, through which the worker reads the file. False once a stop ended the
   // run.
   bool AddFile(const std::string& folderPath, const platform::FolderRef& folder,
-               const TSearchRec& entry, std::string statusText);
+               const DirectoryEntry& entry, std::string statusText);
   // Releases everything still pending, waiting for the workers. False when a stop ended the
   // run first. Rethrows what an evaluation threw.
   bool Finish();
@@ -68,7 +68,7 @@ class OrderedFilePool {
     platform::FolderRef folder;
     const platform::OpenFolder* heldFolder =
         nullptr;  // what `folder` held, counted in heldFolders_
-    TSearchRec entry;
+    DirectoryEntry entry;
     bool needsWork = false;
     bool statusReleased = false;
     // Written by the worker that evaluates the item, read once `done` has been seen.
@@ -110,6 +110,8 @@ class OrderedFilePool {
   // items are pending. False once a stop is found.
   bool Release(std::size_t keep);
   bool StopFound();
+  // False, after ending the walk, when the receiver answered Stop.
+  bool Continues(ReportAnswer answer);
   void Abandon();
   // Waits until fewer than `limit` folders are held; false once a stop is found.
   bool WaitForHeldFoldersBelow(std::size_t limit);
@@ -119,7 +121,9 @@ class OrderedFilePool {
   const MatchEvaluator& evaluator_;
   const ScanReports& reports_;
   SignalPoller& poller_;
-  std::atomic<bool> abandoned_{false};
+  // Ends the workers' readings between two pieces: the run stopped, or the pool is let go.
+  std::stop_source abandon_;
+  const std::stop_token abandonToken_ = abandon_.get_token();
   bool stopped_ = false;
 
   std::mutex mutex_;

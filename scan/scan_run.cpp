@@ -12,7 +12,7 @@ struct ScanRun::Shared {
   ScanFilters filters;
   ScanReports reports;
   std::function<void()> onWorkerEnded;
-  RunStopState stop;
+  std::stop_source stop;
   std::mutex mutex;
   std::condition_variable ended;
   bool finished = false;
@@ -53,7 +53,7 @@ unsigned ScanThreadProc(std::shared_ptr<ScanRun::Shared> shared) {
     if (shared->reports.reportFolderError) shared->reports.reportFolderError(folder, problem);
   };
   try {
-    ScanFolder(shared->request, shared->filters, reports, &shared->stop);
+    ScanFolder(shared->request, shared->filters, reports, {shared->stop, NamedSignals::Obeyed});
     error = lost.Message();
   } catch (const std::exception& failure) {
     error = failure.what();
@@ -95,7 +95,7 @@ bool ScanRun::IsWorkerActive() const {
   return !shared_->finished;
 }
 
-void ScanRun::RequestStop() { shared_->stop.stopRequested.store(true); }
+void ScanRun::RequestStop() { shared_->stop.request_stop(); }
 
 bool ScanRun::WaitUntilFinished(std::chrono::milliseconds timeout) {
   std::unique_lock lock(shared_->mutex);

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
+#include "scan/file_info_operations.h"
 #include "scan/signature_status.h"
 
 namespace tessaly::platform {
@@ -34,15 +36,18 @@ inline constexpr int kSearchTypeCount = 6;
 // The caption of each search type in the list, in list order.
 const char* SearchTypeCaption(SearchType type);
 
+// A search type is offered when the operation it needs is given.
+bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations);
+
 struct ScanFilters {
-  bool Recursive = true;
-  bool SkipHidden = false;
-  bool SkipSystem = false;
-  bool SkipBySize = true;
-  std::int32_t MaxSizeMB = 25;  // in units of 1,048,576 bytes
+  bool recursive = true;
+  bool skipHidden = false;
+  bool skipSystem = false;
+  bool skipBySize = true;
+  std::int32_t maxSizeMB = 25;  // in units of 1,048,576 bytes
   // Hidden folders are entered too. The windows never set it: there, as by default, a hidden
   // folder is never entered whatever the filters say.
-  bool EnterHiddenFolders = false;
+  bool enterHiddenFolders = false;
 };
 
 // What a DigestList search asks of each file: the digest of the file that is on the list,
@@ -50,26 +55,30 @@ struct ScanFilters {
 class FileDigestMatcher {
  public:
   virtual ~FileDigestMatcher() = default;
-  virtual std::string MatchedDigest(const platform::FileLocation& file) const = 0;
+  // Gives up, with the empty text, once `stop` is requested.
+  virtual std::string MatchedDigest(const platform::FileLocation& file,
+                                    std::stop_token stop) const = 0;
 };
 
 struct ScanRequest {
-  std::string Folder;  // ends with the path separator
-  std::string FileMask;
-  SearchType Type = SearchType::Filename;
-  std::string SearchString;
+  std::string folder;  // ends with the path separator
+  std::string fileMask;
+  SearchType type = SearchType::Filename;
+  std::string searchString;
   // How many workers read and digest files for the search types that read them: 0 one per
   // core (at most kMaxFileWorkers), 1 none (the walker reads each file itself, as it meets
   // it). Results and their order are the same whatever the count.
-  int Threads = 0;
+  int threads = 0;
   // Only for a DigestList search, which matches by it instead of the search string.
-  std::shared_ptr<const FileDigestMatcher> DigestMatcher = nullptr;
+  std::shared_ptr<const FileDigestMatcher> digestMatcher = nullptr;
+  // The operations the search types other than Filename and DigestList read files by.
+  FileInfoOperations fileInfo{};
   // The roots a signer's chain must reach for a signature to be trusted; none: chains are not
   // checked, and a signature that holds is valid.
-  std::shared_ptr<const platform::TrustStore> TrustStore = nullptr;
+  std::shared_ptr<const platform::TrustStore> trustStore = nullptr;
   // When not empty, only Windows programs whose signature ends in one of these outcomes match,
   // whatever the search type.
-  SignatureStatusSet SignatureFilter = {};
+  SignatureStatusSet signatureFilter = {};
 };
 
 inline constexpr int kMaxFileWorkers = 8;
@@ -77,6 +86,6 @@ inline constexpr int kMaxFileWorkers = 8;
 // The number of workers `threads` asks for on this machine: 1 to kMaxFileWorkers.
 int ResolveFileWorkerCount(int threads);
 
-using platform::TSearchRec;
+using platform::DirectoryEntry;
 
 }  // namespace tessaly

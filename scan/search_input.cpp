@@ -18,7 +18,7 @@ SearchInputCheck CheckSearchInputs(const std::string& folder, const std::string&
   }
   try {
     CompileSearchString(searchString);
-  } catch (const EMaskException& invalid) {
+  } catch (const InvalidPatternError& invalid) {
     return {SearchInputError::SearchStringInvalid, invalid.what()};
   }
   return {};

@@ -6,9 +6,6 @@ namespace tessaly {
 
 namespace {
 
-std::atomic<bool> applicationTerminated{false};
-thread_local const std::atomic<bool>* readingAbandon = nullptr;
-
 struct SignalWatches {
   platform::NamedSignalWatch stop{kStopSignalName};
   platform::NamedSignalWatch close{kCloseSignalName};
@@ -26,19 +23,6 @@ std::shared_ptr<const SignalWatches> CurrentWatches() {
 
 }  // namespace
 
-ReadingAbandonScope::ReadingAbandonScope(const std::atomic<bool>* abandon)
-    : previous_(readingAbandon) {
-  readingAbandon = abandon;
-}
-
-ReadingAbandonScope::~ReadingAbandonScope() { readingAbandon = previous_; }
-
-bool IsReadingForRun() { return readingAbandon != nullptr; }
-
-bool IsReadingAbandoned() {
-  return readingAbandon != nullptr && readingAbandon->load(std::memory_order_relaxed);
-}
-
 bool IsStopRequested() { return CurrentWatches()->stop.IsRaised(); }
 bool IsCloseRequested() { return CurrentWatches()->close.IsRaised(); }
 
@@ -55,19 +39,15 @@ std::unique_ptr<platform::NamedSignalHandle> RaiseCloseSignal() {
   return platform::RaiseNamedSignal(kCloseSignalName);
 }
 
-void SetApplicationTerminated(bool terminated) { applicationTerminated.store(terminated); }
-bool IsApplicationTerminated() { return applicationTerminated.load(std::memory_order_relaxed); }
-
 bool SignalPoller::StopOrCloseRequested() {
-  if (runStop_ && runStop_->stopRequested.load(std::memory_order_relaxed)) return true;
-  if (signalled_) return true;
-  if (runStop_ && runStop_->namedSignals == NamedSignals::Ignored) return false;
+  if (stop_.source.stop_requested()) return true;
+  if (stop_.namedSignals == NamedSignals::Ignored) return false;
   const auto now = std::chrono::steady_clock::now();
-  if (now >= nextCheck_) {
-    signalled_ = IsStopRequested() || IsCloseRequested();
-    nextCheck_ = now + kRecheckInterval;
-  }
-  return signalled_;
+  if (now < nextCheck_) return false;
+  nextCheck_ = now + kRecheckInterval;
+  if (!IsStopRequested() && !IsCloseRequested()) return false;
+  stop_.source.request_stop();
+  return true;
 }
 
 }  // namespace tessaly

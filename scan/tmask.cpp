@@ -12,7 +12,7 @@ char16_t CodeUnit(char16_t c) { return c; }
 char16_t CodeUnit(char c) { return static_cast<unsigned char>(c); }
 
 [[noreturn]] void Fail(std::u16string_view mask, std::size_t position) {
-  throw EMaskException("'" + Utf16ToUtf8(mask) + "' is an invalid mask at (" +
+  throw InvalidPatternError("'" + Utf16ToUtf8(mask) + "' is an invalid mask at (" +
                            std::to_string(position) + ")",
                        position);
 }

@@ -13,9 +13,9 @@
 
 namespace tessaly {
 
-class EMaskException : public std::runtime_error {
+class InvalidPatternError : public std::runtime_error {
  public:
-  EMaskException(std::string message, std::size_t position)
+  InvalidPatternError(std::string message, std::size_t position)
       : std::runtime_error(std::move(message)), position_(position) {}
   // 1-based position of the code unit at which the fault was found.
   std::size_t Position() const { return position_; }
@@ -29,7 +29,7 @@ class TMask {
   // A pattern may hold at most this many skip elements, the end element counted.
   static constexpr int kMaxSkipElements = 30;
 
-  // Throws EMaskException with "'<pattern>' is an invalid mask at (<position>)".
+  // Throws InvalidPatternError with "'<pattern>' is an invalid mask at (<position>)".
   explicit TMask(std::u16string_view maskValue);
 
   bool Matches(std::u16string_view text) const;

@@ -12,6 +12,8 @@ build=${1:-build/default}
 out=${2:-build/screenshots}
 dpi=${3:-96}
 mkdir -p "$out"
+# The main window's title: the name and the major and minor numbers of the version.
+title="Quillmoor Tessaly v$(sed -n 's/^project(.* VERSION \([0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)"
 display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x900x24 -dpi "$dpi" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -60,7 +62,7 @@ shot() {
 }
 
 # The real program, for the main window.
-shot "Quillmoor Tessaly v1.1" "$out/main-window.png" "$build/ui/quillmoor-tessaly"
+shot "$title" "$out/main-window.png" "$build/ui/quillmoor-tessaly"
 
 # The filters dialog, opened by the window driver as the Filters button would.
 shot "Filters" "$out/filters-dialog.png" "$build/bench/tessaly-ui-driver" show-filters
@@ -70,7 +72,7 @@ shot "About" "$out/about-dialog.png" "$build/bench/tessaly-ui-driver" show-about
 names=$(mktemp -d)
 touch "$names/zero_inside.exe" "$names/$(printf '\303\234n\303\257c\303\266d\303\251.exe')" \
       "$names/low_line_and_more.exe"
-shot "Quillmoor Tessaly v1.1" "$out/main-window-names.png" \
+shot "$title" "$out/main-window-names.png" \
   "$build/bench/tessaly-ui-driver" show-results "$names"
 
 # The error box of a search in a folder that does not exist, with its caption whole.
@@ -87,7 +89,7 @@ shot "Quillmoor Tessaly" "$out/system-file-question.png" \
 # The context menu is a window of its own; the whole screen shows it over the list.
 "$build/bench/tessaly-ui-driver" show-menu "$PWD/resources" &
 program=$!
-capture "Quillmoor Tessaly v1.1" "$out/main-window-with-results.png"
+capture "$title" "$out/main-window-with-results.png"
 sleep 1
 import -window root -crop 900x700+150+80 "$out/context-menu.png"
 echo "screenshots in $out"

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "results/web_settings.h"
+#include "tessaly_version.h"
 #include "ui/click_label.h"
 #include "ui/desktop_shell.h"
 #include "ui/message_boxes.h"
@@ -98,7 +99,8 @@ AboutDialog::AboutDialog(DesktopShell& shell, MessageBoxes& messages, QWidget* p
   bevel->setGeometry(0, 53, 509, 2);
 
   PlacedLabel<QLabel>(this, "Label1", 42, 80, QStringLiteral("Quillmoor Tessaly"), TahomaBold(13));
-  PlacedLabel<QLabel>(this, "Label7", 42, 111, QStringLiteral("Version 1.1.0.0 (13 January 2016)"),
+  PlacedLabel<QLabel>(this, "Label7", 42, 111,
+                      QStringLiteral("Version %1 (13 January 2016)").arg(QLatin1String(kVersion)),
                       TahomaBold(11));
   PlacedLabel<QLabel>(this, "Label2", 42, 139, MakerNotice(), TahomaBold(11));
   ClickLabel* homepageLink =

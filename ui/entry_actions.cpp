@@ -12,7 +12,6 @@
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "results/web_addresses.h"
-#include "scan/stop_signals.h"
 #include "ui/desktop_shell.h"
 #include "ui/message_boxes.h"
 #include "ui/message_texts.h"
@@ -23,8 +22,10 @@ namespace tessaly::ui {
 namespace {
 
 // The look-up is no part of a run: its digest is computed whatever stop or close signal
-// stands, unlike the run's own digest operation in the provider table.
-std::string Md5OutsideRun(const std::string& path) { return GetFileHashesOutsideRun(path, false); }
+// stands, unlike the digest operation of a run, which its run's stop ends.
+std::string Md5OutsideRun(const std::string& path, std::stop_token abandon) {
+  return GetFileHashesOutsideRun(path, false, std::move(abandon));
+}
 
 // The captions of the commands that hand something to the desktop, also the names by which a
 // message says which of them the desktop could not carry out.
@@ -65,11 +66,11 @@ EntryActions::EntryActions(ResultListAccess list, MessageBoxes& messages, Deskto
       messages_(messages),
       shell_(shell),
       engine_(std::move(engine)) {
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [quitting = quitting_] { *quitting = true; });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitting_.request_stop(); });
 }
 
 EntryActions::~EntryActions() {
-  *quitting_ = true;
+  quitting_.request_stop();
   // A look-up still running when the window goes must not leave the busy cursor behind.
   for (; lookupsRunning_ > 0; --lookupsRunning_) QGuiApplication::restoreOverrideCursor();
 }
@@ -179,7 +180,7 @@ void EntryActions::lookUpReputation() {
   connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher] {
     --lookupsRunning_;
     QGuiApplication::restoreOverrideCursor();
-    if (!*quitting_) {
+    if (!quitting_.stop_requested()) {
       const QString address = QString::fromStdString(ReputationAddress(watcher->result()));
       shell_.OpenDocument(address, TellWhenNotOpened(this, messages_,
                                                      QString::fromLatin1(kLookUpCaption), address));
@@ -187,11 +188,10 @@ void EntryActions::lookUpReputation() {
     watcher->deleteLater();
     emit lookupFinished();
   });
-  watcher->setFuture(
-      QtConcurrent::run([md5Text = engine_.md5Text, path = *path, quitting = quitting_] {
-        const ReadingAbandonScope abandonOnQuit(quitting.get());
+  watcher->setFuture(QtConcurrent::run(
+      [md5Text = engine_.md5Text, path = *path, quitting = quitting_.get_token()] {
         try {
-          return md5Text ? md5Text(path) : std::string();
+          return md5Text ? md5Text(path, quitting) : std::string();
         } catch (...) {
           return std::string();
         }

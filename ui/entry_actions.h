@@ -4,10 +4,10 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class QAction;
@@ -45,8 +45,8 @@ struct ResultListAccess {
 // runs on a worker, since each may take long (a large file, a large package database).
 struct EntryEngine {
   // The MD5 text of a file (32 upper-case hexadecimal digits), or empty. It gives up, with
-  // empty text, between two pieces of the file once IsReadingAbandoned() holds.
-  std::function<std::string(const std::string& path)> md5Text;
+  // empty text, between two pieces of the file once `abandon` is requested.
+  std::function<std::string(const std::string& path, std::stop_token abandon)> md5Text;
   std::function<bool(const std::string& path)> isProtectedSystemFile;
   // Copies a file to a path that must not exist yet; true when done.
   std::function<bool(const std::string& from, const std::string& to)> copyFile;
@@ -96,7 +96,7 @@ class EntryActions : public QObject {
   int lookupsRunning_ = 0;
   // Raised when the actions go (the window closes, the program quits): a look-up still
   // reading its file stops at the next piece instead of holding the process open.
-  std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source quitting_;
 };
 
 }  // namespace tessaly::ui

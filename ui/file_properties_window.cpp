@@ -12,7 +12,6 @@
 
 #include "fileinfo/file_signature.h"
 #include "platform/path_rules.h"
-#include "scan/stop_signals.h"
 #include "ui/path_text.h"
 
 namespace tessaly::ui {
@@ -97,9 +96,8 @@ FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* par
 
   connect(&signatureReading_, &QFutureWatcherBase::finished, this,
           [this] { ShowSignature(signatureReading_.result()); });
-  signatureReading_.setFuture(QtConcurrent::run([path, closed = closed_] {
-    const ReadingAbandonScope abandonWhenClosed(closed.get());
-    return GetFileSignatureOutsideRun(path, nullptr);
+  signatureReading_.setFuture(QtConcurrent::run([path, closed = closed_.get_token()] {
+    return GetFileSignatureOutsideRun(path, nullptr, closed);
   }));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
@@ -111,7 +109,7 @@ FilePropertiesWindow::FilePropertiesWindow(const std::string& path, QWidget* par
 }
 
 FilePropertiesWindow::~FilePropertiesWindow() {
-  closed_->store(true);
+  closed_.request_stop();
   signatureReading_.disconnect(this);
 }
 

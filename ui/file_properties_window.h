@@ -4,9 +4,9 @@
 
 #include <QDialog>
 #include <QFutureWatcher>
-#include <atomic>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "scan/signature_status.h"
@@ -37,7 +37,7 @@ class FilePropertiesWindow : public QDialog {
   QLabel* signature_;
   QLabel* signer_;
   // Raised when the window goes, so that a long digest is abandoned between two pieces.
-  std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+  std::stop_source closed_;
   QFutureWatcher<std::optional<FileSignature>> signatureReading_;
 };
 

@@ -70,11 +70,11 @@ FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
 
 ScanFilters FiltersDialog::CurrentFilters() const {
   ScanFilters filters;
-  filters.Recursive = recursiveCheck_->isChecked();
-  filters.SkipHidden = skipHiddenCheck_->isChecked();
-  filters.SkipSystem = skipSystemCheck_->isChecked();
-  filters.SkipBySize = skipBySizeCheck_->isChecked();
-  filters.MaxSizeMB = maxSizeEdit_->Value();
+  filters.recursive = recursiveCheck_->isChecked();
+  filters.skipHidden = skipHiddenCheck_->isChecked();
+  filters.skipSystem = skipSystemCheck_->isChecked();
+  filters.skipBySize = skipBySizeCheck_->isChecked();
+  filters.maxSizeMB = maxSizeEdit_->Value();
   return filters;
 }
 

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  tessaly::ui::PrepareApplication(app);
+  tessaly::ui::PrepareApplication();
   tessaly::ui::ProgramWindows windows;
   windows.main.show();
   return app.exec();

@@ -23,6 +23,7 @@
 #include "results/export_log.h"
 #include "results/web_settings.h"
 #include "scan/search_input.h"
+#include "tessaly_version.h"
 #include "ui/about_dialog.h"
 #include "ui/access_keys.h"
 #include "ui/app_font.h"
@@ -56,14 +57,15 @@ QString WithoutOuterBlanks(QString text) {
 }  // namespace
 
 MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes& messages,
-                       DesktopShell& shell, QWidget* parent)
+                       DesktopShell& shell, FileInfoOperations fileInfo, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       filters_(filters),
       about_(about),
       messages_(messages),
-      shell_(shell) {
+      shell_(shell),
+      fileInfo_(std::move(fileInfo)) {
   setObjectName(QStringLiteral("Form1"));
   layoutScale_ = LayoutScale(this) * ScaleToFitScreen();
   if (layoutScale_ < LayoutScale(this)) {
@@ -85,7 +87,7 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
   connect(&runs_, &RunController::statusChanged, this, &MainWindow::setStatus);
   connect(&runs_, &RunController::ended, this, &MainWindow::onRunEnded);
 
-  setWindowTitle(QStringLiteral("Quillmoor Tessaly v1.1"));
+  setWindowTitle(QStringLiteral("Quillmoor Tessaly v") + QLatin1String(kShortVersion));
   folderEdit_->setText(PathText(platform::SystemRootFolder()));
   searchButton_->setFocus(Qt::OtherFocusReason);
 
@@ -376,9 +378,10 @@ void MainWindow::onSearchClicked() {
   }
 
   setRunningControls();
-  const ScanRequest request = CaptureScanRequest(
+  ScanRequest request = CaptureScanRequest(
       folder, fileMask, static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex())),
       searchString);
+  request.fileInfo = fileInfo_;
   const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
   runs_.Start(request, filters);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "scan/file_info_operations.h"
 #include "ui/entry_actions.h"
 #include "ui/result_list_model.h"
 #include "ui/run_controller.h"
@@ -36,9 +37,9 @@ class MainWindow : public QMainWindow {
   // `filters` is the filters dialog whose settings each search takes, `about` the about
   // dialog; the message boxes and the desktop shell are the window's (and its entry
   // actions') only way to ask the user and to reach the desktop. All of them outlive the
-  // window.
+  // window. Each search reads files through `fileInfo`.
   MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes& messages,
-             DesktopShell& shell, QWidget* parent = nullptr);
+             DesktopShell& shell, FileInfoOperations fileInfo, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The client area at 96 dpi, and how far down it holds controls the user must reach (the
@@ -113,6 +114,7 @@ class MainWindow : public QMainWindow {
   EntryActions* entryActions_ = nullptr;
   ResultListModel model_;
   RunController runs_{model_};
+  const FileInfoOperations fileInfo_;
   double layoutScale_ = 1.0;
   bool exitRequested_ = false;
   bool framePlaced_ = false;

@@ -2,22 +2,18 @@
 
 #include <clocale>
 
-#include "fileinfo/file_info_providers.h"
 #include "platform/process_limits.h"
-#include "scan/stop_signals.h"
 #include "ui/app_font.h"
 #include "ui/application_icon.h"
 
 namespace tessaly::ui {
 
-void PrepareApplication(QApplication& app) {
+void PrepareApplication() {
   std::setlocale(LC_ALL, "");
   QApplication::setApplicationName(QStringLiteral("Quillmoor Tessaly"));
   InstallWindowFont();
   QApplication::setWindowIcon(ApplicationIcon());
-  InstallFileInfoProviders();
   platform::RaiseDescriptorLimit();
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { SetApplicationTerminated(true); });
 }
 
 }  // namespace tessaly::ui

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "fileinfo/file_info_operations.h"
 #include "ui/about_dialog.h"
 #include "ui/desktop_shell.h"
 #include "ui/filters_dialog.h"
@@ -13,9 +14,8 @@
 namespace tessaly::ui {
 
 // Once the QApplication exists: the user's locale, the application's name, the window font
-// and icon, the file-information operations, and the walk's Terminated flag raised when the
-// main loop quits (a walk still under way reads it).
-void PrepareApplication(QApplication& app);
+// and icon.
+void PrepareApplication();
 
 // The three windows as the program makes them, with the real message boxes and desktop. The
 // dialogs come first because the main window takes them; they stay hidden until their menu
@@ -25,7 +25,7 @@ struct ProgramWindows {
   SystemDesktopShell shell;
   FiltersDialog filters;
   AboutDialog about{shell, messages};
-  MainWindow main{&filters, &about, messages, shell};
+  MainWindow main{&filters, &about, messages, shell, SystemFileInfoOperations()};
 };
 
 }  // namespace tessaly::ui

@@ -1,5 +1,7 @@
 #include "ui/run_controller.h"
 
+#include <QCoreApplication>
+
 #include "scan/stop_signals.h"
 #include "ui/path_text.h"
 #include "ui/result_list_model.h"
@@ -18,6 +20,13 @@ RunController::RunController(ResultListModel& results, QObject* parent)
   frameTimer_.setTimerType(Qt::PreciseTimer);
   frameTimer_.setInterval(kFrameIntervalMs);
   connect(&frameTimer_, &QTimer::timeout, this, &RunController::takeReports);
+  // Once the main loop quits nothing of the run would be shown any more: its walk and a long
+  // reading end at once instead of holding the process open.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+      if (run_) run_->RequestStop();
+    });
+  }
 }
 
 RunController::~RunController() {

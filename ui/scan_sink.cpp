@@ -4,10 +4,14 @@ namespace tessaly::ui {
 
 ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink) {
   ScanReports reports;
-  reports.reportStatus = [sink](std::string_view text) { sink->ReportStatus(text); };
+  reports.reportStatus = [sink](std::string_view text) {
+    sink->ReportStatus(text);
+    return ReportAnswer::Continue;
+  };
   reports.reportMatch = [sink](const std::string& fullPath, const std::u16string&,
                                const std::optional<platform::FileFacts>&) {
     sink->ReportMatch(fullPath);
+    return ReportAnswer::Continue;
   };
   return reports;
 }

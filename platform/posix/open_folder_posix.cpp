@@ -111,7 +111,7 @@ FolderRef OpenSearchedFolder(const std::string& path) {
   return Adopt(fd, status);
 }
 
-SubfolderOpening OpenSubfolder(const OpenFolder& parent, const TSearchRec& entry,
+SubfolderOpening OpenSubfolder(const OpenFolder& parent, const DirectoryEntry& entry,
                                const std::string& /*path*/) {
   SubfolderOpening opening;
   const int parentFd = DescriptorOf(parent);

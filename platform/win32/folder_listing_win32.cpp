@@ -18,8 +18,8 @@ constexpr DWORD kSubfolderPassAttributes = 16;  // the directory bit
 constexpr DWORD kExcludableAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
-TSearchRec ToSearchRec(const WIN32_FIND_DATAW& data) {
-  TSearchRec entry;
+DirectoryEntry ToSearchRec(const WIN32_FIND_DATAW& data) {
+  DirectoryEntry entry;
   entry.Name = win32::FromWide(data.cFileName);
   entry.Attr = data.dwFileAttributes;
   entry.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |

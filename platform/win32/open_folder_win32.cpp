@@ -147,7 +147,7 @@ bool OpenFoldersHoldDescriptors() { return false; }
 
 FolderRef OpenSearchedFolder(const std::string& path) { return OpenFolderAt(path); }
 
-SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const TSearchRec& entry,
+SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const DirectoryEntry& entry,
                                const std::string& path) {
   // System folders never reach here, nor hidden ones unless the walk enters them: the
   // sub-folder pass passes them over.
@@ -156,7 +156,8 @@ SubfolderOpening OpenSubfolder(const OpenFolder& /*parent*/, const TSearchRec& e
   if (entry.Attr & kAttrLink) {
     // A volume mounted in a folder resolves to the folder itself: it is entered like any
     // folder, as a mount is on Linux. Any other reparse point leads elsewhere.
-    const std::wstring& finalPath = static_cast<const win32::Win32Folder&>(*opening.folder).FinalPath();
+    const std::wstring& finalPath =
+        static_cast<const win32::Win32Folder&>(*opening.folder).FinalPath();
     opening.throughLink = finalPath.empty() || !SamePath(finalPath, win32::ToWide(path));
   }
   return opening;

@@ -68,9 +68,9 @@ TEST(CliOptions, ADigestListSweepsEveryFileUnlessTheCommandLineNarrowsIt) {
     for (const auto& argument : c.arguments) shown += argument + " ";
     ASSERT_EQ(parsed.error, "") << shown;
     EXPECT_EQ(parsed.options.fileMask, c.mask) << shown;
-    EXPECT_EQ(parsed.options.filters.SkipBySize, c.sizeLimit) << shown;
-    EXPECT_EQ(parsed.options.filters.MaxSizeMB, c.limit) << shown;
-    EXPECT_EQ(parsed.options.filters.EnterHiddenFolders, c.hiddenFolders) << shown;
+    EXPECT_EQ(parsed.options.filters.skipBySize, c.sizeLimit) << shown;
+    EXPECT_EQ(parsed.options.filters.maxSizeMB, c.limit) << shown;
+    EXPECT_EQ(parsed.options.filters.enterHiddenFolders, c.hiddenFolders) << shown;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "../engine/temp_tree.h"
 #include "cli/cli_options.h"
 #include "cli_runner.h"
+#include "tessaly_version.h"
 
 namespace tessaly {
 namespace {
@@ -373,7 +374,7 @@ TEST(CliOptions, ValuesGoAfterTheOptionOrAfterAnEqualsSign) {
   EXPECT_EQ(parsed.options.fileMask, "*.dll");
   EXPECT_EQ(parsed.options.type, SearchType::MD5);
   EXPECT_EQ(parsed.options.searchString, "ab*");
-  EXPECT_EQ(parsed.options.filters.MaxSizeMB, 7);
+  EXPECT_EQ(parsed.options.filters.maxSizeMB, 7);
   EXPECT_EQ(parsed.options.folder, "/data");
   // after "--" a name that begins with a dash is the folder, and nothing is amiss
   const auto dashed = cli::ParseCommandLine({"--mask", "*", "--", "-odd"});
@@ -419,7 +420,7 @@ TEST(CliOptions, SizeLimitTakesTheFieldsNumbersAndRefusesAnythingElse) {
                 "option --max-size-mb takes 1 to 10000000, not '" + std::string(c.text) + "'");
     } else {
       EXPECT_EQ(parsed.error, "") << c.text;
-      EXPECT_EQ(parsed.options.filters.MaxSizeMB, c.limit) << c.text;
+      EXPECT_EQ(parsed.options.filters.maxSizeMB, c.limit) << c.text;
     }
   }
 }
@@ -430,7 +431,8 @@ TEST(CliOptions, HelpIsGroupedAndVersionAnswers) {
   for (const char* part : {"Search:", "Filters:", "Output:", "--max-size-mb", "Exit status"}) {
     EXPECT_NE(help.answer.find(part), std::string::npos) << part << "\n" << help.answer;
   }
-  EXPECT_EQ(cli::ParseCommandLine({"--version"}).answer, "quillmoor-tessaly-cli 1.1.0.0\n");
+  EXPECT_EQ(cli::ParseCommandLine({"--version"}).answer,
+            std::string("quillmoor-tessaly-cli ") + tessaly::kVersion + "\n");
 }
 
 TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
@@ -439,9 +441,9 @@ TEST(CliOptions, DefaultsAreThoseOfTheWindow) {
   EXPECT_EQ(parsed.options.fileMask, "*.exe");
   EXPECT_EQ(parsed.options.searchString, "*");
   EXPECT_EQ(parsed.options.type, SearchType::Filename);
-  EXPECT_TRUE(parsed.options.filters.Recursive);
-  EXPECT_TRUE(parsed.options.filters.SkipBySize);
-  EXPECT_EQ(parsed.options.filters.MaxSizeMB, 25);
+  EXPECT_TRUE(parsed.options.filters.recursive);
+  EXPECT_TRUE(parsed.options.filters.skipBySize);
+  EXPECT_EQ(parsed.options.filters.maxSizeMB, 25);
   EXPECT_EQ(parsed.options.threads, 0);
 }
 

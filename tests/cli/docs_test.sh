@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The manual page and the shell completions: each loads without errors in its reader, and
 # each knows every long option that --help lists.
-#   docs_test.sh man|bash|zsh|fish CLI SOURCE_DIR
+#   docs_test.sh man|bash|zsh|fish CLI SOURCE_DIR MANUAL_PAGE
 # Exit 77 (a skip) with a message where the reader is not installed.
 set -euo pipefail
-what=$1 cli=$2 source=$3
-page=$source/cli/doc/quillmoor-tessaly-cli.1
+what=$1 cli=$2 source=$3 page=$4
 completions=$source/cli/completions
 
 fail() { echo "FAIL: $*"; exit 1; }

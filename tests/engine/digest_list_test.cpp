@@ -121,17 +121,15 @@ TEST(DigestList, TheMatcherReadsFilesForTheKindsOnTheListOnly) {
                         "empty\n");
   const LoadedDigestList loaded = LoadDigestList(tree.Path("list"));
   ASSERT_TRUE(loaded.matcher) << loaded.error;
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc")), kAbcSha1);
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("empty")),
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), {}), kAbcSha1);
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("empty"), {}),
             "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("other")), "");
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("missing")), "");
-  {
-    // As every digest of a run, none is begun while the stop signal stands.
-    auto stop = RaiseStopSignal();
-    ASSERT_TRUE(stop);
-    EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc")), "");
-  }
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("other"), {}), "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("missing"), {}), "");
+  // As every digest of a run, none is begun once the run's stop is requested.
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), stop.get_token()), "");
 }
 
 TEST(DigestList, LoadingSaysWhichLineIsNotADigestOrWhyTheFileCannotBeRead) {

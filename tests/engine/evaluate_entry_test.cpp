@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <stop_token>
+#include <vector>
 
 #include "platform/folder_listing.h"
 #include "row_name.h"
@@ -10,23 +13,24 @@
 namespace tessaly {
 namespace {
 
-bool Evaluate(const std::string& pattern, const TSearchRec& entry,
+bool Evaluate(const std::string& pattern, const DirectoryEntry& entry,
               const ScanFilters& filters = {}) {
   const ScanRequest request{"/x/", "*", SearchType::Filename, pattern};
   return MatchEvaluator(request, filters).EvaluateEntry("/x/", entry);
 }
 
 TEST(EvaluateEntry, SearchStringIsTrimmedAndLowerCased) {
-  const TSearchRec setup{"Setup.exe", 0, 10};
+  const DirectoryEntry setup{"Setup.exe", 0, 10};
   EXPECT_TRUE(Evaluate(" *.EXE\t", setup));
   EXPECT_TRUE(Evaluate("*", setup));
   EXPECT_FALSE(Evaluate("*.dll", setup));
-  EXPECT_FALSE(Evaluate("\xC3\x89*", TSearchRec{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
+  EXPECT_FALSE(
+      Evaluate("\xC3\x89*", DirectoryEntry{"\xC3\xA9t\xC3\xA9", 0, 1}));  // É does not fold
   // The name is trimmed too: blanks at its ends take nothing away from a match.
-  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{"setup.exe ", 0, 1}));
-  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{" setup.exe", 0, 1}));
-  EXPECT_TRUE(Evaluate("setup.exe", TSearchRec{"\tsetup.exe\x01", 0, 1}));
-  EXPECT_TRUE(Evaluate("caf\xC3\xA9.exe", TSearchRec{" caf\xC3\xA9.exe ", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{"setup.exe ", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{" setup.exe", 0, 1}));
+  EXPECT_TRUE(Evaluate("setup.exe", DirectoryEntry{"\tsetup.exe\x01", 0, 1}));
+  EXPECT_TRUE(Evaluate("caf\xC3\xA9.exe", DirectoryEntry{" caf\xC3\xA9.exe ", 0, 1}));
 }
 
 struct SizeCase {
@@ -43,9 +47,9 @@ class SizeFilterTest : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(SizeFilterTest, ComparesInSixtyFourBits) {
   const SizeCase& c = GetParam();
   ScanFilters filters;
-  filters.SkipBySize = c.skipBySize;
-  filters.MaxSizeMB = c.maxSizeMB;
-  EXPECT_EQ(Evaluate("*", TSearchRec{"f", 0, c.size}, filters), c.listed);
+  filters.skipBySize = c.skipBySize;
+  filters.maxSizeMB = c.maxSizeMB;
+  EXPECT_EQ(Evaluate("*", DirectoryEntry{"f", 0, c.size}, filters), c.listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,14 +66,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EvaluateEntry, HiddenAndSystemFiltersLookAtTheirOwnBits) {
   ScanFilters filters;
-  const TSearchRec hiddenArchive{"h", 0x22, 1};
-  const TSearchRec system{"s", platform::kAttrSystem, 1};
+  const DirectoryEntry hiddenArchive{"h", 0x22, 1};
+  const DirectoryEntry system{"s", platform::kAttrSystem, 1};
   EXPECT_TRUE(Evaluate("*", hiddenArchive, filters));
-  filters.SkipHidden = true;
+  filters.skipHidden = true;
   EXPECT_FALSE(Evaluate("*", hiddenArchive, filters));
   EXPECT_TRUE(Evaluate("*", system, filters));
-  filters.SkipSystem = true;
+  filters.skipSystem = true;
   EXPECT_FALSE(Evaluate("*", system, filters));
+}
+
+// The evaluation reads files only through the operations its request brings: each digest
+// search asks for its own digest alone and matches its text; a type whose operation is
+// missing is not offered and matches nothing; a digest that a stop cut short is no match.
+TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
+  std::vector<std::string> asked;
+  FileInfoOperations operations;
+  operations.digests = [&](const platform::FileLocation& file, DigestSet wanted,
+                           std::stop_token stop) -> std::optional<DigestTexts> {
+    asked.push_back(file.path + (wanted.md5 ? " md5" : "") + (wanted.sha1 ? " sha1" : "") +
+                    (wanted.sha256 ? " sha256" : ""));
+    if (stop.stop_requested()) return std::nullopt;
+    return DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
+                       wanted.sha256 ? "EF03" : ""};
+  };
+  const DirectoryEntry file{"f.bin", 0, 4};
+  struct Case {
+    SearchType type;
+    const char* pattern;
+    const char* asked;
+    const char* candidate;
+  };
+  for (const Case& c : {Case{SearchType::MD5, "ab*", "/x/f.bin md5", "AB01"},
+                        Case{SearchType::SHA1, "cd02", "/x/f.bin sha1", "CD02"},
+                        Case{SearchType::SHA256, "*03", "/x/f.bin sha256", "EF03"}}) {
+    asked.clear();
+    ScanRequest request{"/x/", "*", c.type, c.pattern};
+    request.fileInfo = operations;
+    ASSERT_TRUE(IsSearchTypeOffered(c.type, request.fileInfo)) << c.asked;
+    std::u16string candidate;
+    EXPECT_TRUE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file, &candidate)) << c.asked;
+    EXPECT_EQ(asked, std::vector<std::string>{c.asked});
+    EXPECT_EQ(candidate, std::u16string(c.candidate, c.candidate + 4)) << c.asked;
+
+    // The same search, its run stopped: the operation gives nothing, and the empty text of
+    // a digest never read is not matched, even by "*".
+    request.searchString = "*";
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(
+        MatchEvaluator(request, {})
+            .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, nullptr, stopped.get_token()))
+        << c.asked;
+
+    request.searchString = c.pattern;
+    request.fileInfo = {};
+    EXPECT_FALSE(IsSearchTypeOffered(c.type, request.fileInfo)) << c.asked;
+    EXPECT_FALSE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file)) << c.asked;
+  }
 }
 
 TEST(EvaluateEntry, InvalidSearchStringIsRefusedWhenTheRunIsPrepared) {
@@ -77,7 +131,7 @@ TEST(EvaluateEntry, InvalidSearchStringIsRefusedWhenTheRunIsPrepared) {
   try {
     MatchEvaluator evaluator(request, ScanFilters{});
     FAIL();
-  } catch (const EMaskException& e) {
+  } catch (const InvalidPatternError& e) {
     EXPECT_STREQ(e.what(), "'[!]' is an invalid mask at (3)");
   }
 }

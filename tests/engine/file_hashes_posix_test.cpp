@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "digest_text.h"
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
@@ -27,7 +28,7 @@ TEST(FileHashesPosix, FifosLinksToNothingAndLockedFilesGiveTheEmptyText) {
   for (const char* name : {"fifo", "dangling"}) {
     EXPECT_EQ(GetFileHashes(tree.Path(name), false), "") << name;
     EXPECT_EQ(GetFileHashes(tree.Path(name), true), "") << name;
-    EXPECT_EQ(GetSearchDigestText(tree.Path(name), true), "") << name;
+    EXPECT_EQ(testing::Sha1Text(tree.Path(name)), "") << name;
   }
   if (geteuid() != 0) {  // the superuser reads whatever the permissions say
     tree.File("locked", "secret");
@@ -105,7 +106,8 @@ TEST(FileHashesPosix, Sha256AgreesWithSha256sumAtThePieceEdges) {
     for (std::size_t i = 0; i < size; ++i)
       content[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
     tree.File("f", content);
-    EXPECT_EQ(GetSha256Text(tree.Path("f")), FirstWordOf("sha256sum '" + tree.Path("f") + "'"))
+    EXPECT_EQ(testing::Sha256Text(tree.Path("f")),
+              FirstWordOf("sha256sum '" + tree.Path("f") + "'"))
         << size << " bytes";
   }
 }

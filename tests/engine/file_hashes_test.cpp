@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "digest_text.h"
 #include "fileinfo/hex_text.h"
 #include "fileinfo/md5.h"
 #include "fileinfo/sha1.h"
@@ -61,7 +62,7 @@ TEST(FileHashes, Sha256OfFilesAroundThePieceSizeIsTheDigestOfTheirWholeContent) 
     Sha256 sha256(ShaEngine::Portable);
     sha256.Feed(content.data(), content.size());
     const std::string expected = UpperHex(sha256.Finish());
-    EXPECT_EQ(GetSha256Text(tree.Path("f")), expected) << size;
+    EXPECT_EQ(testing::Sha256Text(tree.Path("f")), expected) << size;
     const auto all =
         ComputeFileDigests(tree.Path("f"), {.md5 = true, .sha1 = true, .sha256 = true});
     ASSERT_TRUE(all) << size;
@@ -69,10 +70,10 @@ TEST(FileHashes, Sha256OfFilesAroundThePieceSizeIsTheDigestOfTheirWholeContent) 
     EXPECT_EQ(UpperHex(*all->md5) + "*" + UpperHex(*all->sha1), ExpectedText(content, true))
         << size;
   }
-  EXPECT_EQ(GetSha256Text(tree.Path("missing")), "");
-  auto stop = RaiseStopSignal();
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(GetSha256Text(tree.Path("f")), "");
+  EXPECT_EQ(testing::Sha256Text(tree.Path("missing")), "");
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(testing::Sha256Text(tree.Path("f"), stop.get_token()), "");
 }
 
 TEST(FileHashes, WithSha1TheTextIsMd5StarSha1) {
@@ -83,9 +84,9 @@ TEST(FileHashes, WithSha1TheTextIsMd5StarSha1) {
   EXPECT_EQ(both[32], '*');
   EXPECT_EQ(both.substr(0, 32), GetFileHashes(tree.Path("abc"), false));
   EXPECT_EQ(both, "900150983CD24FB0D6963F7D28E17F72*A9993E364706816ABA3E25717850C26C9CD0D89D");
-  // The search is given the SHA-1 part only; what it compares is the same.
-  EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), true), both.substr(32));
-  EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), false), both.substr(0, 32));
+  // The search is given the digest it compares alone, from a reading that computes only it.
+  EXPECT_EQ(testing::Sha1Text(tree.Path("abc")), both.substr(33));
+  EXPECT_EQ(testing::Md5Text(tree.Path("abc")), both.substr(0, 32));
 }
 
 TEST(FileHashes, AFileOfLengthZeroHasTheDigestOfEmptyInput) {
@@ -101,25 +102,30 @@ TEST(FileHashes, WhatCannotBeReadGivesTheEmptyText) {
   for (const char* name : {"missing", "folder"}) {
     EXPECT_EQ(GetFileHashes(tree.Path(name), false), "") << name;
     EXPECT_EQ(GetFileHashes(tree.Path(name), true), "") << name;
-    EXPECT_EQ(GetSearchDigestText(tree.Path(name), true), "") << name;
+    EXPECT_EQ(testing::Sha1Text(tree.Path(name)), "") << name;
   }
   EXPECT_EQ(GetFileHashes("", false), "");
 }
 
-TEST(FileHashes, StandingSignalsStopRunDigestsButNotOthers) {
+TEST(FileHashes, AStoppedRunsDigestsAreEmptyButALookUpIsComputedWhateverSignalStands) {
   TempTree tree;
   tree.File("abc", "abc");
   const std::string both = GetFileHashes(tree.Path("abc"), true);
+  std::stop_source stopped;
+  stopped.request_stop();
+  EXPECT_EQ(GetFileHashes(tree.Path("abc"), false, stopped.get_token()), "");
+  EXPECT_EQ(GetFileHashes(tree.Path("abc"), true, stopped.get_token()), "");
+  EXPECT_EQ(testing::Sha1Text(tree.Path("abc"), stopped.get_token()), "");
+  EXPECT_EQ(testing::Md5Text(tree.Path("abc"), stopped.get_token()), "");
+  EXPECT_EQ(testing::Sha256Text(tree.Path("abc"), stopped.get_token()), "");
+  EXPECT_FALSE(ComputeFileDigests(tree.Path("abc"), {.md5 = true}, stopped.get_token()));
   for (const bool stop : {true, false}) {
     auto signal = stop ? RaiseStopSignal() : RaiseCloseSignal();
     ASSERT_TRUE(signal) << stop;
-    EXPECT_EQ(GetFileHashes(tree.Path("abc"), false), "") << stop;
-    EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), true), "") << stop;
-    EXPECT_EQ(GetSearchDigestText(tree.Path("abc"), false), "") << stop;
     // A look-up of one file, outside a run, is computed whatever signal stands.
     EXPECT_EQ(GetFileHashesOutsideRun(tree.Path("abc"), true), both) << stop;
   }
-  EXPECT_EQ(GetFileHashes(tree.Path("abc"), true), both);
+  EXPECT_EQ(GetFileHashes(tree.Path("abc"), true, std::stop_source().get_token()), both);
 }
 
 }  // namespace

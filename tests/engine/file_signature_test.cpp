@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <optional>
 #include <string>
 
-#include "scan/stop_signals.h"
 #include "temp_tree.h"
 
 #ifdef _WIN32
@@ -160,11 +158,12 @@ TEST_F(SignatureFixtures, DataAddedBehindTheSignatureChangesTheDigest) {
 }
 
 TEST_F(SignatureFixtures, AbandonedReadingGivesNoOutcome) {
-  std::atomic<bool> abandon{true};
-  const ReadingAbandonScope scope(&abandon);
+  std::stop_source abandon;
+  abandon.request_stop();
   // The signed file's digest is abandoned; the unsigned one needs none and is answered.
-  EXPECT_FALSE(GetFileSignatureOutsideRun(Path("signed-sha256.exe"), nullptr));
-  const auto unsignedRead = GetFileSignatureOutsideRun(Path("unsigned.exe"), nullptr);
+  EXPECT_FALSE(GetFileSignatureOutsideRun(Path("signed-sha256.exe"), nullptr, abandon.get_token()));
+  const auto unsignedRead =
+      GetFileSignatureOutsideRun(Path("unsigned.exe"), nullptr, abandon.get_token());
   ASSERT_TRUE(unsignedRead);
   EXPECT_EQ(unsignedRead->status, SignatureStatus::Unsigned);
 }

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "fileinfo/file_info_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "platform/folder_listing.h"
 #include "scan/folder_walker.h"
 #include "temp_tree.h"
@@ -157,7 +157,6 @@ TEST(FolderLinks, WalksBelowThePathLengthLimitAndReadsTheFilesThere) {
   ASSERT_TRUE(deep.WriteFile("deep.exe", "abc"));
   ASSERT_TRUE(deep.WriteFile(
       "program.exe", testing::ReadWholeFile(std::string(TESSALY_FIXTURE_DIR) + "/normal.exe")));
-  InstallFileInfoProviders();
 
   struct Case {
     SearchType type;
@@ -167,7 +166,8 @@ TEST(FolderLinks, WalksBelowThePathLengthLimitAndReadsTheFilesThere) {
   for (const Case& c : {Case{SearchType::Filename, "deep.*", "deep.exe"},
                         Case{SearchType::MD5, "900150983CD24FB0D6963F7D28E17F72", "deep.exe"},
                         Case{SearchType::FilePublisher, "quillmoor test works", "program.exe"}}) {
-    const ScanRequest request{tree.Root(), "*.exe", c.type, c.pattern};
+    ScanRequest request{tree.Root(), "*.exe", c.type, c.pattern};
+    request.fileInfo = SystemFileInfoOperations();
     const auto record = RecordWalk(request, ScanFilters{});
     EXPECT_TRUE(record.result);
     EXPECT_EQ(record.matches, std::vector<std::string>{deep.Bottom() + c.found}) << c.pattern;

@@ -31,7 +31,7 @@ TEST(FolderWalker, HiddenFilesReachTheEvaluationButHiddenFoldersAreNeverEntered)
   auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path(".hidden.exe")});
 
-  filters.SkipHidden = true;
+  filters.skipHidden = true;
   record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
   EXPECT_TRUE(record.matches.empty());
 }

@@ -1,5 +1,4 @@
 #include "scan/folder_walker.h"
-#include "scan/tmask.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "scan/tmask.h"
 #include "signal_holder.h"
 #include "temp_tree.h"
 #include "walk_recorder.h"
@@ -40,7 +40,8 @@ TEST(FolderWalker, ListsEachFoldersOwnFilesBeforeItsSubFolders) {
   ASSERT_EQ(record.matches.size(), 4u);
   EXPECT_EQ(record.matches[0], tree.Path("top.exe"));
   // A sub-folder's whole tree comes before the next sub-folder; "deeper" right after "sub".
-  const auto sub = std::find(record.matches.begin(), record.matches.end(), tree.Path("sub/inner.exe"));
+  const auto sub =
+      std::find(record.matches.begin(), record.matches.end(), tree.Path("sub/inner.exe"));
   ASSERT_NE(sub, record.matches.end());
   EXPECT_EQ(*(sub + 1), tree.Path("sub/deeper/deepest.exe"));
 }
@@ -91,7 +92,7 @@ TEST(FolderWalker, WithoutRecursionOnlyTheTopFolderCounts) {
   tree.File("a.exe");
   tree.File("sub/b.exe");
   ScanFilters filters;
-  filters.Recursive = false;
+  filters.recursive = false;
   const auto record = RecordWalk(NameSearch(tree.Root(), "*.exe"), filters);
   EXPECT_TRUE(record.result);
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("a.exe")});
@@ -128,8 +129,8 @@ TEST(FolderWalker, NameAndSizeMustBothPass) {
   };
   for (const Case& c : cases) {
     ScanFilters filters;
-    filters.SkipBySize = c.skipBySize;
-    filters.MaxSizeMB = 2;
+    filters.skipBySize = c.skipBySize;
+    filters.maxSizeMB = 2;
     std::vector<std::string> expected;
     for (const std::string& name : c.listed) expected.push_back(tree.Path(name));
     EXPECT_EQ(Sorted(RecordWalk(NameSearch(tree.Root(), "*.exe", c.pattern), filters).matches),
@@ -150,7 +151,7 @@ TEST(FolderWalker, ReadingFoldersAheadKeepsTheWalkOrder) {
     }
   }
   ScanRequest alone = NameSearch(tree.Root());
-  alone.Threads = 1;  // the walker reads every folder itself
+  alone.threads = 1;  // the walker reads every folder itself
   const auto expected = RecordWalk(alone, ScanFilters{});
   ASSERT_EQ(expected.matches.size(), 54u);
   for (int round = 0; round < 3; ++round) {
@@ -196,6 +197,7 @@ TEST(FolderWalker, SignalRaisedDuringTheWalkEndsItWithinATenthOfASecond) {
       raisedAt = std::chrono::steady_clock::now();
     }
     if (holder) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a slow walk
+    return ReportAnswer::Continue;
   };
   // The walk's answer depends on where it first meets the signal, which the signal poller's
   // interval decides: at a folder's start or after its files it answers false, at the top of
@@ -206,22 +208,23 @@ TEST(FolderWalker, SignalRaisedDuringTheWalkEndsItWithinATenthOfASecond) {
   EXPECT_LT(lastReport - raisedAt, std::chrono::milliseconds(100));
 }
 
-TEST(FolderWalker, RunStopStateEndsTheWalkWithoutAnyNamedSignal) {
+TEST(FolderWalker, TheRunsOwnStopEndsTheWalkWithoutAnyNamedSignal) {
   TempTree tree;
   // Files side by side in the top folder, which the walk reaches first: a stop must end the
   // walk between two files of one folder, not only between folders.
   for (int file = 0; file < 50; ++file) tree.File(std::to_string(file) + ".exe");
   tree.File("a/1.exe");
   tree.File("b/2.exe");
-  RunStopState stop;
+  WalkStop stop;
   ScanReports hooks;
   int matches = 0;
   hooks.reportMatch = [&](const std::string&, const std::u16string&,
                           const std::optional<platform::FileFacts>&) {
     ++matches;
-    stop.stopRequested = true;
+    stop.source.request_stop();
+    return ReportAnswer::Continue;
   };
-  EXPECT_FALSE(ScanFolder(NameSearch(tree.Root()), ScanFilters{}, hooks, &stop));
+  EXPECT_FALSE(ScanFolder(NameSearch(tree.Root()), ScanFilters{}, hooks, stop));
   EXPECT_EQ(matches, 1);  // the entry being evaluated is finished, then the walk ends
   EXPECT_FALSE(IsStopRequested());
 }
@@ -231,9 +234,12 @@ TEST(FolderWalker, InvalidSearchStringFailsBeforeAnythingIsWalked) {
   tree.File("a.exe");
   int reports = 0;
   ScanReports hooks;
-  hooks.reportStatus = [&](std::string_view) { ++reports; };
+  hooks.reportStatus = [&](std::string_view) {
+    ++reports;
+    return ReportAnswer::Continue;
+  };
   EXPECT_THROW(ScanFolder(NameSearch(tree.Root(), "*", "[abc"), ScanFilters{}, hooks),
-               EMaskException);
+               InvalidPatternError);
   EXPECT_EQ(reports, 0);
 }
 

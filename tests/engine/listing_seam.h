@@ -26,7 +26,7 @@ class ListingSeam {
 // system gave.
 inline void PutFirst(platform::FolderListing& listing, const std::string& first) {
   std::stable_partition(listing.subfolders.begin(), listing.subfolders.end(),
-                        [&](const platform::TSearchRec& entry) { return entry.Name == first; });
+                        [&](const platform::DirectoryEntry& entry) { return entry.Name == first; });
 }
 
 }  // namespace tessaly::testing

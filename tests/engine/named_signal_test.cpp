@@ -51,18 +51,33 @@ TEST(NamedSignals, TestersRacingEachOtherNeverSeeASignal) {
 }
 
 TEST(SignalPoller, SeesTheRunsOwnStopAtOnceAndNamedSignalsWithinItsInterval) {
-  RunStopState stop;
-  SignalPoller poller(&stop);
+  WalkStop stop;
+  SignalPoller poller(stop);
   EXPECT_FALSE(poller.StopOrCloseRequested());
   auto handle = RaiseCloseSignal();
   std::this_thread::sleep_for(SignalPoller::kRecheckInterval + std::chrono::milliseconds(5));
   EXPECT_TRUE(poller.StopOrCloseRequested());
+  // The signal found is passed on to the run's stop, which the run's readings watch.
+  EXPECT_TRUE(poller.Token().stop_requested());
 
-  SignalPoller fresh(&stop);
+  WalkStop later;
+  SignalPoller fresh(later);
   handle.reset();
   EXPECT_FALSE(fresh.StopOrCloseRequested());
-  stop.stopRequested = true;
+  later.source.request_stop();
   EXPECT_TRUE(fresh.StopOrCloseRequested());
+}
+
+// The command line's walk: a named signal never stops it, its own stop does.
+TEST(SignalPoller, AWalkThatIgnoresTheNamedSignalsSeesOnlyItsOwnStop) {
+  WalkStop stop{std::stop_source(), NamedSignals::Ignored};
+  SignalPoller poller(stop);
+  const auto handle = RaiseStopSignal();
+  std::this_thread::sleep_for(SignalPoller::kRecheckInterval + std::chrono::milliseconds(5));
+  EXPECT_FALSE(poller.StopOrCloseRequested());
+  EXPECT_FALSE(stop.source.stop_requested());
+  stop.source.request_stop();
+  EXPECT_TRUE(poller.StopOrCloseRequested());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ LeftOutRecord Sweep(const std::string& folder) {
   reports.reportMatch = [&](const std::string& path, const std::u16string&,
                             const std::optional<platform::FileFacts>&) {
     record.matches.push_back(path);
+    return ReportAnswer::Continue;
   };
   reports.reportFolderLeftOut = [&](const std::string& path, FolderLeftOut why,
                                     std::string_view detail) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fileinfo/file_hashes.h"
-#include "fileinfo/file_info_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "platform/file_pieces.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
@@ -26,10 +26,15 @@ using testing::TempTree;
 
 constexpr std::int64_t kMiB = 1048576;
 
-class ParallelDigests : public ::testing::Test {
- protected:
-  void SetUp() override { InstallFileInfoProviders(); }
-};
+class ParallelDigests : public ::testing::Test {};
+
+// A search that reads files through the system's own operations.
+ScanRequest FileSearch(const std::string& folder, SearchType type, const std::string& pattern,
+                       int threads = 0) {
+  ScanRequest request{folder, "*", type, pattern, threads};
+  request.fileInfo = SystemFileInfoOperations();
+  return request;
+}
 
 std::string Patterned(std::size_t size, int seed) {
   std::string data(size, '\0');
@@ -60,14 +65,18 @@ struct Events {
 };
 
 Events Record(ScanRequest request, int threads, const ScanFilters& filters = {}) {
-  request.Threads = threads;
+  request.threads = threads;
   Events record;
   ScanReports reports;
-  reports.reportStatus = [&](std::string_view text) { record.events.emplace_back(text); };
+  reports.reportStatus = [&](std::string_view text) {
+    record.events.emplace_back(text);
+    return ReportAnswer::Continue;
+  };
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<platform::FileFacts>&) {
     record.events.push_back("match " + path + " " + Utf16ToUtf8(candidate));
     ++record.matches;
+    return ReportAnswer::Continue;
   };
   record.result = ScanFolder(request, filters, reports);
   return record;
@@ -77,7 +86,7 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
   TempTree tree;
   MakeMixedTree(tree);
   ScanFilters smallOnly;
-  smallOnly.MaxSizeMB = 2;  // the 3 MiB files are turned away unread
+  smallOnly.maxSizeMB = 2;  // the 3 MiB files are turned away unread
   struct Case {
     SearchType type;
     std::string pattern;
@@ -90,7 +99,7 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
       {SearchType::FilePublisher, "quillmoor*", {}},
   };
   for (const Case& c : cases) {
-    const ScanRequest request{tree.Root(), "*", c.type, c.pattern};
+    const ScanRequest request = FileSearch(tree.Root(), c.type, c.pattern);
     const Events alone = Record(request, 1, c.filters);
     ASSERT_TRUE(alone.result);
     ASSERT_GT(alone.matches, 0) << c.pattern;
@@ -102,24 +111,59 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
   }
 }
 
+// A receiver that answers Stop (the command line's failed write) ends the walk there: nothing
+// is reported after the answer, whether the walker or its workers read the files.
+TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i) tree.File("d" + std::to_string(i % 4) + "/f" + std::to_string(i));
+  struct Case {
+    const char* answering;  // which report answers Stop
+    int threads;
+  };
+  for (const Case c : {Case{"status", 1}, Case{"status", 3}, Case{"match", 1}, Case{"match", 3}}) {
+    const std::string name = std::string(c.answering) + " threads " + std::to_string(c.threads);
+    std::vector<std::string> events;  // "status" and "match", in the order reported
+    int answered = 0;
+    std::size_t stopAt = 0;  // the number of events when Stop was answered
+    const auto note = [&](const std::string& kind) {
+      events.push_back(kind);
+      if (kind != c.answering || ++answered < 7) return ReportAnswer::Continue;
+      stopAt = events.size();
+      return ReportAnswer::Stop;
+    };
+    ScanReports reports;
+    reports.reportStatus = [&](std::string_view) { return note("status"); };
+    reports.reportMatch = [&](const std::string&, const std::u16string&,
+                              const std::optional<platform::FileFacts>&) { return note("match"); };
+    const ScanRequest request = FileSearch(tree.Root(), SearchType::MD5, "*", c.threads);
+    EXPECT_FALSE(ScanFolder(request, ScanFilters{}, reports)) << name;
+    EXPECT_GT(stopAt, 0u) << name;
+    EXPECT_EQ(events.size(), stopAt) << name;  // nothing reported after the answer
+  }
+}
+
 TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   TempTree tree;
   // Reading 1 GiB takes seconds at any digest speed; the stop must not wait for its end.
   tree.SizedFile("big.bin", 1024 * kMiB);
   tree.File("sub/later.bin", "read only if the run went on");
-  const ScanRequest request{tree.Root(), "*", SearchType::MD5, "*", 2};
+  const ScanRequest request = FileSearch(tree.Root(), SearchType::MD5, "*", 2);
 
   std::atomic<bool> bigAnnounced{false};
   std::vector<std::string> matches;
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
     if (text.ends_with("big.bin")) bigAnnounced = true;
+    return ReportAnswer::Continue;
   };
   reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                            const std::optional<platform::FileFacts>&) { matches.push_back(path); };
+                            const std::optional<platform::FileFacts>&) {
+    matches.push_back(path);
+    return ReportAnswer::Continue;
+  };
   bool result = true;
   std::thread walk(
-      [&] { result = ScanFolder(request, ScanFilters{.SkipBySize = false}, reports); });
+      [&] { result = ScanFolder(request, ScanFilters{.skipBySize = false}, reports); });
   while (!bigAnnounced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reading is under way
 
@@ -144,8 +188,8 @@ TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
   // SHA-1 reads one file per worker; MD5, where the processor has vector lanes, several.
   for (const SearchType type : {SearchType::SHA1, SearchType::MD5}) {
     ResetPeakDigestBytesInFlight();
-    const Events record = Record(ScanRequest{tree.Root(), "*", type, "*"}, kMaxFileWorkers,
-                                 ScanFilters{.SkipBySize = false});
+    const Events record = Record(FileSearch(tree.Root(), type, "*"), kMaxFileWorkers,
+                                 ScanFilters{.skipBySize = false});
     ASSERT_TRUE(record.result);
     EXPECT_EQ(record.matches, 84);
     const std::int64_t peak = PeakDigestBytesInFlight();

@@ -30,7 +30,8 @@ TEST(SearchInput, FileIsNoFolder) {
   testing::TempTree tree;
   tree.File("plain.txt");
   tree.Folder("real");
-  EXPECT_EQ(CheckSearchInputs(tree.Path("plain.txt"), "*", "*").error, SearchInputError::FolderMissing);
+  EXPECT_EQ(CheckSearchInputs(tree.Path("plain.txt"), "*", "*").error,
+            SearchInputError::FolderMissing);
   EXPECT_EQ(CheckSearchInputs(tree.Path("real"), "*", "*").error, SearchInputError::None);
 }
 
@@ -41,7 +42,8 @@ TEST(SearchInput, LinkToAFolderIsAFolder) {
   tree.Link("link", "real");
   tree.Link("dangling", "missing");
   EXPECT_EQ(CheckSearchInputs(tree.Path("link"), "*", "*").error, SearchInputError::None);
-  EXPECT_EQ(CheckSearchInputs(tree.Path("dangling"), "*", "*").error, SearchInputError::FolderMissing);
+  EXPECT_EQ(CheckSearchInputs(tree.Path("dangling"), "*", "*").error,
+            SearchInputError::FolderMissing);
 }
 #endif
 
@@ -49,11 +51,11 @@ TEST(SearchInput, CapturedFolderEndsWithOneSeparator) {
   const std::string sep(1, platform::kPathSeparator);
   const std::string data = (sep == "/" ? "/" : "C:\\") + std::string("data");
   const std::string root = sep == "/" ? "/" : "C:\\";
-  EXPECT_EQ(CaptureScanRequest(data, "*", SearchType::Filename, "*").Folder, data + sep);
-  EXPECT_EQ(CaptureScanRequest(data + sep, "*", SearchType::Filename, "*").Folder, data + sep);
-  EXPECT_EQ(CaptureScanRequest(root, "*", SearchType::Filename, "*").Folder, root);
+  EXPECT_EQ(CaptureScanRequest(data, "*", SearchType::Filename, "*").folder, data + sep);
+  EXPECT_EQ(CaptureScanRequest(data + sep, "*", SearchType::Filename, "*").folder, data + sep);
+  EXPECT_EQ(CaptureScanRequest(root, "*", SearchType::Filename, "*").folder, root);
   // the mask keeps its blanks
-  EXPECT_EQ(CaptureScanRequest(root, " *.exe ", SearchType::Filename, "*").FileMask, " *.exe ");
+  EXPECT_EQ(CaptureScanRequest(root, " *.exe ", SearchType::Filename, "*").fileMask, " *.exe ");
 }
 
 }  // namespace

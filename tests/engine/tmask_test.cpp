@@ -109,7 +109,7 @@ TEST_P(TMaskInvalidTest, FailsAtTheRightPosition) {
   try {
     TMask mask(c.pattern);
     FAIL() << "accepted an invalid pattern";
-  } catch (const EMaskException& e) {
+  } catch (const InvalidPatternError& e) {
     EXPECT_EQ(e.Position(), c.position);
   }
 }
@@ -154,7 +154,7 @@ TEST(TMask, MessageNamesThePatternAndPosition) {
   try {
     TMask mask(u"[abc");
     FAIL();
-  } catch (const EMaskException& e) {
+  } catch (const InvalidPatternError& e) {
     EXPECT_STREQ(e.what(), "'[abc' is an invalid mask at (5)");
   }
 }

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "deep_tree_posix.h"
+#include "fileinfo/file_info_operations.h"
 #include "listing_seam.h"
-#include "fileinfo/file_info_providers.h"
 #include "platform/folder_listing.h"
 #include "scan/folder_walker.h"
 #include "scan/scan_run.h"
@@ -81,6 +81,7 @@ class MatchesAndProblems {
                                  const std::optional<platform::FileFacts>&) {
       std::lock_guard lock(mutex_);
       found_.push_back(path);
+      return ReportAnswer::Continue;
     };
     reports.reportFolderError = [this](const std::string& folder, const platform::FolderProblem&) {
       std::lock_guard lock(mutex_);
@@ -184,7 +185,7 @@ TEST_P(WalkLimitsThreads, AFolderLetGoComesBackAsItWasAndItsLaterSubfoldersAreWa
     LetGoTree::PutChainFirst(listing);
   });
   ScanRequest request = NameSearch(tree.Root(), "*.exe");
-  request.Threads = GetParam();
+  request.threads = GetParam();
   const auto record = RecordWalk(request, ScanFilters{});
   EXPECT_TRUE(record.result);
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("outer/later/found.exe")});
@@ -207,7 +208,7 @@ TEST_P(WalkLimitsThreads, AFolderReplacedWhileLetGoIsToldAndNeverTakenForAnother
     }
   });
   ScanRequest request = NameSearch(tree.Root(), "*.exe");
-  request.Threads = GetParam();
+  request.threads = GetParam();
   const auto record = RecordWalk(request, ScanFilters{});
   EXPECT_TRUE(record.matches.empty()) << record.matches.front();
   ASSERT_EQ(record.folderFailures, std::vector{platform::FolderFailure::Changed});
@@ -232,21 +233,19 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
     std::filesystem::create_directory_symlink("target", tree.Path("search/swapped"));
   });
   ScanRequest request = NameSearch(tree.Path("search/"), "*.exe");
-  request.Threads = GetParam();
+  request.threads = GetParam();
   auto record = RecordWalk(request, ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search/target/found.exe")});
 
   // Swapped for a link to a folder outside the tree, it is followed as such a link is.
   tree.Folder("search2/swapped");
   const platform::FolderIdentity search2 = IdentityOfPath(tree.Path("search2"));
-  const ListingSeam outsideSeam(
-      [&](const platform::OpenFolder& folder, platform::FolderListing&) {
-        if (folder.Identity() != search2) return;
-        std::filesystem::remove(tree.Path("search2/swapped"));
-        std::filesystem::create_directory_symlink(tree.Path("outside"),
-                                                  tree.Path("search2/swapped"));
-      });
-  request.Folder = tree.Path("search2/");
+  const ListingSeam outsideSeam([&](const platform::OpenFolder& folder, platform::FolderListing&) {
+    if (folder.Identity() != search2) return;
+    std::filesystem::remove(tree.Path("search2/swapped"));
+    std::filesystem::create_directory_symlink(tree.Path("outside"), tree.Path("search2/swapped"));
+  });
+  request.folder = tree.Path("search2/");
   record = RecordWalk(request, ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search2/swapped/elsewhere.exe")});
 }
@@ -254,31 +253,32 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
 // A stop that lands while a large file is being read: the file is not listed, whether the
 // walker reads it itself or a worker does, as the command line's Ctrl+C would have it.
 TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
-  InstallFileInfoProviders();
   TempTree tree;
   tree.File("small.bin", "abc");
   tree.SizedFile("sub/large.bin", std::int64_t{2} << 30);
   ScanRequest request{tree.Root(), "*", SearchType::MD5, "*"};
-  request.Threads = GetParam();
-  RunStopState stop;
-  stop.namedSignals = NamedSignals::Ignored;
+  request.threads = GetParam();
+  request.fileInfo = SystemFileInfoOperations();
+  const WalkStop stop{std::stop_source(), NamedSignals::Ignored};
   std::thread stopper;
   std::vector<std::string> matches;
   ScanReports reports;
   reports.reportStatus = [&](std::string_view text) {
     if (text.ends_with("large.bin") && !stopper.joinable()) {
-      stopper = std::thread([&stop] {
+      stopper = std::thread([source = stop.source]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        stop.stopRequested = true;
+        source.request_stop();
       });
     }
+    return ReportAnswer::Continue;
   };
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<platform::FileFacts>&) {
     matches.push_back(path);
     EXPECT_FALSE(candidate.empty()) << path;
+    return ReportAnswer::Continue;
   };
-  ScanFolder(request, ScanFilters{.SkipBySize = false}, reports, &stop);
+  ScanFolder(request, ScanFilters{.skipBySize = false}, reports, stop);
   if (stopper.joinable()) stopper.join();
   EXPECT_EQ(matches, std::vector<std::string>{tree.Path("small.bin")});
 }

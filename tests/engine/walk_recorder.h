@@ -11,26 +11,30 @@ namespace tessaly::testing {
 struct WalkRecord {
   std::vector<std::string> statuses;
   std::vector<std::string> matches;
-  std::vector<std::string> folderErrors;  // "folder: reason"
+  std::vector<std::string> folderErrors;                // "folder: reason"
   std::vector<platform::FolderFailure> folderFailures;  // beside folderErrors
   bool result = false;
 };
 
 inline WalkRecord RecordWalk(const ScanRequest& request, const ScanFilters& filters,
-                             const RunStopState* stop = nullptr) {
+                             WalkStop stop = {}) {
   WalkRecord record;
   ScanReports reports;
-  reports.reportStatus = [&](std::string_view text) { record.statuses.emplace_back(text); };
+  reports.reportStatus = [&](std::string_view text) {
+    record.statuses.emplace_back(text);
+    return ReportAnswer::Continue;
+  };
   reports.reportMatch = [&](const std::string& path, const std::u16string&,
                             const std::optional<platform::FileFacts>&) {
     record.matches.push_back(path);
+    return ReportAnswer::Continue;
   };
   reports.reportFolderError = [&](const std::string& folder,
                                   const platform::FolderProblem& problem) {
     record.folderErrors.push_back(folder + ": " + problem.reason);
     record.folderFailures.push_back(problem.failure);
   };
-  record.result = ScanFolder(request, filters, reports, stop);
+  record.result = ScanFolder(request, filters, reports, std::move(stop));
   return record;
 }
 

@@ -57,8 +57,8 @@ TEST(Win32Backend, HiddenAndSystemFilesReachTheEvaluationWithTheirBits) {
   for (const Case c :
        {Case{false, false, 3}, Case{true, false, 2}, Case{false, true, 2}, Case{true, true, 1}}) {
     ScanFilters filters;
-    filters.SkipHidden = c.skipHidden;
-    filters.SkipSystem = c.skipSystem;
+    filters.skipHidden = c.skipHidden;
+    filters.skipSystem = c.skipSystem;
     EXPECT_EQ(RecordWalk(NameSearch(tree.Root(), "*.exe"), filters).matches.size(), c.found);
   }
 }

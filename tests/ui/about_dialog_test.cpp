@@ -11,6 +11,7 @@
 
 #include "fake_seams.h"
 #include "results/web_settings.h"
+#include "tessaly_version.h"
 #include "ui/click_label.h"
 #include "ui/message_texts.h"
 #include "ui/named_widget.h"
@@ -66,7 +67,7 @@ class AboutDialogTest : public QObject {
         {Named<QLabel>(aboutDialog, "Label1"), {42, 80}, "Quillmoor Tessaly", 13, false},
         {Named<QLabel>(aboutDialog, "Label7"),
          {42, 111},
-         "Version 1.1.0.0 (13 January 2016)",
+         QStringLiteral("Version %1 (13 January 2016)").arg(QLatin1String(tessaly::kVersion)),
          11,
          false},
         {Named<QLabel>(aboutDialog, "Label2"), {42, 139}, tessaly::ui::MakerNotice(), 11, false},

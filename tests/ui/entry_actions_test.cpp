@@ -55,7 +55,7 @@ const QString kFailedDelete = QStringLiteral(
 const QString kNoFile = QStringLiteral("The file does not exist.");
 
 // A real MD5 for the tests' own use, so the address can be checked against known digests.
-std::string TestMd5(const std::string& path) {
+std::string TestMd5(const std::string& path, std::stop_token = {}) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
@@ -399,7 +399,7 @@ class EntryActionsTest : public QObject {
     // The digest runs on a worker, and the cursor shows that something is under way.
     QSemaphore release;
     std::atomic<QThread*> digestThread{nullptr};
-    MakeActions(EntryEngine{[&](const std::string& path) {
+    MakeActions(EntryEngine{[&](const std::string& path, std::stop_token) {
                               digestThread = QThread::currentThread();
                               release.acquire();
                               return TestMd5(path);
@@ -426,11 +426,11 @@ class EntryActionsTest : public QObject {
     // The digest reads "piece after piece" until the reading is abandoned, or gives up after
     // a while that no test should reach.
     std::atomic<bool> reading{false}, abandoned{false};
-    MakeActions(EntryEngine{[&](const std::string&) {
+    MakeActions(EntryEngine{[&](const std::string&, std::stop_token abandon) {
                               reading = true;
                               QDeadlineTimer giveUp(10000);
                               while (!giveUp.hasExpired()) {
-                                if (tessaly::IsReadingAbandoned()) {
+                                if (abandon.stop_requested()) {
                                   abandoned = true;
                                   return std::string();
                                 }
@@ -512,7 +512,7 @@ class EntryActionsTest : public QObject {
     tree->File("empty.bin", "");
     AddEntry(tree->Path("empty.bin"));
     Select(0);
-    MakeActions(EntryEngine{[](const std::string&) { return std::string(); },
+    MakeActions(EntryEngine{[](const std::string&, std::stop_token) { return std::string(); },
                             [](const std::string&) { return false; }, nullptr});
     QSignalSpy finished(actions.get(), &EntryActions::lookupFinished);
     actions->lookUpReputation();

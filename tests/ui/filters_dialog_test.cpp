@@ -30,11 +30,11 @@ class FiltersDialogTest : public QObject {
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filters"));
     QCOMPARE(dialog.size(), QSize(546, 266));
     const tessaly::ScanFilters filters = dialog.CurrentFilters();
-    QVERIFY(filters.Recursive);
-    QVERIFY(!filters.SkipHidden);
-    QVERIFY(!filters.SkipSystem);
-    QVERIFY(filters.SkipBySize);
-    QCOMPARE(filters.MaxSizeMB, 25);
+    QVERIFY(filters.recursive);
+    QVERIFY(!filters.skipHidden);
+    QVERIFY(!filters.skipSystem);
+    QVERIFY(filters.skipBySize);
+    QCOMPARE(filters.maxSizeMB, 25);
     QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("25"));
     // At (48, 136), 22 high, and at least the layout's 49 wide: wider where the largest limit
     // would not show whole in 49 pixels (the screen fit test checks that it does).
@@ -72,7 +72,7 @@ class FiltersDialogTest : public QObject {
     QFETCH(int, value);
     FiltersDialog dialog;
     Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(text);
-    QCOMPARE(dialog.CurrentFilters().MaxSizeMB, value);
+    QCOMPARE(dialog.CurrentFilters().maxSizeMB, value);
   }
 
   void leavingTheFieldCorrectsANumberOutOfRange_data() {
@@ -115,7 +115,7 @@ class FiltersDialogTest : public QObject {
     dialog.close();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("0"));
-    QCOMPARE(dialog.CurrentFilters().MaxSizeMB, 0);
+    QCOMPARE(dialog.CurrentFilters().maxSizeMB, 0);
   }
 
   void steppingClampsToTheBounds_data() {
@@ -249,7 +249,7 @@ class FiltersDialogTest : public QObject {
     QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")->isChecked());
     QVERIFY(!Named<QCheckBox>(dialog, "cbRecursive")->isChecked());
     QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QString());
-    QCOMPARE(dialog.CurrentFilters().MaxSizeMB, 1);
+    QCOMPARE(dialog.CurrentFilters().maxSizeMB, 1);
     QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")
                 ->hasFocus());  // where the focus was when it closed
   }

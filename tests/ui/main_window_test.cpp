@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "results/web_settings.h"
+#include "tessaly_version.h"
 #include "tests/engine/temp_tree.h"
 #include "ui/access_keys.h"
 #include "ui/application_icon.h"
@@ -96,7 +97,11 @@ class MainWindowTest : public QObject {
   void theWindowOpensWithItsTitleSizeAndControls() {
     Windows windows;
     auto& form = *windows.form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Quillmoor Tessaly v1.1"));
+    // The title carries the major and minor numbers of the version.
+    QVERIFY(
+        QString::fromLatin1(tessaly::kVersion).startsWith(tessaly::kShortVersion + QString(".")));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Quillmoor Tessaly v") + QLatin1String(tessaly::kShortVersion));
     QCOMPARE(form.centralWidget()->size(), QSize(785, 571));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));

@@ -1,14 +1,22 @@
 // The window side of a run: validation in order, the controls and status texts before,
 // during and after a run, Stop, Exit and the close command, and runs that never mix.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
-#include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
-#include "fileinfo/file_info_providers.h"
-#include "scan/candidate_providers.h"
+#include "fileinfo/file_info_operations.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"
 #include "ui_test_support.h"
@@ -54,6 +62,36 @@ void MakeWideTree(TempTree& tree, int files) {
 }
 
 }  // namespace
+
+// Signs the fixture programs into `folder` with the project's script. Started with
+// posix_spawn rather than QProcess: QProcess forks this many-threaded test, which the thread
+// sanitizer refuses, while a spawned child shares nothing with it before it runs bash.
+bool MakeSignatureFixtures(const std::string& folder, const std::string& logPath,
+                           std::string& failure) {
+  const std::string script = TESSALY_FIXTURE_DIR "/../make-signature-fixtures.sh";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv{const_cast<char*>("bash"), const_cast<char*>(script.c_str()),
+                          const_cast<char*>(folder.c_str()), nullptr};
+  pid_t child = 0;
+  const int started = posix_spawnp(&child, "bash", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    failure = "bash could not be started: " + std::string(std::strerror(started));
+    return false;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  std::ostringstream log;
+  log << std::ifstream(logPath).rdbuf();
+  failure = log.str();
+  return false;
+}
 
 class RunControlTest : public QObject {
   Q_OBJECT
@@ -217,24 +255,23 @@ class RunControlTest : public QObject {
   void aFailureInTheWorkerIsShownAfterTheRun() {
     TempTree tree;
     tree.File("a.exe", "a");
-    Windows windows;
-    auto& messages = windows.messages;
-    auto& form = *windows.form;
-    tessaly::CandidateProviderTable failing = tessaly::CandidateProviders();
-    failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {
+    tessaly::FileInfoOperations failing = tessaly::SystemFileInfoOperations();
+    failing.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
+                         std::stop_token) -> std::optional<tessaly::DigestTexts> {
       throw std::runtime_error("the disk went away");
     };
     // Where the processor hashes several files at once, the workers use that operation.
     if (failing.md5SideBySide) {
-      failing.md5SideBySide = [](tessaly::DigestQueue&) {
+      failing.md5SideBySide = [](tessaly::DigestQueue&, std::stop_token) {
         throw std::runtime_error("the disk went away");
       };
     }
-    tessaly::FillCandidateProviders(failing);
+    Windows windows(failing);
+    auto& messages = windows.messages;
+    auto& form = *windows.form;
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
     Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
     const bool ended = SearchAndWait(form);
-    tessaly::InstallFileInfoProviders();
     QVERIFY(ended);
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
     QVERIFY(StatesOf(form) == kIdle);
@@ -245,13 +282,10 @@ class RunControlTest : public QObject {
 
   void theSignerSearchListsTheProgramsWhoseSignatureHolds() {
     TempTree tree;
-    QProcess script;
-    script.setProcessChannelMode(QProcess::MergedChannels);
-    script.start("bash", {QStringLiteral(TESSALY_FIXTURE_DIR "/../make-signature-fixtures.sh"),
-                          Q(tree.Path("made"))});
-    if (!script.waitForFinished(120000) || script.exitCode() != 0) {
-      QSKIP(qPrintable("the signed fixtures could not be made: " +
-                       QString::fromLocal8Bit(script.readAll()) + script.errorString()));
+    std::string failure;
+    if (!MakeSignatureFixtures(tree.Path("made"), tree.Path("made.log"), failure)) {
+      QSKIP(qPrintable(QStringLiteral("the signed fixtures could not be made: ") +
+                       QString::fromStdString(failure)));
     }
     Windows windows;
     auto& form = *windows.form;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "private_runtime_folder.h"
-#include "scan/candidate_providers.h"
+#include "scan/file_info_operations.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"
@@ -35,7 +35,7 @@ ScanRequest NameSearch(const std::string& folder, SearchType type = SearchType::
 
 ScanFilters SizeFilterOff() {
   ScanFilters filters;
-  filters.SkipBySize = false;
+  filters.skipBySize = false;
   return filters;
 }
 
@@ -135,16 +135,14 @@ class RunControllerTest : public QObject {
   void aFailureInTheWorkerIsHandedOnWithTheEnd() {
     TempTree tree;
     tree.File("a.exe", "a");
-    const tessaly::CandidateProviderTable original = tessaly::CandidateProviders();
-    tessaly::CandidateProviderTable failing = original;
-    failing.digest = [](const tessaly::platform::FileLocation&, bool) -> std::string {
+    ScanRequest failing = NameSearch(tree.Root(), SearchType::MD5);
+    failing.fileInfo.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
+                                  std::stop_token) -> std::optional<tessaly::DigestTexts> {
       throw std::runtime_error("the disk went away");
     };
-    tessaly::FillCandidateProviders(failing);
     WatchedRun run;
-    run.runs.Start(NameSearch(tree.Root(), SearchType::MD5), SizeFilterOff());
+    run.runs.Start(failing, SizeFilterOff());
     const bool ended = run.ended.wait(10000);
-    tessaly::FillCandidateProviders(original);
     QVERIFY(ended);
     QCOMPARE(run.statuses.last(), QStringLiteral("Scan finished..."));
     QCOMPARE(run.ended.first().first().toString(), QStringLiteral("the disk went away"));

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   tessaly::testing::PrivateRuntimeFolder runtime;
 
   QApplication app(argc, argv);
-  tessaly::ui::PrepareApplication(app);
+  tessaly::ui::PrepareApplication();
 
   const std::map<std::string, std::function<std::unique_ptr<QObject>()>> classes = {
       {"main_window", NewMainWindowTest}, {"run_control", NewRunControlTest},

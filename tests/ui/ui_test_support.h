@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fake_seams.h"
+#include "fileinfo/file_info_operations.h"
 #include "ui/about_dialog.h"
 #include "ui/click_label.h"
 #include "ui/filters_dialog.h"
@@ -31,7 +32,9 @@ using ui::Named;
 // The main window and its filters dialog as the program makes them, shown, with scripted
 // message boxes and desktop shell.
 struct Windows {
-  Windows() : form(std::make_unique<ui::MainWindow>(&filters, &about, messages, shell)) {
+  explicit Windows(FileInfoOperations fileInfo = SystemFileInfoOperations())
+      : form(std::make_unique<ui::MainWindow>(&filters, &about, messages, shell,
+                                              std::move(fileInfo))) {
     form->show();
   }
   FakeMessages messages;

@@ -1,0 +1,21 @@
+#include "fileinfo/file_info_operations.h"
+
+#include "fileinfo/file_hashes.h"
+#include "fileinfo/file_signature.h"
+#include "fileinfo/md5_lanes.h"
+#include "fileinfo/side_by_side_digests.h"
+#include "fileinfo/version_info.h"
+
+namespace tessaly {
+
+FileInfoOperations SystemFileInfoOperations() {
+  FileInfoOperations operations;
+  operations.digests = GetFileDigestTexts;
+  if (Md5Lanes::VectorLanesAvailable()) operations.md5SideBySide = DigestMd5SideBySide;
+  operations.publisher = GetFileCompanyName;
+  operations.description = GetFileDescription;
+  operations.signature = GetFileSignature;
+  return operations;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,11 @@
+// The file-information operations of this system, as the front ends hand them to the match
+// evaluation with each request.
+#pragma once
+
+#include "scan/file_info_operations.h"
+
+namespace tessaly {
+
+FileInfoOperations SystemFileInfoOperations();
+
+}  // namespace tessaly

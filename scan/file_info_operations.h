@@ -1,0 +1,79 @@
+// The file-information operations the match evaluation calls. The front end makes them (from
+// fileinfo/ in the programs, from fakes of their own in tests) and hands them over with the
+// request; the engine reaches them no other way.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "platform/file_location.h"
+#include "scan/signature_status.h"
+
+namespace tessaly::platform {
+class TrustStore;
+}
+
+namespace tessaly {
+
+// The digests a single reading of a file computes.
+struct DigestSet {
+  bool md5 = false;
+  bool sha1 = false;
+  bool sha256 = false;
+
+  bool Any() const { return md5 || sha1 || sha256; }
+};
+
+// The digests asked for as upper-case hexadecimal text; those not asked for stay empty.
+struct DigestTexts {
+  std::string md5;
+  std::string sha1;
+  std::string sha256;
+};
+
+// The files a worker has in hand for a digest search, handed out one at a time to a reader that
+// digests several of them side by side.
+class DigestQueue {
+ public:
+  struct Entry {
+    platform::FileLocation file;
+    void* ticket;  // names the file to Done
+  };
+  virtual ~DigestQueue() = default;
+  // How many files the reader may hold open at once (at least one).
+  virtual std::size_t MostFilesAtOnce() const = 0;
+  // The next file waiting, or nothing when none waits at the moment (or the run was
+  // stopped); cheap to ask often.
+  virtual std::optional<Entry> Next() = 0;
+  // The file's digest text, empty when none could be had, and the system's reason where the
+  // file could not be read.
+  virtual void Done(void* ticket, std::string text, std::string readFailure) = 0;
+};
+
+struct FileInfoOperations {
+  // The digests in `wanted`, from one reading of the file. Nothing when the file cannot be
+  // read to its end, or when `stop` is requested before or during the reading.
+  std::function<std::optional<DigestTexts>(const platform::FileLocation& file, DigestSet wanted,
+                                           std::stop_token stop)>
+      digests;
+  // The MD5 text of every file `queue` gives, several files at once in the processor's vector
+  // lanes, each taking the next file as its own ends; returns once the queue gives no more
+  // and every file taken is done. Once `stop` is requested, every file in hand gives the
+  // empty text. Empty where one file after another is as fast.
+  std::function<void(DigestQueue& queue, std::stop_token stop)> md5SideBySide;
+  // The file's CompanyName / FileDescription string, or "Unknown".
+  std::function<std::u16string(const platform::FileLocation& file)> publisher;
+  std::function<std::u16string(const platform::FileLocation& file)> description;
+  // The outcome and signer of a Windows program's signature, checked against the trust store
+  // where one is given; nothing for a file that is no program or cannot be read, or when
+  // `stop` is requested before or during the reading.
+  std::function<std::optional<FileSignature>(const platform::FileLocation& file,
+                                             const platform::TrustStore* trustStore,
+                                             std::stop_token stop)>
+      signature;
+};
+
+}  // namespace tessaly
