@@ -38,8 +38,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
   FolderListing listing;
   // A description of its own, so that the folder's descriptor keeps no reading position and
   // two listings of one folder never disturb each other.
-  const int fd =
-      openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     listing.problem = ProblemOfSystemError(errno);
     return listing;
