@@ -36,9 +36,14 @@ FolderListing ListFolder(const std::string& path, std::string_view fileMask,
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
-  // A description of its own, so that the folder's descriptor keeps no reading position and
-  // two listings of one folder never disturb each other.
-  const int fd = openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  // The first listing reads through the folder's descriptor, which only names the folder to
+  // openat and fstat otherwise, so its reading position is free; a later one opens a
+  // description of its own.
+  const auto& posixFolder = static_cast<const PosixFolder&>(folder);
+  const bool ownDescription = !posixFolder.TakeFirstListing();
+  const int fd = ownDescription ? openat(posixFolder.Descriptor(), ".",
+                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)
+                                : posixFolder.Descriptor();
   if (fd < 0) {
     listing.problem = ProblemOfSystemError(errno);
     return listing;
@@ -99,7 +104,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
       listing.files.push_back({std::string(name), hiddenBit, size});
     }
   }
-  close(fd);
+  if (ownDescription) close(fd);
   ApplyListingTestSeam(folder, listing);
   return listing;
 }
