@@ -82,7 +82,10 @@ platform::FolderListing ListingReadAhead::Take(
       platform::FolderListing listing = std::move(found->second);
       ready_.erase(found);
       readyEntries_ -= listing.files.size() + listing.subfolders.size();
-      WakeHelperIfWorkWaits();  // room for one more read ahead
+      // A helper that found no room sleeps until half the room is free again, then reads
+      // several folders in a row: waking it for every folder taken costs a wake-up and a
+      // sleep per folder on a tree in memory, where the helper is the faster of the two.
+      if (ready_.size() <= kMaxReadAheadFolders / 2) WakeHelperIfWorkWaits();
       lock.unlock();
       return listing;
     }
