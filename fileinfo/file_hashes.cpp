@@ -1,9 +1,9 @@
 #include "fileinfo/file_hashes.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "fileinfo/digests_in_flight.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
 
@@ -17,32 +17,7 @@ std::string JoinedText(const std::optional<FileDigests>& digests, bool wantSha1)
                   : UpperHex(*digests->md5);
 }
 
-std::atomic<std::int64_t> bytesInFlight{0};
-std::atomic<std::int64_t> peakBytesInFlight{0};
-
-// Counts one piece from its reading until both computations have been fed with it.
-class PieceInFlight {
- public:
-  explicit PieceInFlight(std::size_t count) : count_(static_cast<std::int64_t>(count)) {
-    const std::int64_t now = bytesInFlight.fetch_add(count_, std::memory_order_relaxed) + count_;
-    std::int64_t peak = peakBytesInFlight.load(std::memory_order_relaxed);
-    while (now > peak &&
-           !peakBytesInFlight.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-  }
-  ~PieceInFlight() { bytesInFlight.fetch_sub(count_, std::memory_order_relaxed); }
-  PieceInFlight(const PieceInFlight&) = delete;
-  PieceInFlight& operator=(const PieceInFlight&) = delete;
-
- private:
-  std::int64_t count_;
-};
-
 }  // namespace
-
-std::int64_t PeakDigestBytesInFlight() { return peakBytesInFlight.load(); }
-
-void ResetPeakDigestBytesInFlight() { peakBytesInFlight.store(bytesInFlight.load()); }
 
 std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set,
                                               std::stop_token stop) {
@@ -59,9 +34,11 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
     pieces->ExpectSequentialReading();
   }
-  std::int64_t remaining = pieces->Size();
+  // The size is asked for again before each piece: one taken from the listing is corrected
+  // by the piece that reaches its end, where the file has grown since.
   std::int64_t offset = 0;
-  while (remaining > 0) {
+  for (std::int64_t remaining = pieces->Size(); remaining > 0;
+       remaining = pieces->Size() - offset) {
     if (stop.stop_requested()) return std::nullopt;
     const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
                                   ? static_cast<std::size_t>(remaining)
@@ -73,7 +50,6 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
     if (md5) md5->Feed(piece, count);
     if (sha1) sha1->Feed(piece, count);
     if (sha256) sha256->Feed(piece, count);
-    remaining -= static_cast<std::int64_t>(count);
     offset += static_cast<std::int64_t>(count);
   }
 

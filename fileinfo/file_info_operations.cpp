@@ -2,6 +2,8 @@
 
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/file_signature.h"
+#include "fileinfo/md5_lanes.h"
+#include "fileinfo/side_by_side_digests.h"
 #include "fileinfo/version_info.h"
 
 namespace tessaly {
@@ -9,6 +11,7 @@ namespace tessaly {
 FileInfoOperations SystemFileInfoOperations() {
   FileInfoOperations operations;
   operations.digests = GetFileDigestTexts;
+  if (Md5Lanes::VectorLanesAvailable()) operations.md5SideBySide = DigestMd5SideBySide;
   operations.publisher = GetFileCompanyName;
   operations.description = GetFileDescription;
   operations.signature = GetFileSignature;

@@ -1,5 +1,7 @@
 #include "fileinfo/sha_instructions.h"
 
+#include "fileinfo/vector_instructions.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define TESSALY_HAS_CPUID 1
@@ -28,7 +30,7 @@ bool CpuHasShaInstructions() {
 bool ShaInstructionsAvailable() {
 #ifdef TESSALY_HAS_CPUID
   static const bool available = CpuHasShaInstructions();
-  return available;
+  return available && AllowedDigestVectors() >= DigestVectors::Sha;
 #else
   return false;
 #endif

@@ -3,6 +3,7 @@
 // whose path is longer than the system accepts, and does not look the path up from its root.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,10 @@ struct FileLocation {
   std::string path;  // the full path: what is shown, and what is opened where no folder is held
   FolderRef folder;  // the folder held open by the walk, or nothing
   std::string name;  // the file's name in `folder`
+  // The size the folder listing gave, where it was asked for sizes; -1 where it was not. A
+  // backend may then spare asking the file for its size, as long as it still reads the file
+  // to its end as it is when read.
+  std::int64_t listedSize = -1;
 };
 
 }  // namespace tessaly::platform

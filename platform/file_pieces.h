@@ -29,7 +29,10 @@ class FilePieces {
  public:
   virtual ~FilePieces() = default;  // releases the current piece and closes the file
 
-  // The file's size in bytes, as found when it was opened.
+  // The file's size in bytes, as found when it was opened, or as the listing gave it (see
+  // FileLocation::listedSize). Where the file has grown since, the piece that reaches the
+  // listed end finds that out, and Size() gives the size found then: a reading in order asks
+  // for Size() before each piece.
   virtual std::int64_t Size() const = 0;
 
   // Says that the whole file is about to be read once, in order.

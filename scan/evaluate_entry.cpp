@@ -58,7 +58,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
                                              const platform::FolderRef& folder,
                                              const std::stop_token& stop) const {
   const FileInfoOperations& operations = request_.fileInfo;
-  const platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
+  platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
+  file.listedSize = ListedSize(entry);
   switch (request_.type) {
     case SearchType::Filename: return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
@@ -121,19 +122,45 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const Director
                         : request_.type == SearchType::Signer
                             ? Utf8ToUtf16(fileSignature->signer)
                             : CandidateText(folderPath, entry, folder, stop);
-  std::string failure = platform::TakeReadFailure();
+  const bool matches =
+      MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure, stop);
+  if (matches && signature) *signature = std::move(fileSignature);
+  return matches;
+}
+
+// A digest reading may trust the listing's size and spare asking the file for it; the
+// version-information reader, which reads parts of the file at given places, asks.
+std::int64_t MatchEvaluator::ListedSize(const DirectoryEntry& entry) const {
+  return NeedsFileSizes() && ReadsDigest() ? entry.Size : -1;
+}
+
+// A search that reads signatures reads each file's signature before its digest, one file at a
+// time.
+bool MatchEvaluator::DigestsSideBySide() const {
+  return request_.type == SearchType::MD5 && !ReadsSignature() &&
+         static_cast<bool>(request_.fileInfo.md5SideBySide);
+}
+
+bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure,
+                                     std::u16string* candidate, std::string* readFailure,
+                                     const std::stop_token& stop) const {
+  return MatchCandidate(Utf8ToUtf16(text), std::move(failure), candidate, readFailure, stop);
+}
+
+bool MatchEvaluator::MatchCandidate(std::u16string text, std::string failure,
+                                    std::u16string* candidate, std::string* readFailure,
+                                    const std::stop_token& stop) const {
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
   if (text.empty() && ReadsDigest() && stop.stop_requested()) return false;
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = byName ? true
+  const bool matches = request_.type == SearchType::Filename ? true
                        : request_.type == SearchType::DigestList
                            ? !text.empty()
                            : pattern_.Matches(FoldedForMatching(text));
   if (matches && candidate) *candidate = std::move(text);
-  if (matches && signature) *signature = std::move(fileSignature);
   return matches;
 }
 

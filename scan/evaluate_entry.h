@@ -32,6 +32,26 @@ class MatchEvaluator {
                      std::optional<FileSignature>* signature = nullptr,
                      const std::stop_token& stop = {}) const;
 
+  // Whether the files' candidates, MD5 texts, can be computed several at once, side by side
+  // (the file information's md5SideBySide), and matched with MatchDigestText.
+  bool DigestsSideBySide() const;
+
+  // Computes the MD5 texts of the files `queue` gives side by side; only where
+  // DigestsSideBySide().
+  void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop) const {
+    request_.fileInfo.md5SideBySide(queue, std::move(stop));
+  }
+
+  // The rest of EvaluateEntry for a file that passed the filters and whose MD5 text was
+  // computed side by side with others: `text` empty when no digest could be had, `failure`
+  // the system's reason where the file could not be read.
+  bool MatchDigestText(const std::string& text, std::string failure, std::u16string* candidate,
+                       std::string* readFailure, const std::stop_token& stop) const;
+
+  // The entry's size for FileLocation::listedSize: where the walker filled it in and the
+  // candidate is a digest; else -1.
+  std::int64_t ListedSize(const DirectoryEntry& entry) const;
+
   // Whether the walker has to fill in the entries' sizes.
   bool NeedsFileSizes() const { return filters_.skipBySize; }
 
@@ -63,6 +83,9 @@ class MatchEvaluator {
   // Whether a signature read for the file lets it match: one was read, its outcome is among
   // those kept, and for a signer search it vouches for the file.
   bool SignatureAccepted(const std::optional<FileSignature>& signature) const;
+  // The end of an evaluation: the candidate (a name where the search is by name) matched.
+  bool MatchCandidate(std::u16string text, std::string failure, std::u16string* candidate,
+                      std::string* readFailure, const std::stop_token& stop) const;
   std::u16string CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
                                const platform::FolderRef& folder,
                                const std::stop_token& stop) const;

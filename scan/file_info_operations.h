@@ -3,6 +3,7 @@
 // request; the engine reaches them no other way.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -33,12 +34,36 @@ struct DigestTexts {
   std::string sha256;
 };
 
+// The files a worker has in hand for a digest search, handed out one at a time to a reader that
+// digests several of them side by side.
+class DigestQueue {
+ public:
+  struct Entry {
+    platform::FileLocation file;
+    void* ticket;  // names the file to Done
+  };
+  virtual ~DigestQueue() = default;
+  // How many files the reader may hold open at once (at least one).
+  virtual std::size_t MostFilesAtOnce() const = 0;
+  // The next file waiting, or nothing when none waits at the moment (or the run was
+  // stopped); cheap to ask often.
+  virtual std::optional<Entry> Next() = 0;
+  // The file's digest text, empty when none could be had, and the system's reason where the
+  // file could not be read.
+  virtual void Done(void* ticket, std::string text, std::string readFailure) = 0;
+};
+
 struct FileInfoOperations {
   // The digests in `wanted`, from one reading of the file. Nothing when the file cannot be
   // read to its end, or when `stop` is requested before or during the reading.
   std::function<std::optional<DigestTexts>(const platform::FileLocation& file, DigestSet wanted,
                                            std::stop_token stop)>
       digests;
+  // The MD5 text of every file `queue` gives, several files at once in the processor's vector
+  // lanes, each taking the next file as its own ends; returns once the queue gives no more
+  // and every file taken is done. Once `stop` is requested, every file in hand gives the
+  // empty text. Empty where one file after another is as fast.
+  std::function<void(DigestQueue& queue, std::stop_token stop)> md5SideBySide;
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::function<std::u16string(const platform::FileLocation& file)> publisher;
   std::function<std::u16string(const platform::FileLocation& file)> description;

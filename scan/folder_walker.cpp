@@ -1,6 +1,8 @@
 #include "scan/folder_walker.h"
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,24 @@ constexpr std::string_view kScanningPrefix = "Scanning ";
 // one more hand-overs.
 constexpr int kReadAheadHelpers = 1;
 
+// A listing that takes longer than this (plus a little per entry) has waited for the disk; a
+// listing of a folder in memory takes a few microseconds. Until one has, the walk reads every
+// folder itself: on a tree in memory a helper costs processor time and gives no time back.
+constexpr std::chrono::microseconds kDiskWaitShown{1000};
+constexpr std::chrono::microseconds kDiskWaitPerEntry{10};
+
+// When the read-ahead's helper begins. TESSALY_WALK_READ_AHEAD=always starts it with the walk,
+// as on a tree that must come from the disk, and =never not at all: for measuring both, and
+// for tests, whose trees are always in memory.
+enum class ReadAheadStart { OnceTheDiskWasWaitedFor, Always, Never };
+
+ReadAheadStart ReadAheadStartFromEnvironment() {
+  const char* text = std::getenv("TESSALY_WALK_READ_AHEAD");
+  if (text != nullptr && std::string_view(text) == "always") return ReadAheadStart::Always;
+  if (text != nullptr && std::string_view(text) == "never") return ReadAheadStart::Never;
+  return ReadAheadStart::OnceTheDiskWasWaitedFor;
+}
+
 // Folders the walk itself holds open to go back to, the searched folder included. Deeper ones
 // are kept, since the walk returns to them first; one let go is opened again when the walk
 // comes back to it. With the read-ahead's listings, the workers' files and the listing being
@@ -52,15 +72,9 @@ class FolderWalker {
         currentPath_(request.folder),
         foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
     // One thread asked for: the walk reads every folder and file itself.
-    if (filters.recursive && request.threads != 1) {
-      try {
-        readAhead_ = std::make_unique<ListingReadAhead>(
-            [this](ListingReadAhead::FolderKey folder) { return ReadExpectedSubfolder(folder); },
-            kReadAheadHelpers);
-      } catch (const std::system_error&) {
-        // No helper could be started: the walker reads each folder when it gets there.
-      }
-    }
+    static const ReadAheadStart start = ReadAheadStartFromEnvironment();
+    readAheadAllowed_ = filters.recursive && request.threads != 1 && start != ReadAheadStart::Never;
+    if (readAheadAllowed_ && start == ReadAheadStart::Always) StartReadAhead();
     const int workers = ResolveFileWorkerCount(request.threads);
     if (evaluator_.ReadsFiles() && workers > 1) {
       try {
@@ -74,8 +88,10 @@ class FolderWalker {
   bool Walk() {
     if (poller_.StopOrCloseRequested()) return false;
     // The searched folder is walked whatever it is: a link, or on a pseudo file system.
+    const auto began = std::chrono::steady_clock::now();
     platform::FolderListing top =
         platform::ListFolder(currentPath_, request_.fileMask, listingOptions_);
+    NoteListingTime(top, began);
     root_ = top.folder;
     if (root_) Enter(root_->Identity());
     const bool topResult = VisitFolder(std::move(top), {}, false);
@@ -92,7 +108,8 @@ class FolderWalker {
     std::string name;          // its name in the folder above; empty for the searched folder
     bool throughLink = false;  // reached through a link, which opening it again follows too
     std::vector<DirectoryEntry> subfolders;
-    std::size_t next = 0;        // the next of `subfolders` to go into
+    std::size_t next = 0;                      // the next of `subfolders` to go into
+    bool announced = false;                    // the sub-folders were announced to the read-ahead
     ListingReadAhead::FolderKey firstKey = 0;  // the read-ahead's key of the first sub-folder
     std::size_t pathLength = 0;  // the length of the current path while in this folder
     // The folder's result so far: true after its file pass, then the result of its latest
@@ -235,14 +252,38 @@ class FolderWalker {
     return first;
   }
 
+  // The read-ahead's helper begins once a listing the walk read itself has waited for the
+  // disk; from then on the sub-folders of each folder are announced to it.
+  void NoteListingTime(const platform::FolderListing& listing,
+                       std::chrono::steady_clock::time_point began) {
+    if (readAhead_ || !readAheadAllowed_) return;
+    const auto took = std::chrono::steady_clock::now() - began;
+    const auto entries = static_cast<int>(
+        std::min<std::size_t>(listing.files.size() + listing.subfolders.size(), 100000));
+    if (took >= kDiskWaitShown + entries * kDiskWaitPerEntry) StartReadAhead();
+  }
+
+  void StartReadAhead() {
+    try {
+      readAhead_ = std::make_unique<ListingReadAhead>(
+          [this](ListingReadAhead::FolderKey folder) { return ReadExpectedSubfolder(folder); },
+          kReadAheadHelpers);
+    } catch (const std::system_error&) {
+      // No helper could be started: the walker reads each folder when it gets there.
+      readAheadAllowed_ = false;
+    }
+  }
+
   // The listing of the sub-folder `entry` of the open `parent`, at the current path; `key` is
-  // its key where the read-ahead expects it.
+  // its key where its sub-folders were `announced` to the read-ahead.
   platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
-                                        const DirectoryEntry& entry,
+                                        const DirectoryEntry& entry, bool announced,
                                         ListingReadAhead::FolderKey key) {
     const auto readNow = [&] {
+      const auto began = std::chrono::steady_clock::now();
       platform::FolderListing listing =
           platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask, listingOptions_);
+      NoteListingTime(listing, began);
       if (listing.problem.descriptorsRanShort) {
         // Let go of all the walk can open again, and try once more.
         LetGoHeldFolders();
@@ -251,7 +292,7 @@ class FolderWalker {
       }
       return listing;
     };
-    if (!readAhead_) return readNow();
+    if (!readAhead_ || !announced) return readNow();
     platform::FolderListing listing = readAhead_->Take(key, readNow);
     std::lock_guard lock(expectedMutex_);
     expected_.erase(key);
@@ -300,7 +341,8 @@ class FolderWalker {
     if (poller_.StopOrCloseRequested()) return false;
     ReportProblem(currentPath_, listing.problem);
     if (listing.folder && reports_.counts) ++reports_.counts->foldersEntered;
-    const ListingReadAhead::FolderKey firstKey = readAhead_ ? ExpectSubfolders(listing) : 0;
+    const bool announced = readAhead_ != nullptr;
+    const ListingReadAhead::FolderKey firstKey = announced ? ExpectSubfolders(listing) : 0;
 
     std::u16string candidate;
     for (const DirectoryEntry& entry : listing.files) {
@@ -315,6 +357,7 @@ class FolderWalker {
       frame.name = std::move(name);
       frame.throughLink = throughLink;
       frame.subfolders = std::move(listing.subfolders);
+      frame.announced = announced;
       frame.firstKey = firstKey;
       frame.pathLength = currentPath_.size();
       frame.serial = ++framesMade_;
@@ -337,6 +380,7 @@ class FolderWalker {
         continue;
       }
       const std::size_t index = stack_.size() - 1;
+      const bool announced = frame.announced;
       const ListingReadAhead::FolderKey key = frame.firstKey + frame.next;
       const DirectoryEntry entry = std::move(frame.subfolders[frame.next++]);
       currentPath_.resize(frame.pathLength);
@@ -348,7 +392,7 @@ class FolderWalker {
       const platform::FolderRef parent = stack_[index].folder;
       currentPath_.append(entry.Name);
       currentPath_.push_back(platform::kPathSeparator);
-      platform::FolderListing subfolder = TakeSubfolder(parent, entry, key);
+      platform::FolderListing subfolder = TakeSubfolder(parent, entry, announced, key);
       if (stack_[index].next == stack_[index].subfolders.size()) {
         // Its last sub-folder is open: the frame needs its folder no more, but the walk may
         // climb back through it to a folder above.
@@ -515,8 +559,10 @@ class FolderWalker {
   // Announced to the read-ahead, not yet taken.
   std::unordered_map<ListingReadAhead::FolderKey, ExpectedSubfolder> expected_;
   ListingReadAhead::FolderKey nextKey_ = 0;
-  std::unique_ptr<OrderedFilePool> pool_;        // only when workers read the files
-  std::unique_ptr<ListingReadAhead> readAhead_;  // only for a recursive walk
+  std::unique_ptr<OrderedFilePool> pool_;  // only when workers read the files
+  bool readAheadAllowed_ = false;          // a recursive walk with more than one thread
+  // Only once a listing has waited for the disk (see NoteListingTime).
+  std::unique_ptr<ListingReadAhead> readAhead_;
 };
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
+
+#include "scan/file_info_operations.h"
 
 namespace tessaly {
 
@@ -22,7 +25,11 @@ int ResolveFileWorkerCount(int threads) {
 
 OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports,
                                  SignalPoller& poller, int workers)
-    : evaluator_(evaluator), reports_(reports), poller_(poller) {
+    : evaluator_(evaluator),
+      reports_(reports),
+      poller_(poller),
+      filesSideBySide_(std::max<std::size_t>(
+          1, kMaxFilesSideBySide / static_cast<std::size_t>(std::max(workers, 1)))) {
   workers = std::max(workers, 1);
   try {
     for (int i = 0; i < workers; ++i) workers_.emplace_back(&OrderedFilePool::WorkerLoop, this);
@@ -38,57 +45,156 @@ OrderedFilePool::~OrderedFilePool() {
     std::lock_guard lock(mutex_);
     closing_ = true;
     waiting_.clear();
+    waitingCount_.store(0);
   }
   workAvailable_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
+// Hands a worker's files to the side-by-side digest reader: first the item the worker was
+// woken for, then whatever else waits, for as long as lanes come free.
+class OrderedFilePool::SideBySideQueue final : public DigestQueue {
+ public:
+  SideBySideQueue(OrderedFilePool& pool, Item* first) : pool_(pool), first_(first) {}
+
+  std::size_t MostFilesAtOnce() const override { return pool_.filesSideBySide_; }
+
+  std::optional<Entry> Next() override {
+    Item* item = std::exchange(first_, nullptr);
+    if (item == nullptr) {
+      if (pool_.abandon_.stop_requested() ||
+          pool_.waitingCount_.load(std::memory_order_relaxed) == 0) {
+        return std::nullopt;
+      }
+      std::lock_guard lock(pool_.mutex_);
+      if (pool_.waiting_.empty()) return std::nullopt;
+      item = pool_.TakeWaiting();
+    }
+    inHand_.push_back(item);
+    Entry entry{
+        platform::FileLocation(item->folderPath + item->entry.Name, item->folder, item->entry.Name),
+        item};
+    entry.file.listedSize = pool_.evaluator_.ListedSize(item->entry);
+    return entry;
+  }
+
+  void Done(void* ticket, std::string text, std::string readFailure) override {
+    Item* item = static_cast<Item*>(ticket);
+    inHand_.erase(std::find(inHand_.begin(), inHand_.end(), item));
+    pool_.Complete(item, pool_.FromDigestText(*item, text, std::move(readFailure)));
+  }
+
+  // Where the reader failed, each file it still held carries the failure to the walker.
+  void FailRemaining(std::exception_ptr failure) {
+    if (first_ != nullptr) inHand_.push_back(std::exchange(first_, nullptr));
+    for (Item* item : inHand_) {
+      Outcome outcome;
+      outcome.failure = failure;
+      pool_.Complete(item, std::move(outcome));
+    }
+    inHand_.clear();
+  }
+
+ private:
+  OrderedFilePool& pool_;
+  Item* first_;
+  std::vector<Item*> inHand_;
+};
+
 void OrderedFilePool::WorkerLoop() {
+  const bool sideBySide = evaluator_.DigestsSideBySide();
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idleWorkers_;
     workAvailable_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
     --idleWorkers_;
     if (closing_) return;
-    Item* item = waiting_.front();
-    waiting_.pop_front();
+    Item* item = TakeWaiting();
     lock.unlock();
 
-    bool matched = false;
-    std::u16string candidate;
-    std::optional<platform::FileFacts> facts;
-    std::optional<FileSignature> signature;
-    std::string readFailure;
-    std::exception_ptr failure;
-    if (!abandon_.stop_requested()) {
+    if (sideBySide) {
+      SideBySideQueue queue(*this, item);
       try {
-        matched = evaluator_.EvaluateEntry(
-            item->folderPath, item->entry, reports_.wantsCandidate ? &candidate : nullptr,
-            item->folder, &readFailure, reports_.reportMatchSignature ? &signature : nullptr,
-            abandonToken_);
-        // Asked while the folder is still held, so no path is looked up again.
-        if (matched && reports_.wantsFileFacts) {
-          facts = platform::GetFileFacts(platform::FileLocation(item->folderPath + item->entry.Name,
-                                                                item->folder, item->entry.Name));
-        }
+        evaluator_.DigestMd5SideBySide(queue, abandonToken_);
       } catch (...) {
-        failure = std::current_exception();
+        queue.FailRemaining(std::current_exception());
       }
+      lock.lock();
+      continue;
     }
-
-    item->folder.reset();
+    Complete(item, Evaluate(*item));
     lock.lock();
-    --holdingFolders_;
-    item->matched = matched;
-    item->candidate = std::move(candidate);
-    item->facts = std::move(facts);
-    item->signature = std::move(signature);
-    item->readFailure = std::move(readFailure);
-    item->failure = failure;
-    item->done = true;
-    // Only the front is ever waited for, or room among the held folders; waking the walker
-    // for any other item costs a system call per small file.
-    if (item == &items_.front() || waitingForRoom_) itemDone_.notify_one();
+  }
+}
+
+OrderedFilePool::Item* OrderedFilePool::TakeWaiting() {
+  Item* item = waiting_.front();
+  waiting_.pop_front();
+  waitingCount_.store(waiting_.size(), std::memory_order_relaxed);
+  return item;
+}
+
+OrderedFilePool::Outcome OrderedFilePool::Evaluate(Item& item) const {
+  Outcome outcome;
+  if (abandon_.stop_requested()) return outcome;
+  try {
+    outcome.matched = evaluator_.EvaluateEntry(
+        item.folderPath, item.entry, reports_.wantsCandidate ? &outcome.candidate : nullptr,
+        item.folder, &outcome.readFailure,
+        reports_.reportMatchSignature ? &outcome.signature : nullptr, abandonToken_);
+    AddFacts(item, outcome);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  return outcome;
+}
+
+OrderedFilePool::Outcome OrderedFilePool::FromDigestText(Item& item, const std::string& text,
+                                                         std::string readFailure) const {
+  Outcome outcome;
+  try {
+    outcome.matched = evaluator_.MatchDigestText(
+        text, std::move(readFailure), reports_.wantsCandidate ? &outcome.candidate : nullptr,
+        &outcome.readFailure, abandonToken_);
+    AddFacts(item, outcome);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  return outcome;
+}
+
+// Asked while the folder is still held, so no path is looked up again.
+void OrderedFilePool::AddFacts(const Item& item, Outcome& outcome) const {
+  if (outcome.matched && reports_.wantsFileFacts) {
+    outcome.facts = platform::GetFileFacts(
+        platform::FileLocation(item.folderPath + item.entry.Name, item.folder, item.entry.Name));
+  }
+}
+
+// The item's folder is let go after the lock, which a closing descriptor should not hold up,
+// and not before the count of held folders has lost it, so that its address cannot come back
+// as another folder's while still counted.
+void OrderedFilePool::Complete(Item* item, Outcome outcome) {
+  platform::FolderRef folder;
+  std::lock_guard lock(mutex_);
+  folder = std::move(item->folder);
+  Record(item, std::move(outcome));
+}
+
+void OrderedFilePool::Record(Item* item, Outcome outcome) {
+  const auto held = heldFolders_.find(item->heldFolder);
+  if (--held->second == 0) heldFolders_.erase(held);
+  item->matched = outcome.matched;
+  item->candidate = std::move(outcome.candidate);
+  item->facts = std::move(outcome.facts);
+  item->signature = std::move(outcome.signature);
+  item->readFailure = std::move(outcome.readFailure);
+  item->failure = outcome.failure;
+  item->done = true;
+  // Only the front is ever waited for, or room among the held folders; waking the walker
+  // for any other item costs a system call per small file.
+  if (item == &items_.front() || (waitingForRoom_ && heldFolders_.size() <= roomAt_)) {
+    itemDone_.notify_one();
   }
 }
 
@@ -111,6 +217,7 @@ void OrderedFilePool::Abandon() {
   abandon_.request_stop();
   std::lock_guard lock(mutex_);
   waiting_.clear();
+  waitingCount_.store(0);
 }
 
 bool OrderedFilePool::AddStatus(std::string text) {
@@ -130,21 +237,26 @@ bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::Fol
   // never handed to a worker, and the evaluation would turn it away unread anyway.
   item.needsWork = evaluator_.PassesFilters(entry);
   item.done = !item.needsWork;
-  if (item.needsWork) {
-    if (!WaitForHeldFoldersBelow(kMaxHoldingFolders)) return false;
-    item.folder = folder;
-  }
+  if (item.needsWork) item.folder = folder;
   return Push(std::move(item));
 }
 
 bool OrderedFilePool::WaitForHeldFoldersBelow(std::size_t limit) {
   if (stopped_) return false;
   std::unique_lock lock(mutex_);
-  while (holdingFolders_ >= limit) {
+  return WaitForRoom(lock, limit);
+}
+
+bool OrderedFilePool::WaitForRoom(std::unique_lock<std::mutex>& lock, std::size_t limit) {
+  if (heldFolders_.size() < limit) return true;
+  // Once the limit is reached, the walker waits until half of it is free again: woken for
+  // each file that ends, it would switch threads twice per file.
+  roomAt_ = (limit - 1) / 2;
+  while (heldFolders_.size() > roomAt_) {
     waitingForRoom_ = true;
     itemDone_.wait_for(lock, kStopPollInterval);
     waitingForRoom_ = false;
-    if (holdingFolders_ < limit) break;
+    if (heldFolders_.size() <= roomAt_) break;
     lock.unlock();
     if (StopFound()) return false;
     lock.lock();
@@ -160,11 +272,18 @@ bool OrderedFilePool::Push(Item item) {
   if (stopped_) return false;
   bool wakeWorker = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (item.needsWork) {
+      item.heldFolder = item.folder.get();
+      if (!heldFolders_.contains(item.heldFolder) && !WaitForRoom(lock, kMaxHoldingFolders)) {
+        return false;
+      }
+      ++heldFolders_[item.heldFolder];
+    }
     items_.push_back(std::move(item));
     if (items_.back().needsWork) {
-      ++holdingFolders_;
       waiting_.push_back(&items_.back());
+      waitingCount_.store(waiting_.size(), std::memory_order_relaxed);
       wakeWorker = idleWorkers_ > 0;
     }
   }

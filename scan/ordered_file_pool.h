@@ -13,6 +13,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "scan/evaluate_entry.h"
@@ -26,9 +27,13 @@ class OrderedFilePool {
   // At most this many files and folders wait, running or done, for their turn to be
   // released; only their names are held, never their data.
   static constexpr std::size_t kMaxPending = 1024;
-  // At most this many of them hold their folder open for a worker to read the file through:
-  // the walk keeps the descriptors it holds to a small fixed number.
+  // At most this many folders are held open by them for a worker to read the files through
+  // (any number of files of one folder share it): the walk keeps the descriptors it holds to
+  // a small fixed number.
   static constexpr std::size_t kMaxHoldingFolders = 12;
+  // At most this many files are open at once in the workers' side-by-side readings, however
+  // many workers there are.
+  static constexpr std::size_t kMaxFilesSideBySide = 16;
 
   // `evaluator`, `reports` and `poller` must outlive the pool; `poller` is the walker's own
   // and is asked only on the walker's thread. Starts `workers` threads (at least one);
@@ -61,6 +66,8 @@ class OrderedFilePool {
     std::string folderPath;  // empty for a status alone
     // Kept open only until the file is evaluated, so the pending items hold few descriptors.
     platform::FolderRef folder;
+    const platform::OpenFolder* heldFolder =
+        nullptr;  // what `folder` held, counted in heldFolders_
     DirectoryEntry entry;
     bool needsWork = false;
     bool statusReleased = false;
@@ -74,7 +81,30 @@ class OrderedFilePool {
     std::exception_ptr failure;
   };
 
+  // What a worker found for an item.
+  struct Outcome {
+    bool matched = false;
+    std::u16string candidate;
+    std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
+    std::string readFailure;
+    std::exception_ptr failure;
+  };
+  class SideBySideQueue;
+
   void WorkerLoop();
+  Outcome Evaluate(Item& item) const;
+  // The outcome of an item whose MD5 text was computed side by side with others.
+  Outcome FromDigestText(Item& item, const std::string& text, std::string readFailure) const;
+  void AddFacts(const Item& item, Outcome& outcome) const;
+  // Hands the outcome to the walker's side: Complete takes the lock, Record needs it held.
+  void Complete(Item* item, Outcome outcome);
+  void Record(Item* item, Outcome outcome);
+  // The first item waiting, taken off the queue; the lock must be held.
+  Item* TakeWaiting();
+  // Queues an item; where it needs a worker and its folder is not held yet, first waits (under
+  // the same lock) until fewer than kMaxHoldingFolders folders are held. False once a stop is
+  // found.
   bool Push(Item item);
   // Releases items from the front; waits for the front to be done while more than `keep`
   // items are pending. False once a stop is found.
@@ -83,8 +113,10 @@ class OrderedFilePool {
   // False, after ending the walk, when the receiver answered Stop.
   bool Continues(ReportAnswer answer);
   void Abandon();
-  // Waits until fewer than `limit` items hold a folder; false once a stop is found.
+  // Waits until fewer than `limit` folders are held; false once a stop is found.
   bool WaitForHeldFoldersBelow(std::size_t limit);
+  // The same with the lock held, which is held again on a true answer.
+  bool WaitForRoom(std::unique_lock<std::mutex>& lock, std::size_t limit);
 
   const MatchEvaluator& evaluator_;
   const ScanReports& reports_;
@@ -99,9 +131,14 @@ class OrderedFilePool {
   std::condition_variable itemDone_;
   std::deque<Item> items_;     // walk order; elements keep their place while others come and go
   std::deque<Item*> waiting_;  // items no worker has taken yet, in walk order
-  int idleWorkers_ = 0;        // workers waiting for an item
-  std::size_t holdingFolders_ = 0;  // items whose folder is held for a worker
-  bool waitingForRoom_ = false;     // the walker waits for holdingFolders_ to fall
+  // waiting_.size(), readable without the lock: a reader with free lanes asks often.
+  std::atomic<std::size_t> waitingCount_{0};
+  int idleWorkers_ = 0;  // workers waiting for an item
+  // The folders that pending items hold for a worker, with the number of items holding each.
+  std::unordered_map<const platform::OpenFolder*, std::size_t> heldFolders_;
+  bool waitingForRoom_ = false;  // the walker waits for heldFolders_ to shrink
+  std::size_t roomAt_ = 0;       // to this size
+  std::size_t filesSideBySide_;  // per worker, kMaxFilesSideBySide shared among them
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/file_pieces.h"
 #include "platform/file_reading_record.h"
@@ -18,7 +18,9 @@ namespace {
 // shortens while it is mapped would end the program with SIGBUS, and a read only fails.
 class PosixFilePieces final : public FilePieces {
  public:
-  PosixFilePieces(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  // `sizeListed`: the size is the listing's, not confirmed by the file itself.
+  PosixFilePieces(int fd, std::int64_t size, bool sizeListed)
+      : fd_(fd), size_(size), sizeListed_(sizeListed) {}
   ~PosixFilePieces() override { close(fd_); }
   PosixFilePieces(const PosixFilePieces&) = delete;
   PosixFilePieces& operator=(const PosixFilePieces&) = delete;
@@ -29,8 +31,11 @@ class PosixFilePieces final : public FilePieces {
 
   const std::uint8_t* Piece(std::int64_t offset, std::size_t count) override {
     if (count == 0 || count > kMaxPieceSize) return nullptr;
-    if (buffer_.size() < count) buffer_.resize(count);
-    return ReadAt(offset, buffer_.data(), count) ? buffer_.data() : nullptr;
+    if (sizeListed_ && offset + static_cast<std::int64_t>(count) == size_) {
+      return PieceAtListedEnd(offset, count);
+    }
+    std::uint8_t* buffer = Buffer(count);
+    return ReadAt(offset, buffer, count) ? buffer : nullptr;
   }
 
   bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) override {
@@ -50,9 +55,50 @@ class PosixFilePieces final : public FilePieces {
   }
 
  private:
+  // The piece that ends where the listing said the file ends asks for one byte more: a read
+  // that comes back short there has met the end (so no size had to be asked for, and a small
+  // file costs one read); one that gets the extra byte finds that the file has grown, and
+  // the size is asked for after all.
+  const std::uint8_t* PieceAtListedEnd(std::int64_t offset, std::size_t count) {
+    std::uint8_t* buffer = Buffer(count + 1);
+    // A read of a regular file that comes back short has met the end: once `count` bytes are
+    // in, no further read is needed to find it.
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t r = pread(fd_, buffer + got, count + 1 - got, static_cast<off_t>(offset) + got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        NoteReadFailure(std::strerror(errno));
+        return nullptr;
+      }
+      if (r == 0) break;
+      CountBytesRead(static_cast<std::uint64_t>(r));
+      got += static_cast<std::size_t>(r);
+    }
+    if (got < count) return nullptr;  // the file ends early
+    sizeListed_ = false;
+    if (got > count) {
+      struct stat status {};
+      if (fstat(fd_, &status) != 0) return nullptr;
+      size_ = static_cast<std::int64_t>(status.st_size);
+    }
+    return buffer;
+  }
+
+  // Left uninitialised: every byte handed out has been read into it first.
+  std::uint8_t* Buffer(std::size_t count) {
+    if (bufferSize_ < count) {
+      buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+      bufferSize_ = count;
+    }
+    return buffer_.get();
+  }
+
   int fd_;
   std::int64_t size_;
-  std::vector<std::uint8_t> buffer_;
+  bool sizeListed_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t bufferSize_ = 0;
 };
 
 }  // namespace
@@ -75,13 +121,19 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
     NoteReadFailure(std::strerror(errno));
     return nullptr;
   }
+  // The listing found a regular file of this size; reading it confirms the size (a FIFO
+  // put in its place gives nothing to read). An empty file is asked, as it is never read.
+  if (file.listedSize > 0) {
+    CountFileOpened();
+    return std::make_unique<PosixFilePieces>(fd, file.listedSize, true);
+  }
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     return nullptr;
   }
   CountFileOpened();
-  return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size));
+  return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size), false);
 }
 
 }  // namespace tessaly::platform

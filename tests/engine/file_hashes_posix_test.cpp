@@ -12,6 +12,8 @@
 
 #include "digest_text.h"
 #include "fileinfo/file_hashes.h"
+#include "fileinfo/hex_text.h"
+#include "platform/file_pieces.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -32,6 +34,50 @@ TEST(FileHashesPosix, FifosLinksToNothingAndLockedFilesGiveTheEmptyText) {
     tree.File("locked", "secret");
     chmod(tree.Path("locked").c_str(), 0);
     EXPECT_EQ(GetFileHashes(tree.Path("locked"), false), "");
+  }
+}
+
+// Where the listing gave the size, the reading need not ask the file for it; a file that has
+// changed since it was listed is still read as it is: to its end where it has grown, and as
+// no digest where it ends before the listed size, as when it shrinks while being read.
+TEST(FileHashesPosix, AListedSizeThatNoLongerHoldsIsCorrectedByTheReading) {
+  constexpr std::size_t kPiece = platform::kPreferredPieceSize;
+  struct Case {
+    std::size_t actual;
+    std::int64_t listed;
+    bool digest;
+  };
+  const Case cases[] = {
+      {100, 100, true},
+      {100, 99, true},
+      {100, 1, true},
+      {2 * kPiece + 5, kPiece, true},
+      {2 * kPiece, 2 * kPiece, true},
+      {2 * kPiece + 5, 2 * kPiece, true},
+      {100, 101, false},
+      {2 * kPiece, 2 * kPiece + 1, false},
+      {0, 1, false},
+  };
+  TempTree tree;
+  int row = 0;
+  for (const Case& c : cases) {
+    std::string content(c.actual, '\0');
+    for (std::size_t i = 0; i < c.actual; ++i) content[i] = static_cast<char>((i * 7 + row) & 0xFF);
+    const std::string name = "f" + std::to_string(row++);
+    tree.File(name, content);
+    Md5 whole;
+    whole.Feed(content.data(), content.size());
+    const std::string expected = UpperHex(whole.Finish());
+
+    platform::FileLocation file(tree.Path(name));
+    file.listedSize = c.listed;
+    const std::optional<FileDigests> digests = ComputeFileDigests(file, {.md5 = true});
+    if (c.digest) {
+      ASSERT_TRUE(digests) << c.actual << " bytes listed as " << c.listed;
+      EXPECT_EQ(UpperHex(*digests->md5), expected) << c.actual << " bytes listed as " << c.listed;
+    } else {
+      EXPECT_FALSE(digests) << c.actual << " bytes listed as " << c.listed;
+    }
   }
 }
 

@@ -185,15 +185,18 @@ TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
     tree.SizedFile("big" + std::to_string(i) + ".bin", 48 * kMiB);
     for (int j = 0; j < 20; ++j) tree.File("d" + std::to_string(i) + "/f" + std::to_string(j), "x");
   }
-  ResetPeakDigestBytesInFlight();
-  const Events record = Record(FileSearch(tree.Root(), SearchType::SHA1, "*"), kMaxFileWorkers,
-                               ScanFilters{.skipBySize = false});
-  ASSERT_TRUE(record.result);
-  EXPECT_EQ(record.matches, 84);
-  const std::int64_t peak = PeakDigestBytesInFlight();
-  EXPECT_GT(peak, 0);  // the hook saw the reading
-  // One piece per worker at most: far below a single file's size.
-  EXPECT_LE(peak, static_cast<std::int64_t>(kMaxFileWorkers * platform::kMaxPieceSize));
+  // SHA-1 reads one file per worker; MD5, where the processor has vector lanes, several.
+  for (const SearchType type : {SearchType::SHA1, SearchType::MD5}) {
+    ResetPeakDigestBytesInFlight();
+    const Events record = Record(FileSearch(tree.Root(), type, "*"), kMaxFileWorkers,
+                                 ScanFilters{.skipBySize = false});
+    ASSERT_TRUE(record.result);
+    EXPECT_EQ(record.matches, 84);
+    const std::int64_t peak = PeakDigestBytesInFlight();
+    EXPECT_GT(peak, 0);  // the hook saw the reading
+    // One piece per worker at most: far below a single file's size.
+    EXPECT_LE(peak, static_cast<std::int64_t>(kMaxFileWorkers * platform::kMaxPieceSize));
+  }
 }
 
 }  // namespace

@@ -260,6 +260,12 @@ class RunControlTest : public QObject {
                          std::stop_token) -> std::optional<tessaly::DigestTexts> {
       throw std::runtime_error("the disk went away");
     };
+    // Where the processor hashes several files at once, the workers use that operation.
+    if (failing.md5SideBySide) {
+      failing.md5SideBySide = [](tessaly::DigestQueue&, std::stop_token) {
+        throw std::runtime_error("the disk went away");
+      };
+    }
     Windows windows(failing);
     auto& messages = windows.messages;
     auto& form = *windows.form;

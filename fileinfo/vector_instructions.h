@@ -1,0 +1,21 @@
+// The processor's vector instructions that the digests may use, asked of the processor once
+// at start-up. The environment variable TESSALY_DIGEST_VECTORS narrows the choice so that the
+// plain code can be measured and tested on any processor:
+//   off   plain code only;
+//   sha   the SHA instructions for one stream, no lanes;
+//   avx2  at most the 8-lane code (and the SHA instructions);
+//   unset or anything else: whatever the processor has.
+#pragma once
+
+namespace tessaly {
+
+enum class DigestVectors { Off, Sha, Avx2, All };
+
+// The ceiling that TESSALY_DIGEST_VECTORS sets, read once.
+DigestVectors AllowedDigestVectors();
+
+// True when the processor and the system (which must save the wide registers) can run the
+// 8-lane code, this build has it, and the environment allows it.
+bool Avx2LanesAvailable();
+
+}  // namespace tessaly
