@@ -52,8 +52,9 @@ TESSALY_AVX2 inline __m256i ScheduleWord(__m256i* w) {
 template <int T>
 TESSALY_AVX2 inline void Round(__m256i a, __m256i& b, __m256i c, __m256i d, __m256i& e,
                                __m256i* w) {
-  e = Add(Add(e, RotateLeft<5>(a)),
-          Add(Add(RoundFunction<T>(b, c, d), Splat(kRoundConstant<T>)), ScheduleWord<T>(w)));
+  // a, the previous round's result, comes last: only its turn and one addition wait for it.
+  e = Add(RotateLeft<5>(a), Add(Add(e, RoundFunction<T>(b, c, d)),
+                                Add(ScheduleWord<T>(w), Splat(kRoundConstant<T>))));
   b = RotateLeft<30>(b);
 }
 
