@@ -19,17 +19,19 @@ ListingReadAhead::~ListingReadAhead() {
     closing_ = true;
     expected_.clear();
   }
-  changed_.notify_all();
+  helperWake_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
 }
 
 void ListingReadAhead::ExpectNext(const std::vector<FolderKey>& folders) {
   if (folders.empty()) return;
-  {
-    std::lock_guard lock(mutex_);
-    expected_.insert(expected_.begin(), folders.begin(), folders.end());
-  }
-  changed_.notify_all();
+  std::lock_guard lock(mutex_);
+  expected_.insert(expected_.begin(), folders.begin(), folders.end());
+  WakeHelperIfWorkWaits();
+}
+
+void ListingReadAhead::WakeHelperIfWorkWaits() {
+  if (idleHelpers_ > 0 && expected_.size() > 1 && HasRoom()) helperWake_.notify_one();
 }
 
 void ListingReadAhead::ReadAhead(std::unique_lock<std::mutex>& lock, FolderKey folder) {
@@ -48,7 +50,8 @@ void ListingReadAhead::ReadAhead(std::unique_lock<std::mutex>& lock, FolderKey f
     readyEntries_ += listing->files.size() + listing->subfolders.size();
     ready_.insert_or_assign(folder, std::move(*listing));
   }
-  changed_.notify_all();
+  // Only the walk waits for a particular folder; the helpers wait for work, not for this.
+  if (walkerWaiting_) walkerWake_.notify_one();
 }
 
 void ListingReadAhead::HelperLoop() {
@@ -57,7 +60,9 @@ void ListingReadAhead::HelperLoop() {
     // The first expected folder is the one the walk needs next; the walk reads it itself,
     // and the helpers the ones after it, so they wait for the disk side by side and the
     // walk seldom waits for a helper.
-    changed_.wait(lock, [this] { return closing_ || (expected_.size() > 1 && HasRoom()); });
+    ++idleHelpers_;
+    helperWake_.wait(lock, [this] { return closing_ || (expected_.size() > 1 && HasRoom()); });
+    --idleHelpers_;
     if (closing_) return;
     const FolderKey folder = expected_[1];
     expected_.erase(expected_.begin() + 1);
@@ -70,15 +75,18 @@ platform::FolderListing ListingReadAhead::Take(
   std::unique_lock lock(mutex_);
   if (starved_) {
     starved_ = false;
-    changed_.notify_all();
+    WakeHelperIfWorkWaits();
   }
   for (;;) {
     if (const auto found = ready_.find(folder); found != ready_.end()) {
       platform::FolderListing listing = std::move(found->second);
       ready_.erase(found);
       readyEntries_ -= listing.files.size() + listing.subfolders.size();
+      // A helper that found no room sleeps until half the room is free again, then reads
+      // several folders in a row: waking it for every folder taken costs a wake-up and a
+      // sleep per folder on a tree in memory, where the helper is the faster of the two.
+      if (ready_.size() <= kMaxReadAheadFolders / 2) WakeHelperIfWorkWaits();
       lock.unlock();
-      changed_.notify_all();  // room for one more read ahead
       return listing;
     }
     if (std::find(beingRead_.begin(), beingRead_.end(), folder) == beingRead_.end()) break;
@@ -88,7 +96,9 @@ platform::FolderListing ListingReadAhead::Take(
       expected_.pop_front();
       ReadAhead(lock, next);
     } else {
-      changed_.wait(lock);
+      walkerWaiting_ = true;
+      walkerWake_.wait(lock);
+      walkerWaiting_ = false;
     }
   }
   // Not begun, or given way: read it here, and leave the helpers the folders after it.

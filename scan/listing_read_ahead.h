@@ -74,10 +74,17 @@ class ListingReadAhead {
   // Called with the lock held and released around the reading.
   void ReadAhead(std::unique_lock<std::mutex>& lock, FolderKey folder);
 
+  // Wakes one idle helper where there is a folder for it to read; a no-op otherwise, so that
+  // a walk over a tree in memory does not pay a wake-up for every folder. Lock held.
+  void WakeHelperIfWorkWaits();
+
   Lister lister_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<FolderKey> expected_;  // not yet begun, in the order of the walk
+  std::condition_variable helperWake_;  // the helpers wait on it for work or the end
+  std::condition_variable walkerWake_;  // the walk waits on it for a folder a helper reads
+  int idleHelpers_ = 0;                 // helpers waiting on helperWake_
+  bool walkerWaiting_ = false;          // the walk waits on walkerWake_
+  std::deque<FolderKey> expected_;      // not yet begun, in the order of the walk
   std::unordered_map<FolderKey, platform::FolderListing> ready_;
   std::size_t readyEntries_ = 0;
   std::vector<FolderKey> beingRead_;  // by the helpers, now

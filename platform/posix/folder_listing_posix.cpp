@@ -7,11 +7,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <memory>
 
 #include "platform/folder_listing.h"
 #include "platform/posix/posix_folder.h"
 
 namespace tessaly::platform {
+
+namespace {
+// Room for a few hundred entries: most folders take one call, and a large one few.
+constexpr std::size_t kEntryBufferSize = 64 * 1024;
+}  // namespace
 
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
                          const ListingOptions& options) {
@@ -29,29 +36,38 @@ FolderListing ListFolder(const std::string& path, std::string_view fileMask,
 FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                          const ListingOptions& options) {
   FolderListing listing;
-  // A description of its own, so that the folder's descriptor keeps no reading position and
-  // two listings of one folder never disturb each other.
-  const int fd =
-      openat(DescriptorOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  // The first listing reads through the folder's descriptor, which only names the folder to
+  // openat and fstat otherwise, so its reading position is free; a later one opens a
+  // description of its own.
+  const auto& posixFolder = static_cast<const PosixFolder&>(folder);
+  const bool ownDescription = !posixFolder.TakeFirstListing();
+  const int fd = ownDescription ? openat(posixFolder.Descriptor(), ".",
+                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)
+                                : posixFolder.Descriptor();
   if (fd < 0) {
     listing.problem = ProblemOfSystemError(errno);
     return listing;
   }
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    listing.problem = ProblemOfSystemError(errno);
-    close(fd);
-    return listing;
-  }
+  // The entries are read straight into a buffer of this thread's: a directory stream would ask
+  // the system three more questions per folder (a status and two descriptor flags) and
+  // allocate a buffer of its own each time.
+  thread_local std::unique_ptr<std::byte[]> buffer(new std::byte[kEntryBufferSize]);
   const bool everyName = fileMask == "*" || fileMask == "*.*";
+  std::size_t used = 0;
+  std::size_t filled = 0;
   for (;;) {
-    // readdir leaves errno alone at the end of the folder and sets it on a failure.
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) listing.problem = ProblemOfSystemError(errno);
-      break;
+    if (used == filled) {
+      const ssize_t count = getdents64(fd, buffer.get(), kEntryBufferSize);
+      if (count < 0) {
+        listing.problem = ProblemOfSystemError(errno);
+        break;
+      }
+      if (count == 0) break;  // the end of the folder
+      used = 0;
+      filled = static_cast<std::size_t>(count);
     }
+    const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + used);
+    used += entry->d_reclen;
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     const bool hidden = name.front() == '.';
@@ -64,7 +80,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
     if (type == DT_UNKNOWN) {
       // A file system that gives no types: whether the entry is a link needs a status of its
       // own.
-      if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       link = S_ISLNK(status.st_mode);
     }
     bool haveStatus = false;
@@ -73,7 +89,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                           (!options.sizeWantedFor || options.sizeWantedFor(name));
     if (typeUnsure || needSize) {
       // Links are followed: a link to a file is a file, a dangling link is no entry at all.
-      if (fstatat(dirfd(dir), entry->d_name, &status, 0) != 0) continue;
+      if (fstatat(fd, entry->d_name, &status, 0) != 0) continue;
       haveStatus = true;
       type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }
@@ -88,7 +104,7 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
       listing.files.push_back({std::string(name), hiddenBit, size});
     }
   }
-  closedir(dir);
+  if (ownDescription) close(fd);
   ApplyListingTestSeam(folder, listing);
   return listing;
 }

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/open_folder.h"
 
 namespace tessaly::platform {
@@ -17,8 +19,14 @@ class PosixFolder final : public OpenFolder {
 
   int Descriptor() const { return fd_; }
 
+  // True for the first listing of the folder only, which may read the entries through the
+  // folder's own descriptor, still at their start; any later listing opens a description of
+  // its own, so that two listings never share a reading position.
+  bool TakeFirstListing() const { return !listed_.exchange(true, std::memory_order_relaxed); }
+
  private:
   int fd_;
+  mutable std::atomic<bool> listed_{false};
 };
 
 // Every OpenFolder on POSIX is a PosixFolder.

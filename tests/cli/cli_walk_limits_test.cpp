@@ -103,7 +103,7 @@ TEST(CliWalkLimits, FewDescriptorsStillListEveryFileOfAWideAndADeepTree) {
 TEST(CliWalkLimits, TooFewDescriptorsEndInAnErrorThatNamesTheFolders) {
   TempTree tree;
   for (int folder = 0; folder < 50; ++folder) tree.File("f" + std::to_string(folder) + "/a.exe");
-  const CliRun run = RunWithDescriptors(5, {"--quiet", "--mask", "*", tree.Root()});
+  const CliRun run = RunWithDescriptors(4, {"--quiet", "--mask", "*", tree.Root()});
   EXPECT_EQ(run.status, 2) << run.out;
   EXPECT_NE(run.err.find("cannot read folder " + tree.Root()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
