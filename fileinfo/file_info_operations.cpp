@@ -3,6 +3,7 @@
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/file_signature.h"
 #include "fileinfo/md5_lanes.h"
+#include "fileinfo/sha1_lanes.h"
 #include "fileinfo/side_by_side_digests.h"
 #include "fileinfo/version_info.h"
 
@@ -12,6 +13,7 @@ FileInfoOperations SystemFileInfoOperations() {
   FileInfoOperations operations;
   operations.digests = GetFileDigestTexts;
   if (Md5Lanes::VectorLanesAvailable()) operations.md5SideBySide = DigestMd5SideBySide;
+  if (Sha1Lanes::VectorLanesAvailable()) operations.sha1SideBySide = DigestSha1SideBySide;
   operations.publisher = GetFileCompanyName;
   operations.description = GetFileDescription;
   operations.signature = GetFileSignature;

@@ -1,6 +1,6 @@
 #include "fileinfo/md5.h"
 
-#include "fileinfo/md5_lanes_kernels.h"
+#include "fileinfo/lane_kernels.h"
 
 namespace tessaly {
 

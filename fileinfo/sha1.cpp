@@ -1,5 +1,7 @@
 #include "fileinfo/sha1.h"
 
+#include "fileinfo/lane_kernels.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define TESSALY_SHA1_X86 1
 #include <immintrin.h>
@@ -7,9 +9,7 @@
 
 namespace tessaly {
 
-namespace {
-
-void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t blockCount) {
+void Sha1PlainBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t blockCount) {
   for (; blockCount > 0; --blockCount, data += 64) {
     // The message schedule is kept as a ring of 16 words.
     std::uint32_t w[16];
@@ -51,6 +51,8 @@ void PortableBlocks(std::uint32_t* state, const std::uint8_t* data, std::size_t 
     state[4] += e;
   }
 }
+
+namespace {
 
 #ifdef TESSALY_SHA1_X86
 
@@ -117,7 +119,7 @@ constexpr Sha1::BlockFunction kShaInstructionBlocks = nullptr;
 }  // namespace
 
 Sha1::Sha1(Engine engine)
-    : BlockDigest(ChooseBlockFunction(engine, PortableBlocks, kShaInstructionBlocks),
+    : BlockDigest(ChooseBlockFunction(engine, Sha1PlainBlocks, kShaInstructionBlocks),
                   {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0}) {}
 
 }  // namespace tessaly

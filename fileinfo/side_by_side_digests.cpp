@@ -8,6 +8,7 @@
 #include "fileinfo/digests_in_flight.h"
 #include "fileinfo/hex_text.h"
 #include "fileinfo/md5_lanes.h"
+#include "fileinfo/sha1_lanes.h"
 #include "platform/file_pieces.h"
 #include "platform/file_reading_record.h"
 
@@ -18,14 +19,16 @@ namespace {
 // Smaller pieces than one file alone would read, so that all lanes together hold no more
 // than one of the largest pieces.
 constexpr std::size_t kLanePieceSize =
-    std::min(platform::kPreferredPieceSize, platform::kMaxPieceSize / Md5Lanes::kLaneCount);
+    std::min(platform::kPreferredPieceSize, platform::kMaxPieceSize / kDigestLaneWidth);
 
+// Reads the files into the lanes of one digest (Md5Lanes or Sha1Lanes).
+template <typename Lanes>
 class LaneReader {
  public:
   LaneReader(DigestQueue& queue, std::stop_token stop)
       : queue_(queue),
         stop_(std::move(stop)),
-        laneCount_(std::clamp<std::size_t>(queue.MostFilesAtOnce(), 1, Md5Lanes::kLaneCount)) {}
+        laneCount_(std::clamp<std::size_t>(queue.MostFilesAtOnce(), 1, Lanes::kLaneCount)) {}
 
   void Run() {
     for (std::size_t lane = 0; lane < laneCount_; ++lane) Feed(lane);
@@ -127,15 +130,19 @@ class LaneReader {
   DigestQueue& queue_;
   const std::stop_token stop_;
   const std::size_t laneCount_;  // the lanes in use: one open file each
-  Md5Lanes lanes_;
-  std::array<LaneFile, Md5Lanes::kLaneCount> files_;
+  Lanes lanes_;
+  std::array<LaneFile, Lanes::kLaneCount> files_;
   std::size_t busy_ = 0;
 };
 
 }  // namespace
 
 void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop) {
-  LaneReader(queue, std::move(stop)).Run();
+  LaneReader<Md5Lanes>(queue, std::move(stop)).Run();
+}
+
+void DigestSha1SideBySide(DigestQueue& queue, std::stop_token stop) {
+  LaneReader<Sha1Lanes>(queue, std::move(stop)).Run();
 }
 
 }  // namespace tessaly

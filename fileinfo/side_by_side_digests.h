@@ -1,6 +1,6 @@
-// MD5 digests of many files at once: each file in a lane of Md5Lanes, read piece by piece, a
-// lane taking the next file as soon as its own ends, so that the vector instructions stay
-// busy while files of any size come and go.
+// MD5 or SHA-1 digests of many files at once: each file in a lane of Md5Lanes or Sha1Lanes,
+// read piece by piece, a lane taking the next file as soon as its own ends, so that the
+// vector instructions stay busy while files of any size come and go.
 #pragma once
 
 #include <stop_token>
@@ -15,5 +15,8 @@ namespace tessaly {
 // lane holds one piece at a time, and all lanes together no more than one of the largest
 // pieces, which the count of digest bytes in flight sees.
 void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop);
+
+// The same for SHA-1.
+void DigestSha1SideBySide(DigestQueue& queue, std::stop_token stop);
 
 }  // namespace tessaly

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fileinfo/md5_lanes_kernels.h"
+#include "fileinfo/lane_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -23,7 +23,7 @@ DigestVectors ReadAllowedDigestVectors() {
   return DigestVectors::All;
 }
 
-#if defined(TESSALY_HAS_CPUID) && defined(TESSALY_MD5_AVX2_LANES)
+#if defined(TESSALY_HAS_CPUID) && defined(TESSALY_AVX2_LANES)
 // AVX2 needs the processor's flag and a system that saves the 256-bit registers on a switch
 // of threads (XCR0 bits 1 and 2, read with xgetbv once OSXSAVE says it may be).
 bool CpuHasAvx2() {
@@ -48,7 +48,7 @@ DigestVectors AllowedDigestVectors() {
 }
 
 bool Avx2LanesAvailable() {
-#if defined(TESSALY_HAS_CPUID) && defined(TESSALY_MD5_AVX2_LANES)
+#if defined(TESSALY_HAS_CPUID) && defined(TESSALY_AVX2_LANES)
   static const bool available = CpuHasAvx2();
   return available && AllowedDigestVectors() >= DigestVectors::Avx2;
 #else

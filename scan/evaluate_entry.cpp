@@ -136,9 +136,12 @@ std::int64_t MatchEvaluator::ListedSize(const DirectoryEntry& entry) const {
 
 // A search that reads signatures reads each file's signature before its digest, one file at a
 // time.
-bool MatchEvaluator::DigestsSideBySide() const {
-  return request_.type == SearchType::MD5 && !ReadsSignature() &&
-         static_cast<bool>(request_.fileInfo.md5SideBySide);
+const FileInfoOperations::SideBySideDigests& MatchEvaluator::SideBySideOperation() const {
+  static const FileInfoOperations::SideBySideDigests none;
+  if (ReadsSignature()) return none;
+  if (request_.type == SearchType::MD5) return request_.fileInfo.md5SideBySide;
+  if (request_.type == SearchType::SHA1) return request_.fileInfo.sha1SideBySide;
+  return none;
 }
 
 bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure,

@@ -32,17 +32,18 @@ class MatchEvaluator {
                      std::optional<FileSignature>* signature = nullptr,
                      const std::stop_token& stop = {}) const;
 
-  // Whether the files' candidates, MD5 texts, can be computed several at once, side by side
-  // (the file information's md5SideBySide), and matched with MatchDigestText.
-  bool DigestsSideBySide() const;
+  // Whether the files' candidates, MD5 or SHA-1 texts, can be computed several at once, side
+  // by side (the file information's md5SideBySide or sha1SideBySide), and matched with
+  // MatchDigestText.
+  bool DigestsSideBySide() const { return static_cast<bool>(SideBySideOperation()); }
 
-  // Computes the MD5 texts of the files `queue` gives side by side; only where
+  // Computes the digest texts of the files `queue` gives side by side; only where
   // DigestsSideBySide().
-  void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop) const {
-    request_.fileInfo.md5SideBySide(queue, std::move(stop));
+  void DigestSideBySide(DigestQueue& queue, std::stop_token stop) const {
+    SideBySideOperation()(queue, std::move(stop));
   }
 
-  // The rest of EvaluateEntry for a file that passed the filters and whose MD5 text was
+  // The rest of EvaluateEntry for a file that passed the filters and whose digest text was
   // computed side by side with others: `text` empty when no digest could be had, `failure`
   // the system's reason where the file could not be read.
   bool MatchDigestText(const std::string& text, std::string failure, std::u16string* candidate,
@@ -79,6 +80,8 @@ class MatchEvaluator {
   bool PassesFilters(const DirectoryEntry& entry) const;
 
  private:
+  // The operation that digests this search's files side by side; empty where there is none.
+  const FileInfoOperations::SideBySideDigests& SideBySideOperation() const;
   bool NameMatches(std::string_view name) const;
   // Whether a signature read for the file lets it match: one was read, its outcome is among
   // those kept, and for a signer search it vouches for the file.

@@ -63,7 +63,10 @@ struct FileInfoOperations {
   // lanes, each taking the next file as its own ends; returns once the queue gives no more
   // and every file taken is done. Once `stop` is requested, every file in hand gives the
   // empty text. Empty where one file after another is as fast.
-  std::function<void(DigestQueue& queue, std::stop_token stop)> md5SideBySide;
+  using SideBySideDigests = std::function<void(DigestQueue& queue, std::stop_token stop)>;
+  SideBySideDigests md5SideBySide;
+  // The same for the SHA-1 text.
+  SideBySideDigests sha1SideBySide;
   // The file's CompanyName / FileDescription string, or "Unknown".
   std::function<std::u16string(const platform::FileLocation& file)> publisher;
   std::function<std::u16string(const platform::FileLocation& file)> description;

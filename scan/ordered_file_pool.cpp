@@ -115,7 +115,7 @@ void OrderedFilePool::WorkerLoop() {
     if (sideBySide) {
       SideBySideQueue queue(*this, item);
       try {
-        evaluator_.DigestMd5SideBySide(queue, abandonToken_);
+        evaluator_.DigestSideBySide(queue, abandonToken_);
       } catch (...) {
         queue.FailRemaining(std::current_exception());
       }

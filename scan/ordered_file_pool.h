@@ -94,7 +94,7 @@ class OrderedFilePool {
 
   void WorkerLoop();
   Outcome Evaluate(Item& item) const;
-  // The outcome of an item whose MD5 text was computed side by side with others.
+  // The outcome of an item whose digest text was computed side by side with others.
   Outcome FromDigestText(Item& item, const std::string& text, std::string readFailure) const;
   void AddFacts(const Item& item, Outcome& outcome) const;
   // Hands the outcome to the walker's side: Complete takes the lock, Record needs it held.

@@ -17,6 +17,7 @@
 #include "fileinfo/md5.h"
 #include "fileinfo/md5_lanes.h"
 #include "fileinfo/sha1.h"
+#include "fileinfo/sha1_lanes.h"
 #include "fileinfo/sha256.h"
 #include "row_name.h"
 
@@ -62,15 +63,15 @@ Digests OneByOne(const std::vector<std::string>& messages, std::size_t runSize, 
 
 // As a reader of many files would drive the lanes: each lane takes the next message when its
 // own ends, and gets its next run whenever it has used the last.
-Digests InLanes(Md5Lanes::Engine engine, const std::vector<std::string>& messages,
-                std::size_t runSize) {
-  Md5Lanes lanes(engine);
+template <typename Lanes>
+Digests InLanes(LaneEngine engine, const std::vector<std::string>& messages, std::size_t runSize) {
+  Lanes lanes(engine);
   Digests digests(messages.size());
   struct Slot {
     std::size_t message;
     std::size_t offset;
   };
-  std::array<std::optional<Slot>, Md5Lanes::kLaneCount> slots;
+  std::array<std::optional<Slot>, Lanes::kLaneCount> slots;
   std::size_t next = 0;
   const auto feed = [&](std::size_t lane) {
     for (;;) {
@@ -91,11 +92,11 @@ Digests InLanes(Md5Lanes::Engine engine, const std::vector<std::string>& message
       slots[lane].reset();
     }
   };
-  for (std::size_t lane = 0; lane < Md5Lanes::kLaneCount; ++lane) feed(lane);
+  for (std::size_t lane = 0; lane < Lanes::kLaneCount; ++lane) feed(lane);
   for (;;) {
     const std::uint32_t hungry = lanes.Advance();
     if (hungry == 0) break;
-    for (std::size_t lane = 0; lane < Md5Lanes::kLaneCount; ++lane) {
+    for (std::size_t lane = 0; lane < Lanes::kLaneCount; ++lane) {
       if ((hungry & (1u << lane)) != 0) feed(lane);
     }
   }
@@ -145,14 +146,30 @@ const auto always = [] { return true; };
 INSTANTIATE_TEST_SUITE_P(
     Table, DigestPaths,
     ::testing::Values(
-        DigestPath{
-            "md5_lanes_plain", always,
-            [](const auto& m, std::size_t run) { return InLanes(Md5Lanes::Engine::Plain, m, run); },
-            [](const auto& m, std::size_t run) { return OneByOne<Md5>(m, run); }},
-        DigestPath{
-            "md5_lanes_avx2", [] { return Md5Lanes::EngineAvailable(Md5Lanes::Engine::Avx2); },
-            [](const auto& m, std::size_t run) { return InLanes(Md5Lanes::Engine::Avx2, m, run); },
-            [](const auto& m, std::size_t run) { return OneByOne<Md5>(m, run); }},
+        DigestPath{"md5_lanes_plain", always,
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<Md5Lanes>(LaneEngine::Plain, m, run);
+                   },
+                   [](const auto& m, std::size_t run) { return OneByOne<Md5>(m, run); }},
+        DigestPath{"md5_lanes_avx2", [] { return Md5Lanes::EngineAvailable(LaneEngine::Avx2); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<Md5Lanes>(LaneEngine::Avx2, m, run);
+                   },
+                   [](const auto& m, std::size_t run) { return OneByOne<Md5>(m, run); }},
+        DigestPath{"sha1_lanes_plain", always,
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<Sha1Lanes>(LaneEngine::Plain, m, run);
+                   },
+                   [](const auto& m, std::size_t run) {
+                     return OneByOne<Sha1>(m, run, ShaEngine::Portable);
+                   }},
+        DigestPath{"sha1_lanes_avx2", [] { return Sha1Lanes::EngineAvailable(LaneEngine::Avx2); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<Sha1Lanes>(LaneEngine::Avx2, m, run);
+                   },
+                   [](const auto& m, std::size_t run) {
+                     return OneByOne<Sha1>(m, run, ShaEngine::Portable);
+                   }},
         DigestPath{"sha1_sha_instructions", ShaInstructionsAvailable,
                    [](const auto& m, std::size_t run) {
                      return OneByOne<Sha1>(m, run, ShaEngine::ShaInstructions);
@@ -171,30 +188,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The plain code itself is held to the standard, by digest_algorithms_test; here the lanes
 // also meet the standard's own vectors, so that a fault shared with the plain code shows.
-TEST(Md5Lanes, StandardVectorsInEveryLane) {
-  const std::vector<std::pair<std::string, const char*>> vectors = {
-      {"", "D41D8CD98F00B204E9800998ECF8427E"},
-      {"a", "0CC175B9C0F1B6A831C399E269772661"},
-      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
-      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
-      {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-       "57EDF4A22BE3C955AC49DA2E2107B67A"},
-      {std::string(1000000, 'a'), "7707D6AE4E027C70EEA2A935C2296F21"},
-      {std::string(64, 'a'), "014842D480B571495A4A0363793F7367"},
-      {std::string(129, 'a'), "B325DC1C6F5E7A2B7CF465B9FEAB7948"},
-  };
+struct StandardVector {
+  std::string input;
+  const char* md5;
+  const char* sha1;
+};
+
+const StandardVector kStandardVectors[] = {
+    {"", "D41D8CD98F00B204E9800998ECF8427E", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+    {"a", "0CC175B9C0F1B6A831C399E269772661", "86F7E437FAA5A7FCE15D1DDCB9EAEAEA377667B8"},
+    {"abc", "900150983CD24FB0D6963F7D28E17F72", "A9993E364706816ABA3E25717850C26C9CD0D89D"},
+    {"message digest", "F96B697D7CB7938D525A2F31AAF161D0",
+     "C12252CEDA8BE8994D5FA0290A47231C1D16AAE3"},
+    {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B",
+     "32D10C7B8CF96570CA04CE37F2A19D84240D3A89"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57EDF4A22BE3C955AC49DA2E2107B67A", "50ABF5706A150990A08B2C5EA40FA0E585554732"},
+    {std::string(1000000, 'a'), "7707D6AE4E027C70EEA2A935C2296F21",
+     "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F"},
+    {std::string(56, 'a'), "3B0C8AC703F828B04C6C197006D17218",
+     "C2DB330F6083854C99D4B5BFB6E8F29F201BE699"},
+    {std::string(64, 'a'), "014842D480B571495A4A0363793F7367",
+     "0098BA824B5C16427BD7A1122A5A442A25EC644D"},
+};
+
+template <typename Lanes>
+void ExpectStandardVectorsInEveryLane(const char* StandardVector::*expected) {
   std::vector<std::string> messages;
-  for (const auto& v : vectors) messages.push_back(v.first);
-  const Digests digests = InLanes(Md5Lanes::Engine::Automatic, messages, 4096);
-  for (std::size_t i = 0; i < vectors.size(); ++i) {
-    EXPECT_EQ(digests[i], vectors[i].second) << vectors[i].first.size() << " bytes";
+  for (const StandardVector& v : kStandardVectors) messages.push_back(v.input);
+  const Digests digests = InLanes<Lanes>(LaneEngine::Automatic, messages, 4096);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    EXPECT_EQ(digests[i], kStandardVectors[i].*expected) << messages[i].size() << " bytes";
   }
 }
 
-TEST(Md5Lanes, AbandonedLaneLeavesTheOthersAlone) {
+TEST(Md5Lanes, StandardVectorsInEveryLane) {
+  ExpectStandardVectorsInEveryLane<Md5Lanes>(&StandardVector::md5);
+}
+
+TEST(Sha1Lanes, StandardVectorsInEveryLane) {
+  ExpectStandardVectorsInEveryLane<Sha1Lanes>(&StandardVector::sha1);
+}
+
+template <typename Lanes>
+void ExpectAnAbandonedLaneToLeaveTheOthersAlone(const std::string& keptDigest) {
   const std::string kept = Patterned(5000, 1), dropped = Patterned(7000, 2);
-  Md5Lanes lanes;
+  Lanes lanes;
   lanes.Start(0);
   lanes.Start(1);
   lanes.Supply(0, kept.data(), 1000);
@@ -204,8 +243,19 @@ TEST(Md5Lanes, AbandonedLaneLeavesTheOthersAlone) {
   EXPECT_FALSE(lanes.IsStarted(1));
   lanes.Supply(0, kept.data() + 1000, kept.size() - 1000);
   EXPECT_EQ(lanes.Advance(), 1u);
-  EXPECT_EQ(UpperHex(lanes.Finish(0)), OneByOne<Md5>({kept}, kept.size())[0]);
+  EXPECT_EQ(UpperHex(lanes.Finish(0)), keptDigest);
   EXPECT_EQ(lanes.Advance(), 0u) << "no lane is started";
+}
+
+TEST(Md5Lanes, AbandonedLaneLeavesTheOthersAlone) {
+  const std::string kept = Patterned(5000, 1);
+  ExpectAnAbandonedLaneToLeaveTheOthersAlone<Md5Lanes>(OneByOne<Md5>({kept}, kept.size())[0]);
+}
+
+TEST(Sha1Lanes, AbandonedLaneLeavesTheOthersAlone) {
+  const std::string kept = Patterned(5000, 1);
+  ExpectAnAbandonedLaneToLeaveTheOthersAlone<Sha1Lanes>(
+      OneByOne<Sha1>({kept}, kept.size(), ShaEngine::Portable)[0]);
 }
 
 }  // namespace

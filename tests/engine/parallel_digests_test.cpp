@@ -36,6 +36,17 @@ ScanRequest FileSearch(const std::string& folder, SearchType type, const std::st
   return request;
 }
 
+const char* TypeName(SearchType type) {
+  switch (type) {
+    case SearchType::MD5:
+      return "md5";
+    case SearchType::SHA1:
+      return "sha1";
+    default:
+      return "file information";
+  }
+}
+
 std::string Patterned(std::size_t size, int seed) {
   std::string data(size, '\0');
   for (std::size_t i = 0; i < size; ++i)
@@ -95,6 +106,9 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
   const Case cases[] = {
       {SearchType::MD5, "*", {}},
       {SearchType::MD5, "[0-7]*", {}},  // about half the files
+      {SearchType::MD5, "[8-f]*", smallOnly},
+      {SearchType::SHA1, "*", {}},
+      {SearchType::SHA1, "[0-7]*", {}},
       {SearchType::SHA1, "[8-f]*", smallOnly},
       {SearchType::FilePublisher, "quillmoor*", {}},
   };
@@ -106,7 +120,8 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
     for (const int workers : {2, 5}) {
       const Events parallel = Record(request, workers, c.filters);
       EXPECT_TRUE(parallel.result);
-      EXPECT_EQ(parallel.events, alone.events) << c.pattern << " with " << workers << " workers";
+      EXPECT_EQ(parallel.events, alone.events)
+          << TypeName(c.type) << " " << c.pattern << " with " << workers << " workers";
     }
   }
 }
@@ -119,9 +134,16 @@ TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
   struct Case {
     const char* answering;  // which report answers Stop
     int threads;
+    SearchType type;
   };
-  for (const Case c : {Case{"status", 1}, Case{"status", 3}, Case{"match", 1}, Case{"match", 3}}) {
-    const std::string name = std::string(c.answering) + " threads " + std::to_string(c.threads);
+  const Case cases[] = {
+      {"status", 1, SearchType::MD5},  {"status", 3, SearchType::MD5},
+      {"match", 1, SearchType::MD5},   {"match", 3, SearchType::MD5},
+      {"status", 3, SearchType::SHA1}, {"match", 3, SearchType::SHA1},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(TypeName(c.type)) + " " + c.answering + " threads " + std::to_string(c.threads);
     std::vector<std::string> events;  // "status" and "match", in the order reported
     int answered = 0;
     std::size_t stopAt = 0;  // the number of events when Stop was answered
@@ -135,7 +157,7 @@ TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
     reports.reportStatus = [&](std::string_view) { return note("status"); };
     reports.reportMatch = [&](const std::string&, const std::u16string&,
                               const std::optional<platform::FileFacts>&) { return note("match"); };
-    const ScanRequest request = FileSearch(tree.Root(), SearchType::MD5, "*", c.threads);
+    const ScanRequest request = FileSearch(tree.Root(), c.type, "*", c.threads);
     EXPECT_FALSE(ScanFolder(request, ScanFilters{}, reports)) << name;
     EXPECT_GT(stopAt, 0u) << name;
     EXPECT_EQ(events.size(), stopAt) << name;  // nothing reported after the answer
@@ -147,36 +169,39 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   // Reading 1 GiB takes seconds at any digest speed; the stop must not wait for its end.
   tree.SizedFile("big.bin", 1024 * kMiB);
   tree.File("sub/later.bin", "read only if the run went on");
-  const ScanRequest request = FileSearch(tree.Root(), SearchType::MD5, "*", 2);
+  for (const SearchType type : {SearchType::MD5, SearchType::SHA1}) {
+    const ScanRequest request = FileSearch(tree.Root(), type, "*", 2);
 
-  std::atomic<bool> bigAnnounced{false};
-  std::vector<std::string> matches;
-  ScanReports reports;
-  reports.reportStatus = [&](std::string_view text) {
-    if (text.ends_with("big.bin")) bigAnnounced = true;
-    return ReportAnswer::Continue;
-  };
-  reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                            const std::optional<platform::FileFacts>&) {
-    matches.push_back(path);
-    return ReportAnswer::Continue;
-  };
-  bool result = true;
-  std::thread walk(
-      [&] { result = ScanFolder(request, ScanFilters{.skipBySize = false}, reports); });
-  while (!bigAnnounced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reading is under way
+    std::atomic<bool> bigAnnounced{false};
+    std::vector<std::string> matches;
+    ScanReports reports;
+    reports.reportStatus = [&](std::string_view text) {
+      if (text.ends_with("big.bin")) bigAnnounced = true;
+      return ReportAnswer::Continue;
+    };
+    reports.reportMatch = [&](const std::string& path, const std::u16string&,
+                              const std::optional<platform::FileFacts>&) {
+      matches.push_back(path);
+      return ReportAnswer::Continue;
+    };
+    bool result = true;
+    std::thread walk(
+        [&] { result = ScanFolder(request, ScanFilters{.skipBySize = false}, reports); });
+    while (!bigAnnounced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reading is under way
 
-  SignalHolder stop(false);
-  const auto raised = std::chrono::steady_clock::now();
-  walk.join();
-  const auto took = std::chrono::steady_clock::now() - raised;
+    SignalHolder stop(false);
+    const auto raised = std::chrono::steady_clock::now();
+    walk.join();
+    const auto took = std::chrono::steady_clock::now() - raised;
 
-  EXPECT_FALSE(result);
-  EXPECT_TRUE(matches.empty());  // the abandoned digest is no match, and nothing came after it
-  // The goal is a tenth of a second; the bound leaves room for a loaded machine and is still
-  // far below the time the whole file takes.
-  EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_FALSE(result) << TypeName(type);
+    // The abandoned digest is no match, and nothing came after it.
+    EXPECT_TRUE(matches.empty()) << TypeName(type);
+    // The goal is a tenth of a second; the bound leaves room for a loaded machine and is still
+    // far below the time the whole file takes.
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << TypeName(type);
+  }
 }
 
 TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
@@ -185,7 +210,8 @@ TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
     tree.SizedFile("big" + std::to_string(i) + ".bin", 48 * kMiB);
     for (int j = 0; j < 20; ++j) tree.File("d" + std::to_string(i) + "/f" + std::to_string(j), "x");
   }
-  // SHA-1 reads one file per worker; MD5, where the processor has vector lanes, several.
+  // Where the processor has vector lanes, MD5 and SHA-1 read several files per worker; else
+  // one.
   for (const SearchType type : {SearchType::SHA1, SearchType::MD5}) {
     ResetPeakDigestBytesInFlight();
     const Events record = Record(FileSearch(tree.Root(), type, "*"), kMaxFileWorkers,
