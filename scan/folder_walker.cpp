@@ -31,21 +31,23 @@ constexpr std::string_view kScanningPrefix = "Scanning ";
 constexpr int kReadAheadHelpers = 1;
 
 // A listing that takes longer than this (plus a little per entry) has waited for the disk; a
-// listing of a folder in memory takes a few microseconds. Until one has, the walk reads every
-// folder itself: on a tree in memory a helper costs processor time and gives no time back.
+// listing of a folder in memory takes a few microseconds. A search that reads files starts the
+// helper only once one has: its workers need the processors more than the walk does, which
+// waits for them anyway. A search by name starts it with the walk: there the walk is the whole
+// cost, and the helper gives a fifth to a third of the wall time back on a tree in memory, at
+// a processor time that stays below find's.
 constexpr std::chrono::microseconds kDiskWaitShown{1000};
 constexpr std::chrono::microseconds kDiskWaitPerEntry{10};
 
-// When the read-ahead's helper begins. TESSALY_WALK_READ_AHEAD=always starts it with the walk,
-// as on a tree that must come from the disk, and =never not at all: for measuring both, and
-// for tests, whose trees are always in memory.
-enum class ReadAheadStart { OnceTheDiskWasWaitedFor, Always, Never };
+// When the read-ahead's helper begins. TESSALY_WALK_READ_AHEAD=always starts it with the walk
+// whatever the search, and =never not at all: for measuring both.
+enum class ReadAheadStart { Automatic, Always, Never };
 
 ReadAheadStart ReadAheadStartFromEnvironment() {
   const char* text = std::getenv("TESSALY_WALK_READ_AHEAD");
   if (text != nullptr && std::string_view(text) == "always") return ReadAheadStart::Always;
   if (text != nullptr && std::string_view(text) == "never") return ReadAheadStart::Never;
-  return ReadAheadStart::OnceTheDiskWasWaitedFor;
+  return ReadAheadStart::Automatic;
 }
 
 // Folders the walk itself holds open to go back to, the searched folder included. Deeper ones
@@ -74,7 +76,9 @@ class FolderWalker {
     // One thread asked for: the walk reads every folder and file itself.
     static const ReadAheadStart start = ReadAheadStartFromEnvironment();
     readAheadAllowed_ = filters.recursive && request.threads != 1 && start != ReadAheadStart::Never;
-    if (readAheadAllowed_ && start == ReadAheadStart::Always) StartReadAhead();
+    if (readAheadAllowed_ && (start == ReadAheadStart::Always || !evaluator_.ReadsFiles())) {
+      StartReadAhead();
+    }
     const int workers = ResolveFileWorkerCount(request.threads);
     if (evaluator_.ReadsFiles() && workers > 1) {
       try {
