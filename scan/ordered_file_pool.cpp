@@ -184,12 +184,7 @@ void OrderedFilePool::Complete(Item* item, Outcome outcome) {
 void OrderedFilePool::Record(Item* item, Outcome outcome) {
   const auto held = heldFolders_.find(item->heldFolder);
   if (--held->second == 0) heldFolders_.erase(held);
-  item->matched = outcome.matched;
-  item->candidate = std::move(outcome.candidate);
-  item->facts = std::move(outcome.facts);
-  item->signature = std::move(outcome.signature);
-  item->readFailure = std::move(outcome.readFailure);
-  item->failure = outcome.failure;
+  item->outcome = std::move(outcome);
   item->done = true;
   // Only the front is ever waited for, or room among the held folders; waking the walker
   // for any other item costs a system call per small file.
@@ -324,17 +319,17 @@ bool OrderedFilePool::Release(std::size_t keep) {
         lock.lock();
       }
     }
-    if (front->failure) std::rethrow_exception(front->failure);
-    if (!front->readFailure.empty() && reports_.reportFileError) {
-      reports_.reportFileError(front->folderPath + front->entry.Name, front->readFailure);
+    const Outcome& found = front->outcome;
+    if (found.failure) std::rethrow_exception(found.failure);
+    if (!found.readFailure.empty() && reports_.reportFileError) {
+      reports_.reportFileError(front->folderPath + front->entry.Name, found.readFailure);
     }
-    if (front->matched && front->signature && reports_.reportMatch &&
-        reports_.reportMatchSignature) {
-      reports_.reportMatchSignature(*front->signature);
+    if (found.matched && found.signature && reports_.reportMatch && reports_.reportMatchSignature) {
+      reports_.reportMatchSignature(*found.signature);
     }
-    const bool continues = !front->matched || !reports_.reportMatch ||
+    const bool continues = !found.matched || !reports_.reportMatch ||
                            Continues(reports_.reportMatch(front->folderPath + front->entry.Name,
-                                                          front->candidate, front->facts));
+                                                          found.candidate, found.facts));
     std::lock_guard lock(mutex_);
     items_.pop_front();
     if (!continues) return false;

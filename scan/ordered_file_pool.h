@@ -61,6 +61,16 @@ class OrderedFilePool {
   void LetGoHeldFolders();
 
  private:
+  // What a worker found for an item.
+  struct Outcome {
+    bool matched = false;
+    std::u16string candidate;
+    std::optional<platform::FileFacts> facts;
+    std::optional<FileSignature> signature;
+    std::string readFailure;
+    std::exception_ptr failure;
+  };
+
   struct Item {
     std::string statusText;
     std::string folderPath;  // empty for a status alone
@@ -73,23 +83,9 @@ class OrderedFilePool {
     bool statusReleased = false;
     // Written by the worker that evaluates the item, read once `done` has been seen.
     bool done = false;
-    bool matched = false;
-    std::u16string candidate;
-    std::optional<platform::FileFacts> facts;
-    std::optional<FileSignature> signature;
-    std::string readFailure;
-    std::exception_ptr failure;
+    Outcome outcome;
   };
 
-  // What a worker found for an item.
-  struct Outcome {
-    bool matched = false;
-    std::u16string candidate;
-    std::optional<platform::FileFacts> facts;
-    std::optional<FileSignature> signature;
-    std::string readFailure;
-    std::exception_ptr failure;
-  };
   class SideBySideQueue;
 
   void WorkerLoop();
