@@ -9,19 +9,10 @@ namespace tessaly::platform::pe {
 
 namespace {
 
-constexpr std::uint8_t kTagSequence = 0x30;
-constexpr std::uint8_t kTagOctetString = 0x04;
-constexpr std::uint8_t kTagObjectId = 0x06;
-
 // The encoded object identifiers, value octets only.
 constexpr std::array<std::uint8_t, 5> kSha1Oid = {0x2B, 0x0E, 0x03, 0x02, 0x1A};
 constexpr std::array<std::uint8_t, 9> kSha256Oid = {0x60, 0x86, 0x48, 0x01, 0x65,
                                                     0x03, 0x04, 0x02, 0x01};
-
-template <std::size_t N>
-bool Equals(const DerReader::Element& element, const std::array<std::uint8_t, N>& value) {
-  return element.length == N && std::equal(value.begin(), value.end(), element.value);
-}
 
 }  // namespace
 
@@ -53,10 +44,10 @@ std::optional<SignedFileDigest> ReadSignedFileDigest(const std::uint8_t* data, s
 
   SignedFileDigest result;
   std::size_t expectedLength;
-  if (Equals(*oid, kSha1Oid)) {
+  if (ValueEquals(*oid, kSha1Oid)) {
     result.algorithm = FileDigestAlgorithm::Sha1;
     expectedLength = 20;
-  } else if (Equals(*oid, kSha256Oid)) {
+  } else if (ValueEquals(*oid, kSha256Oid)) {
     result.algorithm = FileDigestAlgorithm::Sha256;
     expectedLength = 32;
   } else {

@@ -3,11 +3,21 @@
 // used, and nothing is allocated here.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace tessaly::platform::pe {
+
+// The universal tags the signature's structures use, and the context tag [0], constructed.
+inline constexpr std::uint8_t kTagInteger = 0x02;
+inline constexpr std::uint8_t kTagOctetString = 0x04;
+inline constexpr std::uint8_t kTagObjectId = 0x06;
+inline constexpr std::uint8_t kTagSequence = 0x30;
+inline constexpr std::uint8_t kTagSet = 0x31;
+inline constexpr std::uint8_t kTagContext0 = 0xA0;
 
 class DerReader {
  public:
@@ -66,5 +76,11 @@ class DerReader {
   std::size_t size_;
   std::size_t position_ = 0;
 };
+
+// Whether the element's value octets are exactly `value` (an encoded object identifier, say).
+template <std::size_t N>
+bool ValueEquals(const DerReader::Element& element, const std::array<std::uint8_t, N>& value) {
+  return element.length == N && std::equal(value.begin(), value.end(), element.value);
+}
 
 }  // namespace tessaly::platform::pe

@@ -9,12 +9,6 @@ namespace tessaly::platform::pe {
 
 namespace {
 
-constexpr std::uint8_t kTagInteger = 0x02;
-constexpr std::uint8_t kTagObjectId = 0x06;
-constexpr std::uint8_t kTagSequence = 0x30;
-constexpr std::uint8_t kTagSet = 0x31;
-constexpr std::uint8_t kTagContext0 = 0xA0;  // [0], constructed
-
 // 1.2.840.113549.1.7.2, value octets only.
 constexpr std::array<std::uint8_t, 9> kSignedDataOid = {0x2A, 0x86, 0x48, 0x86, 0xF7,
                                                         0x0D, 0x01, 0x07, 0x02};
@@ -43,10 +37,7 @@ void AppendHeader(std::vector<std::uint8_t>& out, std::uint8_t tag, std::size_t 
   }
 }
 
-bool IsSignedDataOid(const DerReader::Element& oid) {
-  return oid.length == kSignedDataOid.size() &&
-         std::equal(kSignedDataOid.begin(), kSignedDataOid.end(), oid.value);
-}
+bool IsSignedDataOid(const DerReader::Element& oid) { return ValueEquals(oid, kSignedDataOid); }
 
 }  // namespace
 
