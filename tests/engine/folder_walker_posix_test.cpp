@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "listing_seam.h"
+#include "platform/folder_listing.h"
+#include "platform/open_folder.h"
 #include "scan/folder_walker.h"
 #include "temp_tree.h"
 #include "walk_recorder.h"
@@ -89,6 +93,28 @@ TEST(FolderWalker, AFolderThatCannotBeOpenedIsReportedWithTheReason) {
   EXPECT_TRUE(record.matches.empty());
   // A folder that reads well reports nothing.
   EXPECT_TRUE(RecordWalk(NameSearch(tree.Root()), ScanFilters{}).folderErrors.empty());
+}
+
+// The first listing of an open folder reads through the folder's own descriptor; a second one
+// must not start where the first ended, but read the whole folder again.
+TEST(FolderListing, AnOpenFolderListedTwiceGivesAllItsEntriesBothTimes) {
+  TempTree tree;
+  tree.File("a.exe", "a");
+  tree.File("b.txt", "b");
+  tree.Folder("sub");
+  const platform::FolderRef folder = platform::OpenSearchedFolder(tree.Root());
+  ASSERT_TRUE(folder);
+  const auto names = [&] {
+    const platform::FolderListing listing = platform::ListFolder(*folder, "*", {});
+    std::vector<std::string> found;
+    for (const auto& entry : listing.files) found.push_back(entry.Name);
+    for (const auto& entry : listing.subfolders) found.push_back(entry.Name + "/");
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> expected = {"a.exe", "b.txt", "sub/"};
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(names(), expected);
 }
 
 }  // namespace
