@@ -1,5 +1,6 @@
 #include "fileinfo/digest_list_matcher.h"
 
+#include "fileinfo/side_by_side_digests.h"
 #include "platform/whole_file.h"
 
 namespace tessaly {
@@ -10,6 +11,16 @@ std::string DigestListMatcher::MatchedDigest(const platform::FileLocation& file,
   if (!kinds.Any() || stop.stop_requested()) return "";
   const std::optional<FileDigests> digests = ComputeFileDigests(file, kinds, stop);
   return digests ? list_.MatchedDigest(*digests) : "";
+}
+
+FileInfoOperations::SideBySideDigests DigestListMatcher::SideBySide() const {
+  const DigestSet kinds = list_.KindsPresent();
+  if (!KindsPaySideBySide(kinds)) return {};
+  return [this, kinds](DigestQueue& queue, std::stop_token stop) {
+    DigestKindsSideBySide(
+        queue, kinds, [this](const FileDigests& digests) { return list_.MatchedDigest(digests); },
+        std::move(stop));
+  };
 }
 
 LoadedDigestList LoadDigestList(const std::string& path) {

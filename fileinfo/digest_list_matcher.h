@@ -18,6 +18,9 @@ class DigestListMatcher : public FileDigestMatcher {
   // as for every digest of a run.
   std::string MatchedDigest(const platform::FileLocation& file,
                             std::stop_token stop) const override;
+  // Where the kinds on the list allow it, MatchedDigest of several files at once in the
+  // processor's vector lanes.
+  FileInfoOperations::SideBySideDigests SideBySide() const override;
 
   // The list's entry for a digest MatchedDigest gave.
   const ListIndicator* IndicatorOf(std::string_view hex) const { return list_.IndicatorOf(hex); }

@@ -1,148 +1,43 @@
 #include "fileinfo/side_by_side_digests.h"
 
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <optional>
-
-#include "fileinfo/digests_in_flight.h"
 #include "fileinfo/hex_text.h"
+#include "fileinfo/lane_reader.h"
+#include "fileinfo/list_digest_lanes.h"
 #include "fileinfo/md5_lanes.h"
 #include "fileinfo/sha1_lanes.h"
-#include "platform/file_pieces.h"
-#include "platform/file_reading_record.h"
 
 namespace tessaly {
 
 namespace {
 
-// Smaller pieces than one file alone would read, so that all lanes together hold no more
-// than one of the largest pieces.
-constexpr std::size_t kLanePieceSize =
-    std::min(platform::kPreferredPieceSize, platform::kMaxPieceSize / kDigestLaneWidth);
-
-// Reads the files into the lanes of one digest (Md5Lanes or Sha1Lanes).
 template <typename Lanes>
-class LaneReader {
- public:
-  LaneReader(DigestQueue& queue, std::stop_token stop)
-      : queue_(queue),
-        stop_(std::move(stop)),
-        laneCount_(std::clamp<std::size_t>(queue.MostFilesAtOnce(), 1, Lanes::kLaneCount)) {}
-
-  void Run() {
-    for (std::size_t lane = 0; lane < laneCount_; ++lane) Feed(lane);
-    while (busy_ > 0) {
-      const std::uint32_t hungry = lanes_.Advance();
-      for (std::size_t lane = 0; lane < laneCount_; ++lane) {
-        // A free lane asks for a file each round: the walker may have queued one meanwhile.
-        if ((hungry & (1u << lane)) != 0 || !files_[lane].pieces) Feed(lane);
-      }
-    }
-  }
-
- private:
-  struct LaneFile {
-    std::unique_ptr<platform::FilePieces> pieces;
-    void* ticket = nullptr;
-    std::int64_t offset = 0;
-    std::optional<PieceInFlight> piece;
-  };
-
-  // Gives the lane its next piece: the next of its file, or, where its file has ended, the
-  // first of the next file the queue gives. Leaves the lane free when the queue has none.
-  void Feed(std::size_t lane) {
-    LaneFile& f = files_[lane];
-    for (;;) {
-      f.piece.reset();
-      if (!f.pieces && !Take(lane)) return;
-      if (stop_.stop_requested()) {
-        AbandonAll();
-        return;
-      }
-      const std::int64_t remaining = f.pieces->Size() - f.offset;
-      if (remaining == 0) {
-        End(lane, UpperHex(lanes_.Finish(lane)), "");
-        continue;
-      }
-      const std::size_t count = remaining < static_cast<std::int64_t>(kLanePieceSize)
-                                    ? static_cast<std::size_t>(remaining)
-                                    : kLanePieceSize;
-      f.piece.emplace(count);
-      const std::uint8_t* data = f.pieces->Piece(f.offset, count);
-      if (data == nullptr) {
-        f.piece.reset();
-        lanes_.Abandon(lane);  // what was fed so far is dropped
-        End(lane, "", platform::TakeReadFailure());
-        continue;
-      }
-      lanes_.Supply(lane, data, count);
-      f.offset += static_cast<std::int64_t>(count);
-      return;
-    }
-  }
-
-  // Opens the next file for the lane; a file that cannot be opened is done at once.
-  bool Take(std::size_t lane) {
-    for (;;) {
-      std::optional<DigestQueue::Entry> next = queue_.Next();
-      if (!next) return false;
-      platform::TakeReadFailure();  // nothing left over from another file
-      std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(next->file);
-      if (!pieces) {
-        queue_.Done(next->ticket, "", platform::TakeReadFailure());
-        continue;
-      }
-      if (pieces->Size() > static_cast<std::int64_t>(kLanePieceSize)) {
-        pieces->ExpectSequentialReading();
-      }
-      LaneFile& f = files_[lane];
-      f.pieces = std::move(pieces);
-      f.ticket = next->ticket;
-      f.offset = 0;
-      lanes_.Start(lane);
-      ++busy_;
-      return true;
-    }
-  }
-
-  void End(std::size_t lane, std::string text, std::string readFailure) {
-    LaneFile& f = files_[lane];
-    void* ticket = f.ticket;
-    f.piece.reset();
-    f.pieces.reset();
-    f.ticket = nullptr;
-    f.offset = 0;
-    --busy_;
-    queue_.Done(ticket, std::move(text), std::move(readFailure));
-  }
-
-  // A digest cut short is no digest: every file in hand gives the empty text, and the queue,
-  // stopped too, gives no more.
-  void AbandonAll() {
-    for (std::size_t lane = 0; lane < laneCount_; ++lane) {
-      if (!files_[lane].pieces) continue;
-      lanes_.Abandon(lane);
-      End(lane, "", "");
-    }
-  }
-
-  DigestQueue& queue_;
-  const std::stop_token stop_;
-  const std::size_t laneCount_;  // the lanes in use: one open file each
-  Lanes lanes_;
-  std::array<LaneFile, Lanes::kLaneCount> files_;
-  std::size_t busy_ = 0;
-};
+void DigestTextsSideBySide(DigestQueue& queue, std::stop_token stop) {
+  Lanes lanes;
+  const auto textOf = [](const typename Lanes::Digest& digest) { return UpperHex(digest); };
+  LaneReader(queue, lanes, textOf, std::move(stop)).Run();
+}
 
 }  // namespace
 
 void DigestMd5SideBySide(DigestQueue& queue, std::stop_token stop) {
-  LaneReader<Md5Lanes>(queue, std::move(stop)).Run();
+  DigestTextsSideBySide<Md5Lanes>(queue, std::move(stop));
 }
 
 void DigestSha1SideBySide(DigestQueue& queue, std::stop_token stop) {
-  LaneReader<Sha1Lanes>(queue, std::move(stop)).Run();
+  DigestTextsSideBySide<Sha1Lanes>(queue, std::move(stop));
+}
+
+bool KindsPaySideBySide(DigestSet kinds) {
+  if (kinds.md5 && !Md5Lanes::VectorLanesAvailable()) return false;
+  if (kinds.sha1 && !Sha1Lanes::VectorLanesAvailable()) return false;
+  return kinds.md5 || kinds.sha1;
+}
+
+void DigestKindsSideBySide(DigestQueue& queue, DigestSet kinds,
+                           const std::function<std::string(const FileDigests&)>& textOf,
+                           std::stop_token stop) {
+  ListDigestLanes lanes(kinds);
+  LaneReader(queue, lanes, textOf, std::move(stop)).Run();
 }
 
 }  // namespace tessaly

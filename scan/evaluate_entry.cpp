@@ -16,7 +16,11 @@ TMask CompileSearchString(const std::string& searchString) {
 }
 
 MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
-    : request_(request), filters_(filters), pattern_(CompileSearchString(request.searchString)) {}
+    : request_(request), filters_(filters), pattern_(CompileSearchString(request.searchString)) {
+  if (request_.type == SearchType::DigestList && request_.digestMatcher) {
+    listSideBySide_ = request_.digestMatcher->SideBySide();
+  }
+}
 
 bool MatchEvaluator::PassesFilters(const DirectoryEntry& entry) const {
   if (filters_.skipHidden && (entry.Attr & platform::kAttrHidden)) return false;
@@ -141,6 +145,7 @@ const FileInfoOperations::SideBySideDigests& MatchEvaluator::SideBySideOperation
   if (ReadsSignature()) return none;
   if (request_.type == SearchType::MD5) return request_.fileInfo.md5SideBySide;
   if (request_.type == SearchType::SHA1) return request_.fileInfo.sha1SideBySide;
+  if (request_.type == SearchType::DigestList) return listSideBySide_;
   return none;
 }
 

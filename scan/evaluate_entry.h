@@ -32,9 +32,9 @@ class MatchEvaluator {
                      std::optional<FileSignature>* signature = nullptr,
                      const std::stop_token& stop = {}) const;
 
-  // Whether the files' candidates, MD5 or SHA-1 texts, can be computed several at once, side
-  // by side (the file information's md5SideBySide or sha1SideBySide), and matched with
-  // MatchDigestText.
+  // Whether the files' candidates, MD5 or SHA-1 texts or a list's matched digests, can be
+  // computed several at once, side by side (the file information's md5SideBySide or
+  // sha1SideBySide, the digest matcher's SideBySide), and matched with MatchDigestText.
   bool DigestsSideBySide() const { return static_cast<bool>(SideBySideOperation()); }
 
   // Computes the digest texts of the files `queue` gives side by side; only where
@@ -96,6 +96,8 @@ class MatchEvaluator {
   ScanRequest request_;
   ScanFilters filters_;
   TMask pattern_;
+  // The digest matcher's side-by-side operation, asked for once.
+  FileInfoOperations::SideBySideDigests listSideBySide_;
 };
 
 // Compiles the search string as a match would: trimmed, lower-cased, then made a TMask.

@@ -58,6 +58,10 @@ class FileDigestMatcher {
   // Gives up, with the empty text, once `stop` is requested.
   virtual std::string MatchedDigest(const platform::FileLocation& file,
                                     std::stop_token stop) const = 0;
+  // The same for every file `queue` gives, several files at once (as the file information's
+  // md5SideBySide); empty where one file after another is as fast. The matcher must outlive
+  // the operation.
+  virtual FileInfoOperations::SideBySideDigests SideBySide() const { return {}; }
 };
 
 struct ScanRequest {

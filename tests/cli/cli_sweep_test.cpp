@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,6 +43,11 @@ std::string Sha256Of(const std::string& path) {
 std::string Md5Of(const std::string& path) {
   const auto digests = ComputeFileDigests(path, {.md5 = true});
   return digests ? UpperHex(*digests->md5) : "";
+}
+
+std::string Sha1Of(const std::string& path) {
+  const auto digests = ComputeFileDigests(path, {.sha1 = true});
+  return digests ? UpperHex(*digests->sha1) : "";
 }
 
 TEST(CliOptions, ADigestListSweepsEveryFileUnlessTheCommandLineNarrowsIt) {
@@ -129,6 +135,72 @@ TEST(CliSweep, FindsHiddenAndLargeFilesAndTellsTheUnreadableOne) {
   EXPECT_EQ(md5.err, run.err);
   ASSERT_EQ(Records(md5.out).size(), 1u) << md5.out;
   EXPECT_FALSE(nlohmann::json::parse(Records(md5.out)[0]).contains("md5")) << md5.out;
+}
+
+// Whatever kinds its list holds, a sweep whose workers read several files side by side (where
+// the processor has vector lanes) lists the same files in the same order with the same texts,
+// and tells the file it cannot read in the same words, as one that reads one file after
+// another: with the vector code turned off, and with the walker reading each file itself.
+TEST(CliSweep, FilesReadSideBySideGiveWhatFilesReadOneAfterAnotherGive) {
+  std::string whyNot;
+  const auto wrapper = UnprivilegedWrapper(whyNot);
+  if (!wrapper) GTEST_SKIP() << whyNot;
+  TempTree tree;
+  for (int i = 0; i < 24; ++i) {
+    tree.File("tree/d" + std::to_string(i % 3) + "/f" + std::to_string(i), std::to_string(i));
+  }
+  tree.File("tree/d1/large.bin", std::string(3 * 1048576 + 17, 'L'));
+  tree.File("tree/d1/secret.bin", "root only");
+  chmod(tree.Root().c_str(), 0755);
+  const std::string secret = tree.Path("tree/d1/secret.bin");
+  const std::string large = tree.Path("tree/d1/large.bin");
+  const auto small = [&](int i) {
+    return tree.Path("tree/d" + std::to_string(i % 3) + "/f" + std::to_string(i));
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> listed;  // path, the digest it is listed by
+  };
+  const Case cases[] = {
+      {"md5", {{large, Md5Of(large)}, {small(4), Md5Of(small(4))}, {secret, Md5Of(secret)}}},
+      {"sha1", {{small(1), Sha1Of(small(1))}, {large, Sha1Of(large)}, {secret, Sha1Of(secret)}}},
+      {"md5 and sha1",
+       {{small(7), Md5Of(small(7))}, {large, Sha1Of(large)}, {secret, Md5Of(secret)}}},
+      {"md5 and sha256",
+       {{small(20), Md5Of(small(20))}, {large, Sha256Of(large)}, {secret, Sha256Of(secret)}}},
+  };
+  ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+  for (const Case& c : cases) {
+    std::string list;
+    std::set<std::string> expected;
+    for (const auto& [path, digest] : c.listed) {
+      list += digest + "  " + path + "\n";
+      if (path != secret) expected.insert(digest + "\t" + path);
+    }
+    tree.File("list.txt", list);
+    const auto sweep = [&](std::vector<std::string> options, std::vector<std::string> env) {
+      std::vector<std::string> arguments = {"--quiet", "--candidate", "--digest-list",
+                                            tree.Path("list.txt")};
+      arguments.insert(arguments.end(), options.begin(), options.end());
+      arguments.push_back(tree.Path("tree"));
+      env.push_back(kCLocale);
+      return RunCli(CliCall(arguments).With(env).Through(*wrapper));
+    };
+    const CliRun sideBySide = sweep({"--threads", "2"}, {});
+    EXPECT_EQ(sideBySide.status, 0) << c.name << sideBySide.err;
+    EXPECT_EQ(sideBySide.err,
+              "quillmoor-tessaly-cli: cannot read file " + secret + ": Permission denied\n")
+        << c.name;
+    const auto lines = Records(sideBySide.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected) << c.name;
+    EXPECT_EQ(lines.size(), expected.size()) << c.name;
+    for (const CliRun& other : {sweep({"--threads", "2"}, {"TESSALY_DIGEST_VECTORS=off"}),
+                                sweep({"--threads", "1"}, {})}) {
+      EXPECT_EQ(other.status, sideBySide.status) << c.name;
+      EXPECT_EQ(other.out, sideBySide.out) << c.name;
+      EXPECT_EQ(other.err, sideBySide.err) << c.name;
+    }
+  }
 }
 
 TEST(CliSweep, HiddenFoldersAreEnteredOnlyWhenAskedOrForAList) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fileinfo/hex_text.h"
+#include "fileinfo/list_digest_lanes.h"
 #include "fileinfo/md5.h"
 #include "fileinfo/md5_lanes.h"
 #include "fileinfo/sha1.h"
@@ -61,6 +62,33 @@ Digests OneByOne(const std::vector<std::string>& messages, std::size_t runSize, 
   return digests;
 }
 
+// A list's lanes computing every kind it can hold, to hold them all to the plain code at once.
+class EveryKindLanes : public ListDigestLanes {
+ public:
+  explicit EveryKindLanes(LaneEngine engine)
+      : ListDigestLanes({.md5 = true, .sha1 = true, .sha256 = true}, engine) {}
+};
+
+std::string DigestText(const FileDigests& digests) {
+  return UpperHex(*digests.md5) + " " + UpperHex(*digests.sha1) + " " + UpperHex(*digests.sha256);
+}
+
+template <typename Digest>
+std::string DigestText(const Digest& digest) {
+  return UpperHex(digest);
+}
+
+Digests EveryKindOneByOne(const std::vector<std::string>& messages, std::size_t runSize) {
+  const Digests md5 = OneByOne<Md5>(messages, runSize);
+  const Digests sha1 = OneByOne<Sha1>(messages, runSize, ShaEngine::Portable);
+  const Digests sha256 = OneByOne<Sha256>(messages, runSize, ShaEngine::Portable);
+  Digests joined;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    joined.push_back(md5[i] + " " + sha1[i] + " " + sha256[i]);
+  }
+  return joined;
+}
+
 // As a reader of many files would drive the lanes: each lane takes the next message when its
 // own ends, and gets its next run whenever it has used the last.
 template <typename Lanes>
@@ -88,7 +116,7 @@ Digests InLanes(LaneEngine engine, const std::vector<std::string>& messages, std
         slot.offset += count;
         return;
       }
-      digests[slot.message] = UpperHex(lanes.Finish(lane));
+      digests[slot.message] = DigestText(lanes.Finish(lane));
       slots[lane].reset();
     }
   };
@@ -170,6 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const auto& m, std::size_t run) {
                      return OneByOne<Sha1>(m, run, ShaEngine::Portable);
                    }},
+        // MD5 and SHA-1 lanes fed the same runs, and SHA-256 one stream per lane.
+        DigestPath{"every_kind_lanes_plain", always,
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<EveryKindLanes>(LaneEngine::Plain, m, run);
+                   },
+                   EveryKindOneByOne},
+        DigestPath{"every_kind_lanes_avx2",
+                   [] { return Md5Lanes::EngineAvailable(LaneEngine::Avx2); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<EveryKindLanes>(LaneEngine::Avx2, m, run);
+                   },
+                   EveryKindOneByOne},
         DigestPath{"sha1_sha_instructions", ShaInstructionsAvailable,
                    [](const auto& m, std::size_t run) {
                      return OneByOne<Sha1>(m, run, ShaEngine::ShaInstructions);

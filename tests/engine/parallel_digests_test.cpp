@@ -1,16 +1,26 @@
 // Searches whose evaluation reads the files, with workers reading them beside the walk: the
 // same reports in the same order as the walker reading each file itself, a stop that ends a
 // long reading between two pieces, and the file data in memory at once kept to a few pieces.
+// Where the processor has vector lanes, the workers of MD5 and SHA-1 searches, and of sweeps
+// with lists of those kinds, read several files side by side; the walker alone, and every
+// search under TESSALY_DIGEST_VECTORS=off, reads one file after another.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/file_info_operations.h"
+#include "fileinfo/hex_text.h"
+#include "fileinfo/md5_lanes.h"
 #include "platform/file_pieces.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
@@ -36,15 +46,43 @@ ScanRequest FileSearch(const std::string& folder, SearchType type, const std::st
   return request;
 }
 
+// A sweep for the digests of `list`, one a line.
+ScanRequest ListSweep(const std::string& folder, const std::string& list, int threads = 0) {
+  ScanRequest request{folder, "*", SearchType::DigestList, "", threads};
+  DigestListParse parse = ParseDigestList(list);
+  EXPECT_FALSE(parse.Failed()) << parse.problem;
+  request.digestMatcher = std::make_shared<DigestListMatcher>(std::move(parse.list));
+  return request;
+}
+
 const char* TypeName(SearchType type) {
   switch (type) {
     case SearchType::MD5:
       return "md5";
     case SearchType::SHA1:
       return "sha1";
+    case SearchType::DigestList:
+      return "digest list";
     default:
       return "file information";
   }
+}
+
+enum class Kind { Md5, Sha1, Sha256 };
+
+std::string DigestOf(const std::string& path, Kind kind) {
+  const std::optional<FileDigests> digests = ComputeFileDigests(
+      path, {.md5 = kind == Kind::Md5, .sha1 = kind == Kind::Sha1, .sha256 = kind == Kind::Sha256});
+  if (!digests) throw std::runtime_error("cannot digest " + path);
+  switch (kind) {
+    case Kind::Md5:
+      return UpperHex(*digests->md5);
+    case Kind::Sha1:
+      return UpperHex(*digests->sha1);
+    case Kind::Sha256:
+      return UpperHex(*digests->sha256);
+  }
+  return "";
 }
 
 std::string Patterned(std::size_t size, int seed) {
@@ -126,6 +164,83 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
   }
 }
 
+// The files of MakeMixedTree on each list, and the kinds of their digests there; every list
+// also holds digests of no file.
+struct ListCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::vector<Kind>>> listed;
+  bool sideBySide;  // whether the workers read side by side where the processor has lanes
+};
+
+TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone) {
+  TempTree tree;
+  MakeMixedTree(tree);
+  const ListCase cases[] = {
+      {"md5",
+       {{"d0/a-big.bin", {Kind::Md5}},
+        {"d1/s3", {Kind::Md5}},
+        {"d2/s17", {Kind::Md5}},
+        {"d0/empty.bin", {Kind::Md5}},  // every empty file is found by it
+        {"d2/sub/z-big.bin", {Kind::Md5}}},
+       true},
+      {"sha1",
+       {{"top.exe", {Kind::Sha1}},
+        {"d1/a-big.bin", {Kind::Sha1}},
+        {"d0/s5", {Kind::Sha1}},
+        {"d1/sub/z-big.bin", {Kind::Sha1}}},
+       true},
+      {"md5 and sha1",
+       {{"d2/a-big.bin", {Kind::Md5}},
+        {"d0/s1", {Kind::Md5}},
+        {"d1/s2", {Kind::Sha1}},
+        {"d2/s9", {Kind::Md5, Kind::Sha1}},  // listed by its SHA-1 text
+        {"d0/sub/z-big.bin", {Kind::Sha1}}},
+       true},
+      {"md5 and sha256",
+       {{"d1/s4", {Kind::Md5}},
+        {"d2/s6", {Kind::Sha256}},
+        {"d1/s8", {Kind::Md5, Kind::Sha256}},  // listed by its SHA-256 text
+        {"d0/a-big.bin", {Kind::Sha256}},
+        {"d2/sub/z-big.bin", {Kind::Md5}}},
+       true},
+  };
+  for (const ListCase& c : cases) {
+    std::string list =
+        std::string(32, 'a') + "\n" + std::string(40, 'b') + "\n" + std::string(64, 'c') + "\n";
+    std::map<std::string, std::string> texts;  // the text each listed file is found by
+    for (const auto& [file, kinds] : c.listed) {
+      for (const Kind kind : kinds) {
+        texts[file] = DigestOf(tree.Path(file), kind);
+        list += texts[file] + "  " + file + "\n";
+      }
+    }
+    std::set<std::string> expected;
+    for (const auto& [file, text] : texts) expected.insert("match " + tree.Path(file) + " " + text);
+    if (texts.contains("d0/empty.bin")) {
+      for (const char* other : {"d1/empty.bin", "d2/empty.bin"}) {
+        expected.insert("match " + tree.Path(other) + " " + texts["d0/empty.bin"]);
+      }
+    }
+    const ScanRequest request = ListSweep(tree.Root(), list);
+    EXPECT_EQ(static_cast<bool>(request.digestMatcher->SideBySide()),
+              c.sideBySide && Md5Lanes::VectorLanesAvailable())
+        << c.name;
+
+    const Events alone = Record(request, 1);
+    ASSERT_TRUE(alone.result) << c.name;
+    std::set<std::string> found;
+    for (const std::string& event : alone.events) {
+      if (event.starts_with("match ")) found.insert(event);
+    }
+    EXPECT_EQ(found, expected) << c.name;
+    for (const int workers : {2, 5}) {
+      const Events parallel = Record(request, workers);
+      EXPECT_TRUE(parallel.result);
+      EXPECT_EQ(parallel.events, alone.events) << c.name << " with " << workers << " workers";
+    }
+  }
+}
+
 // A receiver that answers Stop (the command line's failed write) ends the walk there: nothing
 // is reported after the answer, whether the walker or its workers read the files.
 TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
@@ -169,8 +284,14 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   // Reading 1 GiB takes seconds at any digest speed; the stop must not wait for its end.
   tree.SizedFile("big.bin", 1024 * kMiB);
   tree.File("sub/later.bin", "read only if the run went on");
-  for (const SearchType type : {SearchType::MD5, SearchType::SHA1}) {
-    const ScanRequest request = FileSearch(tree.Root(), type, "*", 2);
+  const std::string later = tree.Path("sub/later.bin");
+  const ScanRequest requests[] = {
+      FileSearch(tree.Root(), SearchType::MD5, "*", 2),
+      FileSearch(tree.Root(), SearchType::SHA1, "*", 2),
+      ListSweep(tree.Root(), DigestOf(later, Kind::Md5) + "\n" + DigestOf(later, Kind::Sha1), 2),
+  };
+  for (const ScanRequest& request : requests) {
+    const SearchType type = request.type;
 
     std::atomic<bool> bigAnnounced{false};
     std::vector<std::string> matches;
@@ -210,14 +331,19 @@ TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
     tree.SizedFile("big" + std::to_string(i) + ".bin", 48 * kMiB);
     for (int j = 0; j < 20; ++j) tree.File("d" + std::to_string(i) + "/f" + std::to_string(j), "x");
   }
-  // Where the processor has vector lanes, MD5 and SHA-1 read several files per worker; else
-  // one.
-  for (const SearchType type : {SearchType::SHA1, SearchType::MD5}) {
+  // Every file is on the list: the big ones by SHA-1, the small ones by MD5.
+  const std::string list =
+      DigestOf(tree.Path("big0.bin"), Kind::Sha1) + "\n" + DigestOf(tree.Path("d0/f0"), Kind::Md5);
+  // Where the processor has vector lanes, MD5 and SHA-1 (and the list of both) read several
+  // files per worker; else one.
+  const ScanRequest requests[] = {FileSearch(tree.Root(), SearchType::SHA1, "*"),
+                                  FileSearch(tree.Root(), SearchType::MD5, "*"),
+                                  ListSweep(tree.Root(), list)};
+  for (const ScanRequest& request : requests) {
     ResetPeakDigestBytesInFlight();
-    const Events record = Record(FileSearch(tree.Root(), type, "*"), kMaxFileWorkers,
-                                 ScanFilters{.skipBySize = false});
+    const Events record = Record(request, kMaxFileWorkers, ScanFilters{.skipBySize = false});
     ASSERT_TRUE(record.result);
-    EXPECT_EQ(record.matches, 84);
+    EXPECT_EQ(record.matches, 84) << TypeName(request.type);
     const std::int64_t peak = PeakDigestBytesInFlight();
     EXPECT_GT(peak, 0);  // the hook saw the reading
     // One piece per worker at most: far below a single file's size.
