@@ -169,7 +169,6 @@ TEST_F(ParallelDigests, GiveTheSameReportsInTheSameOrderAsTheWalkerAlone) {
 struct ListCase {
   std::string name;
   std::vector<std::pair<std::string, std::vector<Kind>>> listed;
-  bool sideBySide;  // whether the workers read side by side where the processor has lanes
 };
 
 TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone) {
@@ -181,28 +180,24 @@ TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone)
         {"d1/s3", {Kind::Md5}},
         {"d2/s17", {Kind::Md5}},
         {"d0/empty.bin", {Kind::Md5}},  // every empty file is found by it
-        {"d2/sub/z-big.bin", {Kind::Md5}}},
-       true},
+        {"d2/sub/z-big.bin", {Kind::Md5}}}},
       {"sha1",
        {{"top.exe", {Kind::Sha1}},
         {"d1/a-big.bin", {Kind::Sha1}},
         {"d0/s5", {Kind::Sha1}},
-        {"d1/sub/z-big.bin", {Kind::Sha1}}},
-       true},
+        {"d1/sub/z-big.bin", {Kind::Sha1}}}},
       {"md5 and sha1",
        {{"d2/a-big.bin", {Kind::Md5}},
         {"d0/s1", {Kind::Md5}},
         {"d1/s2", {Kind::Sha1}},
         {"d2/s9", {Kind::Md5, Kind::Sha1}},  // listed by its SHA-1 text
-        {"d0/sub/z-big.bin", {Kind::Sha1}}},
-       true},
+        {"d0/sub/z-big.bin", {Kind::Sha1}}}},
       {"md5 and sha256",
        {{"d1/s4", {Kind::Md5}},
         {"d2/s6", {Kind::Sha256}},
         {"d1/s8", {Kind::Md5, Kind::Sha256}},  // listed by its SHA-256 text
         {"d0/a-big.bin", {Kind::Sha256}},
-        {"d2/sub/z-big.bin", {Kind::Md5}}},
-       true},
+        {"d2/sub/z-big.bin", {Kind::Md5}}}},
   };
   for (const ListCase& c : cases) {
     std::string list =
@@ -221,9 +216,11 @@ TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone)
         expected.insert("match " + tree.Path(other) + " " + texts["d0/empty.bin"]);
       }
     }
+    // Every list here holds MD5 or SHA-1 digests, which the workers read side by side
+    // wherever the processor has vector lanes.
     const ScanRequest request = ListSweep(tree.Root(), list);
     EXPECT_EQ(static_cast<bool>(request.digestMatcher->SideBySide()),
-              c.sideBySide && Md5Lanes::VectorLanesAvailable())
+              Md5Lanes::VectorLanesAvailable())
         << c.name;
 
     const Events alone = Record(request, 1);
