@@ -2,6 +2,7 @@
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs7.h>
@@ -19,6 +20,7 @@
 #include "platform/pe/signed_data_certificates.h"
 #include "platform/posix/certificate_cache.h"
 #include "platform/posix/chain_verdict_cache.h"
+#include "platform/posix/key_verifiers.h"
 #include "platform/posix/openssl_handles.h"
 
 namespace tessaly::platform {
@@ -59,10 +61,9 @@ std::string NameEntryText(const X509_NAME* name, int nid) {
   const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
   unsigned char* utf8 = nullptr;
   const int length = ASN1_STRING_to_UTF8(&utf8, data);
+  const OpenSslBytesPtr owned(utf8);
   if (length < 0 || utf8 == nullptr) return "";
-  std::string text(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
-  OPENSSL_free(utf8);
-  return text;
+  return std::string(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
 }
 
 bool IsIndirectDataContent(const ASN1_OBJECT* type) {
@@ -77,11 +78,74 @@ Pkcs7Ptr DecodeWhole(const std::uint8_t* der, std::size_t size) {
   return Pkcs7Ptr(d2i_PKCS7(nullptr, &cursor, static_cast<long>(size)));
 }
 
+// The digest libcrypto knows by `nid`, as its own PKCS#7 verification looks it up.
+DigestPtr FetchDigest(int nid) {
+  ERR_set_mark();
+  DigestPtr digest(EVP_MD_fetch(nullptr, OBJ_nid2sn(nid), nullptr));
+  ERR_pop_to_mark();
+  return digest;
+}
+
+// libcrypto's verification digests the content with each of the structure's digest
+// algorithms, fails where one of them is unknown, and takes the signer's from among them.
+bool SignerDigestIsAmongTheStructures(PKCS7* p7, int signerNid) {
+  bool among = false;
+  const STACK_OF(X509_ALGOR)* algorithms = p7->d.sign->md_algs;
+  for (int i = 0; i < sk_X509_ALGOR_num(algorithms); ++i) {
+    const X509_ALGOR* algorithm = sk_X509_ALGOR_value(algorithms, i);
+    const int nid = OBJ_obj2nid(algorithm->algorithm);
+    if (!FetchDigest(nid)) return false;
+    among = among || nid == signerNid;
+  }
+  return among;
+}
+
 // The signed attributes, with the digest of the content's value octets (the element without
 // its tag and length, as PKCS#7 signs content of a type other than data), against the
-// signer's certificate.
+// signer's certificate: the steps of libcrypto's own PKCS#7 verification, without its chain
+// of digesting streams, and with the thread's kept context for the signer's key.
 bool SignatureVerifies(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
                        const std::vector<std::uint8_t>& content) {
+  const std::optional<std::size_t> valueOffset = pe::DerValueOffset(content.data(), content.size());
+  if (!valueOffset || signer->digest_alg == nullptr || signer->enc_digest == nullptr) return false;
+  const int digestNid = OBJ_obj2nid(signer->digest_alg->algorithm);
+  if (!SignerDigestIsAmongTheStructures(p7, digestNid)) return false;
+  const DigestPtr digestType = FetchDigest(digestNid);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLength = 0;
+  if (!digestType || EVP_Digest(content.data() + *valueOffset, content.size() - *valueOffset,
+                                digest, &digestLength, digestType.get(), nullptr) != 1) {
+    return false;
+  }
+  // With signed attributes, the signature is over them, and they carry the content's digest.
+  STACK_OF(X509_ATTRIBUTE)* attributes = signer->auth_attr;
+  if (attributes != nullptr && sk_X509_ATTRIBUTE_num(attributes) > 0) {
+    const ASN1_OCTET_STRING* messageDigest = PKCS7_digest_from_attributes(attributes);
+    if (messageDigest == nullptr || messageDigest->length != static_cast<int>(digestLength) ||
+        std::memcmp(messageDigest->data, digest, digestLength) != 0) {
+      return false;
+    }
+    unsigned char* encoded = nullptr;
+    const int encodedLength = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(attributes), &encoded,
+                                            ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
+    const OpenSslBytesPtr owned(encoded);
+    if (encodedLength <= 0 || encoded == nullptr ||
+        EVP_Digest(encoded, static_cast<std::size_t>(encodedLength), digest, &digestLength,
+                   digestType.get(), nullptr) != 1) {
+      return false;
+    }
+  }
+  EVP_PKEY_CTX* verifier = ThreadKeyVerifiers().For(certificate);
+  return verifier != nullptr && EVP_PKEY_CTX_set_signature_md(verifier, digestType.get()) > 0 &&
+         EVP_PKEY_verify(verifier, signer->enc_digest->data,
+                         static_cast<std::size_t>(signer->enc_digest->length), digest,
+                         digestLength) == 1;
+}
+
+// The same question put to libcrypto's own PKCS#7 verification, which digests the content
+// through a chain of streams: the reference the tests hold the quicker steps against.
+bool SignatureVerifiesByLibcrypto(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
+                                  const std::vector<std::uint8_t>& content) {
   const std::optional<std::size_t> valueOffset = pe::DerValueOffset(content.data(), content.size());
   if (!valueOffset) return false;
   BIO* value = BIO_new_mem_buf(content.data() + *valueOffset,
@@ -190,17 +254,17 @@ std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std
 
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore) {
-  return CheckSignedData(der, size, trustStore, CertificateDecoding::Shared);
+  return CheckSignedData(der, size, trustStore, SignedDataChecking::Quick);
 }
 
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
-                                const TrustStore* trustStore, CertificateDecoding decoding) {
+                                const TrustStore* trustStore, SignedDataChecking way) {
   const ErrorQueueCleaner cleaner;
   SignedDataCheck check;
   std::optional<pe::CertificatesTakenOut> parts;
-  const Pkcs7Ptr p7 = decoding == CertificateDecoding::Shared
-                          ? DecodeWithSharedCertificates(der, size, parts)
-                          : DecodeWhole(der, size);
+  const bool quick = way == SignedDataChecking::Quick;
+  const Pkcs7Ptr p7 =
+      quick ? DecodeWithSharedCertificates(der, size, parts) : DecodeWhole(der, size);
   if (!p7 || !PKCS7_type_is_signed(p7.get()) || p7->d.sign == nullptr) return check;
   const PKCS7* inner = p7->d.sign->contents;
   if (inner == nullptr || !IsIndirectDataContent(inner->type) || inner->d.other == nullptr ||
@@ -226,7 +290,10 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
       NameEntryText(X509_get_subject_name(certificate), NID_organizationName);
   check.signer.issuerCommonName = NameEntryText(X509_get_issuer_name(certificate), NID_commonName);
 
-  if (!SignatureVerifies(p7.get(), signer, certificate, check.content)) {
+  const bool verifies =
+      quick ? SignatureVerifies(p7.get(), signer, certificate, check.content)
+            : SignatureVerifiesByLibcrypto(p7.get(), signer, certificate, check.content);
+  if (!verifies) {
     check.verdict = SignedDataVerdict::BadSignature;
     return check;
   }
