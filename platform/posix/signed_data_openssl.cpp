@@ -23,6 +23,7 @@
 #include "platform/posix/certificate_cache.h"
 #include "platform/posix/chain_verdict_cache.h"
 #include "platform/posix/known_signers.h"
+#include "platform/posix/libcrypto_start.h"
 #include "platform/posix/openssl_handles.h"
 
 namespace tessaly::platform {
@@ -250,6 +251,7 @@ ChainVerdict ChainVerdictOf(const OpenSslTrustStore& store, X509* signer,
 }  // namespace
 
 std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std::string& error) {
+  StartLibcrypto();
   const ErrorQueueCleaner cleaner;
   const BioChainPtr file(BIO_new_file(pemPath.c_str(), "r"));
   if (!file) {
@@ -279,6 +281,7 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
 
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore, SignedDataChecking way) {
+  StartLibcrypto();
   const ErrorQueueCleaner cleaner;
   SignedDataCheck check;
   std::optional<pe::CertificatesTakenOut> parts;
