@@ -2,6 +2,7 @@
 #pragma once
 
 #include <openssl/bio.h>
+#include <openssl/evp.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -20,5 +21,13 @@ using StorePtr = std::unique_ptr<X509_STORE, OpenSslDeleter<X509_STORE, X509_STO
 using StoreContextPtr =
     std::unique_ptr<X509_STORE_CTX, OpenSslDeleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 using X509Ptr = std::unique_ptr<X509, OpenSslDeleter<X509, X509_free>>;
+using PkeyContextPtr =
+    std::unique_ptr<EVP_PKEY_CTX, OpenSslDeleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
+// Bytes that libcrypto allocated for the caller (an encoding, a text).
+struct OpenSslBytesDeleter {
+  void operator()(unsigned char* bytes) const { OPENSSL_free(bytes); }
+};
+using OpenSslBytesPtr = std::unique_ptr<unsigned char, OpenSslBytesDeleter>;
+using DigestPtr = std::unique_ptr<EVP_MD, OpenSslDeleter<EVP_MD, EVP_MD_free>>;
 
 }  // namespace tessaly::platform

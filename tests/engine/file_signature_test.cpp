@@ -324,14 +324,17 @@ std::string Described(const platform::SignedDataCheck& check) {
 std::string CheckedBothWays(const std::vector<std::uint8_t>& der, const platform::TrustStore* store,
                             std::string& direct) {
   direct = Described(platform::CheckSignedData(der.data(), der.size(), store,
-                                               platform::CertificateDecoding::WithEachStructure));
+                                               platform::SignedDataChecking::LibcryptoWhole));
   return Described(platform::CheckSignedData(der.data(), der.size(), store,
-                                             platform::CertificateDecoding::Shared));
+                                             platform::SignedDataChecking::Quick));
 }
 
-TEST_F(SignatureFixtures, SharedCertificatesGiveWhatDecodingEachStructureGives) {
-  for (const char* file : {"signed-sha256.exe", "signed-sha1.exe", "signed-with-chain.exe",
-                           "signed-by-twin.exe", "bad-digest.exe", "bad-signature.exe"}) {
+TEST_F(SignatureFixtures, QuickCheckGivesWhatLibcryptoGivesOnTheWholeStructure) {
+  // A failed check comes between good ones by the same signer, whose kept verification
+  // context must not remember it; SHA-256 and SHA-1 take turns with that context too.
+  for (const char* file : {"signed-sha256.exe", "bad-signature.exe", "signed-sha1.exe",
+                           "bad-digest.exe", "signed-sha256.exe", "signed-with-chain.exe",
+                           "signed-by-twin.exe"}) {
     const std::vector<std::uint8_t> der = SignedDataOf(Path(file));
     // The shared way is only taken where the certificates could be taken out.
     ASSERT_TRUE(platform::pe::TakeOutCertificates(der.data(), der.size())) << file;

@@ -56,9 +56,9 @@ bool SameCheck(const tessaly::platform::SignedDataCheck& a,
 tessaly::platform::SignedDataCheck CheckedBothWays(const std::uint8_t* der, std::size_t size) {
   namespace platform = tessaly::platform;
   platform::SignedDataCheck shared =
-      platform::CheckSignedData(der, size, nullptr, platform::CertificateDecoding::Shared);
-  const platform::SignedDataCheck whole = platform::CheckSignedData(
-      der, size, nullptr, platform::CertificateDecoding::WithEachStructure);
+      platform::CheckSignedData(der, size, nullptr, platform::SignedDataChecking::Quick);
+  const platform::SignedDataCheck whole =
+      platform::CheckSignedData(der, size, nullptr, platform::SignedDataChecking::LibcryptoWhole);
   if (!SameCheck(shared, whole)) std::abort();
   return shared;
 }
