@@ -41,7 +41,7 @@ bool ResultPrinter::Print(std::string_view text) {
 bool ResultPrinter::FlushIfDue() {
   if (!failure_.empty()) return false;
   if (!pending_) return true;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = platform::CoarseClock::now();
   if (!toTerminal_ && now < nextFlush_) return true;
   nextFlush_ = now + kFlushInterval;
   return Flush();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/terminal_status.h"
+#include "platform/coarse_clock.h"
 
 namespace tessaly::cli {
 
@@ -35,7 +36,7 @@ class ResultPrinter {
   TerminalStatus& status_;
   bool pending_ = false;
   std::string failure_;
-  std::chrono::steady_clock::time_point nextFlush_{};
+  platform::CoarseClock::time_point nextFlush_{};
 };
 
 // Writes `text` to standard output and flushes it, checked; the failure's reason, or empty.

@@ -33,7 +33,7 @@ TerminalStatus::TerminalStatus(bool enabled) : enabled_(enabled) {}
 
 void TerminalStatus::Show(std::string_view text) {
   if (!enabled_) return;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = platform::CoarseClock::now();
   if (now < nextRedraw_) return;
   nextRedraw_ = now + kRedrawInterval;
   line_ = "\r" + FitToWidth(text, TerminalColumns()) + "\x1b[K";

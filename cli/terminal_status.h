@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/coarse_clock.h"
+
 namespace tessaly::cli {
 
 class TerminalStatus {
@@ -19,7 +21,7 @@ class TerminalStatus {
  private:
   bool enabled_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point nextRedraw_{};
+  platform::CoarseClock::time_point nextRedraw_{};
   std::string line_;
 };
 

@@ -5,23 +5,13 @@
 #include <cstring>
 
 #include "fileinfo/secure_wipe.h"
-#include "fileinfo/vector_instructions.h"
 
 namespace tessaly {
 
 template <std::size_t StateWords, std::size_t DigestBytes, ByteOrder Order>
-bool DigestLanes<StateWords, DigestBytes, Order>::EngineAvailable(Engine engine) {
-  return engine != Engine::Avx2 || Avx2LanesAvailable();
-}
-
-template <std::size_t StateWords, std::size_t DigestBytes, ByteOrder Order>
-DigestLanes<StateWords, DigestBytes, Order>::DigestLanes(Engine engine, StreamBlocks stream,
-                                                         LaneBlocks avx2, const State& initial)
-    : engine_(engine != Engine::Plain && avx2 != nullptr && Avx2LanesAvailable() ? Engine::Avx2
-                                                                                 : Engine::Plain),
-      stream_(stream),
-      vectorBlocks_(engine_ == Engine::Avx2 ? avx2 : nullptr),
-      initial_(initial) {
+DigestLanes<StateWords, DigestBytes, Order>::DigestLanes(LaneChoice choice, StreamBlocks stream,
+                                                         const State& initial)
+    : engine_(choice.engine), stream_(stream), vectorBlocks_(choice.blocks), initial_(initial) {
   SecureWipe(state_, sizeof state_);
   for (std::size_t l = 0; l < kLaneCount; ++l) WipeLane(l);
 }

@@ -14,13 +14,10 @@
 #include <cstdint>
 
 #include "fileinfo/block_digest.h"
+#include "fileinfo/lane_engines.h"
 #include "fileinfo/lane_kernels.h"
 
 namespace tessaly {
-
-// Which block function runs the lanes; Automatic takes the vector one where the processor
-// has it (see vector_instructions.h). Plain runs the same lanes one after the other.
-enum class LaneEngine { Automatic, Plain, Avx2 };
 
 template <std::size_t StateWords, std::size_t DigestBytes, ByteOrder Order>
 class DigestLanes {
@@ -33,9 +30,6 @@ class DigestLanes {
 
   DigestLanes(const DigestLanes&) = delete;
   DigestLanes& operator=(const DigestLanes&) = delete;
-
-  // True when this processor runs `engine` (Automatic and Plain always).
-  static bool EngineAvailable(Engine engine);
 
   Engine ChosenEngine() const { return engine_; }
 
@@ -62,10 +56,9 @@ class DigestLanes {
 
  protected:
   // `stream` is the digest's plain block function of one stream: the Plain engine runs it
-  // lane after lane, and every lane's last blocks go through it. `avx2` runs all lanes at
-  // once; null where this build has none. Asking for an engine the processor lacks gives
-  // the plain one, as the SHA digests do.
-  DigestLanes(Engine engine, StreamBlocks stream, LaneBlocks avx2, const State& initial);
+  // lane after lane, and every lane's last blocks go through it. `choice` (see
+  // ChooseLaneEngine) names the block function that runs all lanes at once, if any.
+  DigestLanes(LaneChoice choice, StreamBlocks stream, const State& initial);
   ~DigestLanes();
 
  private:

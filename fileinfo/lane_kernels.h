@@ -12,6 +12,12 @@
 #define TESSALY_AVX2_LANES 1
 #endif
 
+// The lanes through the SHA instructions keep four streams' states and schedules in the
+// sixteen 128-bit registers of x86-64 (a 32-bit build has eight).
+#if defined(__x86_64__)
+#define TESSALY_SHA_LANES 1
+#endif
+
 namespace tessaly {
 
 inline constexpr std::size_t kDigestLaneWidth = 8;
@@ -31,6 +37,13 @@ void Md5Avx2LaneBlocks(std::uint32_t* state, const std::uint8_t* const* data,
                        std::size_t blockCount);
 void Sha1Avx2LaneBlocks(std::uint32_t* state, const std::uint8_t* const* data,
                         std::size_t blockCount);
+#endif
+
+#ifdef TESSALY_SHA_LANES
+// The eight streams through the SHA instructions, several side by side; only where
+// ShaLanesAvailable().
+void Sha1ShaInstructionLaneBlocks(std::uint32_t* state, const std::uint8_t* const* data,
+                                  std::size_t blockCount);
 #endif
 
 // The plain block functions of one stream (md5.cpp, sha1.cpp): the lanes' reference, and what

@@ -1,21 +1,23 @@
 #include "fileinfo/md5_lanes.h"
 
-#include "fileinfo/vector_instructions.h"
-
 namespace tessaly {
 
 namespace {
+
 #ifdef TESSALY_AVX2_LANES
-constexpr LaneBlocks kAvx2Blocks = Md5Avx2LaneBlocks;
+constexpr LaneKernels kKernels{.avx2 = Md5Avx2LaneBlocks};
 #else
-constexpr LaneBlocks kAvx2Blocks = nullptr;
+constexpr LaneKernels kKernels{};
 #endif
+
 }  // namespace
 
 Md5Lanes::Md5Lanes(Engine engine)
-    : DigestLanes(engine, Md5Blocks, kAvx2Blocks,
+    : DigestLanes(ChooseLaneEngine(engine, kKernels, nullptr), Md5Blocks,
                   {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}) {}
 
-bool Md5Lanes::VectorLanesAvailable() { return Avx2LanesAvailable(); }
+bool Md5Lanes::EngineAvailable(Engine engine) { return LaneEngineRuns(engine, kKernels); }
+
+bool Md5Lanes::VectorLanesAvailable() { return EngineAvailable(Engine::Avx2); }
 
 }  // namespace tessaly

@@ -9,9 +9,13 @@ class Sha1Lanes : public DigestLanes<5, 20, ByteOrder::BigEndian> {
  public:
   explicit Sha1Lanes(Engine engine = Engine::Automatic);
 
-  // True when Automatic gives vector lanes, so that hashing several files at once pays: eight
-  // lanes outrun one stream of the SHA instructions as well as the plain code (on a Zen 3
-  // core about 2.4 GB/s against 1.5), so they are taken wherever AVX2 is.
+  // True when this processor runs `engine` for SHA-1 (Automatic and Plain always).
+  static bool EngineAvailable(Engine engine);
+
+  // True when Automatic gives lanes that run all eight at once, so that hashing several files
+  // at once pays: either kind outruns one stream of the SHA instructions (on a Zen 3 core the
+  // AVX2 lanes about 2.7 GB/s, four SHA-instruction streams side by side about 3.6, one
+  // stream 1.6).
   static bool VectorLanesAvailable();
 };
 

@@ -3,7 +3,8 @@
 // plain code can be measured and tested on any processor:
 //   off   plain code only;
 //   sha   the SHA instructions for one stream, no lanes;
-//   avx2  at most the 8-lane code (and the SHA instructions);
+//   avx2  at most the 8-lane code: the AVX2 lanes, or the SHA instructions on several files
+//         side by side, and the SHA instructions for one stream;
 //   unset or anything else: whatever the processor has.
 #pragma once
 
@@ -15,7 +16,7 @@ enum class DigestVectors { Off, Sha, Avx2, All };
 DigestVectors AllowedDigestVectors();
 
 // True when the processor and the system (which must save the wide registers) can run the
-// 8-lane code, this build has it, and the environment allows it.
+// 8-lane AVX2 code, this build has it, and the environment allows it.
 bool Avx2LanesAvailable();
 
 }  // namespace tessaly

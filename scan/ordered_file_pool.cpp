@@ -186,9 +186,11 @@ void OrderedFilePool::Record(Item* item, Outcome outcome) {
   if (--held->second == 0) heldFolders_.erase(held);
   item->outcome = std::move(outcome);
   item->done = true;
-  // Only the front is ever waited for, or room among the held folders; waking the walker
-  // for any other item costs a system call per small file.
-  if (item == &items_.front() || (waitingForRoom_ && heldFolders_.size() <= roomAt_)) {
+  // Only the front is ever waited for, or room among the held folders. Waking the walker
+  // costs a system call and, with every processor busy, a worker's place on one; so it is
+  // woken for a run of done items at the front, not for each small file. It looks on its own
+  // at least every kStopPollInterval anyway.
+  if (WorthWakingTheWalker() || (waitingForRoom_ && heldFolders_.size() <= roomAt_)) {
     itemDone_.notify_one();
   }
 }
@@ -220,6 +222,17 @@ bool OrderedFilePool::AddStatus(std::string text) {
   item.statusText = std::move(text);
   item.done = true;
   return Push(std::move(item));
+}
+
+// A batch of done items leads the queue, or some lead it and no file waits for a worker any
+// more, so that nothing else is coming soon.
+bool OrderedFilePool::WorthWakingTheWalker() const {
+  std::size_t done = 0;
+  for (const Item& item : items_) {
+    if (!item.done) return done > 0 && waiting_.empty();
+    if (++done >= kReleaseBatch) return true;
+  }
+  return true;
 }
 
 bool OrderedFilePool::AddFile(const std::string& folderPath, const platform::FolderRef& folder,

@@ -96,6 +96,9 @@ class OrderedFilePool {
   // Hands the outcome to the walker's side: Complete takes the lock, Record needs it held.
   void Complete(Item* item, Outcome outcome);
   void Record(Item* item, Outcome outcome);
+  // Whether the walker, waiting for the front, should be woken now; the lock must be held.
+  bool WorthWakingTheWalker() const;
+  static constexpr std::size_t kReleaseBatch = 16;
   // The first item waiting, taken off the queue; the lock must be held.
   Item* TakeWaiting();
   // Queues an item; where it needs a worker and its folder is not held yet, first waits (under

@@ -42,7 +42,7 @@ std::unique_ptr<platform::NamedSignalHandle> RaiseCloseSignal() {
 bool SignalPoller::StopOrCloseRequested() {
   if (stop_.source.stop_requested()) return true;
   if (stop_.namedSignals == NamedSignals::Ignored) return false;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = platform::CoarseClock::now();
   if (now < nextCheck_) return false;
   nextCheck_ = now + kRecheckInterval;
   if (!IsStopRequested() && !IsCloseRequested()) return false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stop_token>
 
+#include "platform/coarse_clock.h"
 #include "platform/named_signal.h"
 
 namespace tessaly {
@@ -60,7 +61,7 @@ class SignalPoller {
 
  private:
   WalkStop stop_;
-  std::chrono::steady_clock::time_point nextCheck_{};
+  platform::CoarseClock::time_point nextCheck_{};
 };
 
 }  // namespace tessaly

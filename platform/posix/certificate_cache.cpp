@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform/posix/libcrypto_start.h"
+
 namespace tessaly::platform {
 
 namespace {
@@ -22,6 +24,7 @@ CertificateCache::CertificateCache(std::size_t maxEntries, std::size_t maxBytes)
     : maxEntries_(maxEntries), maxBytes_(maxBytes) {}
 
 X509Ptr CertificateCache::Get(std::span<const std::uint8_t> der) {
+  StartLibcrypto();
   if (der.size() > static_cast<std::size_t>(LONG_MAX)) return nullptr;
   const std::string_view key(reinterpret_cast<const char*>(der.data()), der.size());
   {

@@ -10,17 +10,20 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "platform/pe/authenticode_content.h"
 #include "platform/pe/signed_data_certificates.h"
 #include "platform/posix/certificate_cache.h"
 #include "platform/posix/chain_verdict_cache.h"
-#include "platform/posix/key_verifiers.h"
+#include "platform/posix/known_signers.h"
+#include "platform/posix/libcrypto_start.h"
 #include "platform/posix/openssl_handles.h"
 
 namespace tessaly::platform {
@@ -54,18 +57,6 @@ struct ErrorQueueCleaner {
   ~ErrorQueueCleaner() { ERR_clear_error(); }
 };
 
-std::string NameEntryText(const X509_NAME* name, int nid) {
-  if (name == nullptr) return "";
-  const int index = X509_NAME_get_index_by_NID(name, nid, -1);
-  if (index < 0) return "";
-  const ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
-  unsigned char* utf8 = nullptr;
-  const int length = ASN1_STRING_to_UTF8(&utf8, data);
-  const OpenSslBytesPtr owned(utf8);
-  if (length < 0 || utf8 == nullptr) return "";
-  return std::string(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
-}
-
 bool IsIndirectDataContent(const ASN1_OBJECT* type) {
   const unsigned char* value = OBJ_get0_data(type);
   return value != nullptr && OBJ_length(type) == sizeof kIndirectDataOid &&
@@ -78,13 +69,43 @@ Pkcs7Ptr DecodeWhole(const std::uint8_t* der, std::size_t size) {
   return Pkcs7Ptr(d2i_PKCS7(nullptr, &cursor, static_cast<long>(size)));
 }
 
-// The digest libcrypto knows by `nid`, as its own PKCS#7 verification looks it up.
-DigestPtr FetchDigest(int nid) {
-  ERR_set_mark();
-  DigestPtr digest(EVP_MD_fetch(nullptr, OBJ_nid2sn(nid), nullptr));
-  ERR_pop_to_mark();
-  return digest;
-}
+// The digest libcrypto knows by `nid`, as its own PKCS#7 verification looks it up. Those that
+// signatures use are fetched once for the process, which costs less than a fetch a file;
+// others at each use.
+class Digest {
+ public:
+  explicit Digest(int nid) {
+    static const std::array<std::pair<int, const EVP_MD*>, 5> kept = [] {
+      std::array<std::pair<int, const EVP_MD*>, 5> fetched{{{NID_sha256, nullptr},
+                                                            {NID_sha1, nullptr},
+                                                            {NID_sha384, nullptr},
+                                                            {NID_sha512, nullptr},
+                                                            {NID_md5, nullptr}}};
+      for (auto& [keptNid, digest] : fetched) digest = Fetch(keptNid).release();
+      return fetched;
+    }();
+    for (const auto& [keptNid, digest] : kept) {
+      if (keptNid == nid) {
+        digest_ = digest;
+        return;
+      }
+    }
+    owned_ = Fetch(nid);
+    digest_ = owned_.get();
+  }
+  const EVP_MD* get() const { return digest_; }
+  explicit operator bool() const { return digest_ != nullptr; }
+
+ private:
+  static DigestPtr Fetch(int nid) {
+    ERR_set_mark();
+    DigestPtr digest(EVP_MD_fetch(nullptr, OBJ_nid2sn(nid), nullptr));
+    ERR_pop_to_mark();
+    return digest;
+  }
+  DigestPtr owned_;
+  const EVP_MD* digest_ = nullptr;
+};
 
 // libcrypto's verification digests the content with each of the structure's digest
 // algorithms, fails where one of them is unknown, and takes the signer's from among them.
@@ -94,7 +115,7 @@ bool SignerDigestIsAmongTheStructures(PKCS7* p7, int signerNid) {
   for (int i = 0; i < sk_X509_ALGOR_num(algorithms); ++i) {
     const X509_ALGOR* algorithm = sk_X509_ALGOR_value(algorithms, i);
     const int nid = OBJ_obj2nid(algorithm->algorithm);
-    if (!FetchDigest(nid)) return false;
+    if (!Digest(nid)) return false;
     among = among || nid == signerNid;
   }
   return among;
@@ -104,13 +125,13 @@ bool SignerDigestIsAmongTheStructures(PKCS7* p7, int signerNid) {
 // its tag and length, as PKCS#7 signs content of a type other than data), against the
 // signer's certificate: the steps of libcrypto's own PKCS#7 verification, without its chain
 // of digesting streams, and with the thread's kept context for the signer's key.
-bool SignatureVerifies(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
+bool SignatureVerifies(PKCS7* p7, PKCS7_SIGNER_INFO* signer, const KnownSigner& known,
                        const std::vector<std::uint8_t>& content) {
   const std::optional<std::size_t> valueOffset = pe::DerValueOffset(content.data(), content.size());
   if (!valueOffset || signer->digest_alg == nullptr || signer->enc_digest == nullptr) return false;
   const int digestNid = OBJ_obj2nid(signer->digest_alg->algorithm);
   if (!SignerDigestIsAmongTheStructures(p7, digestNid)) return false;
-  const DigestPtr digestType = FetchDigest(digestNid);
+  const Digest digestType(digestNid);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digestLength = 0;
   if (!digestType || EVP_Digest(content.data() + *valueOffset, content.size() - *valueOffset,
@@ -135,7 +156,7 @@ bool SignatureVerifies(PKCS7* p7, PKCS7_SIGNER_INFO* signer, X509* certificate,
       return false;
     }
   }
-  EVP_PKEY_CTX* verifier = ThreadKeyVerifiers().For(certificate);
+  EVP_PKEY_CTX* verifier = known.verifier.get();
   return verifier != nullptr && EVP_PKEY_CTX_set_signature_md(verifier, digestType.get()) > 0 &&
          EVP_PKEY_verify(verifier, signer->enc_digest->data,
                          static_cast<std::size_t>(signer->enc_digest->length), digest,
@@ -230,6 +251,7 @@ ChainVerdict ChainVerdictOf(const OpenSslTrustStore& store, X509* signer,
 }  // namespace
 
 std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std::string& error) {
+  StartLibcrypto();
   const ErrorQueueCleaner cleaner;
   const BioChainPtr file(BIO_new_file(pemPath.c_str(), "r"));
   if (!file) {
@@ -259,6 +281,7 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
 
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore, SignedDataChecking way) {
+  StartLibcrypto();
   const ErrorQueueCleaner cleaner;
   SignedDataCheck check;
   std::optional<pe::CertificatesTakenOut> parts;
@@ -285,13 +308,11 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
       certificates, signer->issuer_and_serial->issuer, signer->issuer_and_serial->serial);
   if (certificate == nullptr) return check;
 
-  check.signer.commonName = NameEntryText(X509_get_subject_name(certificate), NID_commonName);
-  check.signer.organisation =
-      NameEntryText(X509_get_subject_name(certificate), NID_organizationName);
-  check.signer.issuerCommonName = NameEntryText(X509_get_issuer_name(certificate), NID_commonName);
+  const KnownSigner* known = quick ? &ThreadKnownSigners().For(certificate) : nullptr;
+  check.signer = quick ? known->names : ReadSignerNames(certificate);
 
   const bool verifies =
-      quick ? SignatureVerifies(p7.get(), signer, certificate, check.content)
+      quick ? SignatureVerifies(p7.get(), signer, *known, check.content)
             : SignatureVerifiesByLibcrypto(p7.get(), signer, certificate, check.content);
   if (!verifies) {
     check.verdict = SignedDataVerdict::BadSignature;

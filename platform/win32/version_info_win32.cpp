@@ -5,10 +5,39 @@
 
 #include <cstring>
 
+#include "platform/file_reading_record.h"
 #include "platform/version_info.h"
 #include "platform/win32/wide_text.h"
 
 namespace tessaly::platform {
+
+namespace {
+
+// Whether the version services failed because the file could not be opened or read, rather
+// than because it holds no version information or is no program: such a file is told, as
+// the reading of a file for its digest tells it.
+bool MeansUnreadable(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_CRC:
+    case ERROR_NOT_READY:
+    case ERROR_IO_DEVICE:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_BAD_NETPATH:
+    case ERROR_FILE_INVALID:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
   const std::string& path = location.path;
@@ -16,13 +45,19 @@ VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
   const std::wstring widePath = win32::ToWidePath(path);
   DWORD handleValue = 0;
   const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), &handleValue);
-  if (size == 0) return {};
+  if (size == 0) {
+    const DWORD error = GetLastError();
+    if (MeansUnreadable(error)) NoteReadFailure(win32::ErrorText(error));
+    return {};
+  }
   void* buffer = VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE);
   if (buffer == nullptr) return {};
   VersionInfoBlock block;
   if (GetFileVersionInfoW(widePath.c_str(), handleValue, size, buffer)) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     block.assign(bytes, bytes + size);
+  } else if (const DWORD error = GetLastError(); MeansUnreadable(error)) {
+    NoteReadFailure(win32::ErrorText(error));
   }
   VirtualFree(buffer, 0, MEM_RELEASE);
   return block;

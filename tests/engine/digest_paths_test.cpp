@@ -198,7 +198,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const auto& m, std::size_t run) {
                      return OneByOne<Sha1>(m, run, ShaEngine::Portable);
                    }},
-        // MD5 and SHA-1 lanes fed the same runs, and SHA-256 one stream per lane.
+        DigestPath{"sha1_lanes_sha_instructions",
+                   [] { return Sha1Lanes::EngineAvailable(LaneEngine::ShaInstructions); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<Sha1Lanes>(LaneEngine::ShaInstructions, m, run);
+                   },
+                   [](const auto& m, std::size_t run) {
+                     return OneByOne<Sha1>(m, run, ShaEngine::Portable);
+                   }},
+        // MD5 and SHA-1 lanes fed the same runs, and SHA-256 one stream per lane. Asked for
+        // the SHA instructions, the MD5 lanes, which have none, run plain beside them.
         DigestPath{"every_kind_lanes_plain", always,
                    [](const auto& m, std::size_t run) {
                      return InLanes<EveryKindLanes>(LaneEngine::Plain, m, run);
@@ -208,6 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return Md5Lanes::EngineAvailable(LaneEngine::Avx2); },
                    [](const auto& m, std::size_t run) {
                      return InLanes<EveryKindLanes>(LaneEngine::Avx2, m, run);
+                   },
+                   EveryKindOneByOne},
+        DigestPath{"every_kind_lanes_sha_instructions",
+                   [] { return Sha1Lanes::EngineAvailable(LaneEngine::ShaInstructions); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<EveryKindLanes>(LaneEngine::ShaInstructions, m, run);
                    },
                    EveryKindOneByOne},
         DigestPath{"sha1_sha_instructions", ShaInstructionsAvailable,
@@ -269,6 +284,30 @@ TEST(Md5Lanes, StandardVectorsInEveryLane) {
 TEST(Sha1Lanes, StandardVectorsInEveryLane) {
   ExpectStandardVectorsInEveryLane<Sha1Lanes>(&StandardVector::sha1);
 }
+
+// Each engine asked for runs where the processor has it, and gives way to the plain code where
+// it does not (MD5 has no SHA instructions anywhere); Automatic takes lanes that run all eight
+// at once wherever some do.
+template <typename Lanes>
+void ExpectEachEngineOrThePlainCode() {
+  for (const LaneEngine engine :
+       {LaneEngine::Plain, LaneEngine::Avx2, LaneEngine::ShaInstructions}) {
+    const LaneEngine expected = Lanes::EngineAvailable(engine) ? engine : LaneEngine::Plain;
+    EXPECT_EQ(Lanes(engine).ChosenEngine(), expected) << static_cast<int>(engine);
+  }
+  const LaneEngine automatic = Lanes().ChosenEngine();
+  EXPECT_NE(automatic, LaneEngine::Automatic);
+  EXPECT_TRUE(Lanes::EngineAvailable(automatic)) << static_cast<int>(automatic);
+  EXPECT_EQ(automatic != LaneEngine::Plain, Lanes::VectorLanesAvailable())
+      << static_cast<int>(automatic);
+}
+
+TEST(Md5Lanes, RunEachEngineOrThePlainCode) {
+  ExpectEachEngineOrThePlainCode<Md5Lanes>();
+  EXPECT_FALSE(Md5Lanes::EngineAvailable(LaneEngine::ShaInstructions));
+}
+
+TEST(Sha1Lanes, RunEachEngineOrThePlainCode) { ExpectEachEngineOrThePlainCode<Sha1Lanes>(); }
 
 template <typename Lanes>
 void ExpectAnAbandonedLaneToLeaveTheOthersAlone(const std::string& keptDigest) {

@@ -1,5 +1,6 @@
 // File information through the Windows services: the sharing rule of the digest's reading,
-// and the version strings of a library the system itself ships.
+// the version strings of a library the system itself ships, and a program the version
+// services cannot open.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/version_info.h"
+#include "platform/file_reading_record.h"
 #include "platform/pe/byte_source.h"
 #include "platform/pe/pe_version_resource.h"
 #include "platform/pe/version_tree.h"
@@ -110,6 +112,27 @@ TEST(FileInfoWin32, VersionStringsOfTheSystemsOwnLibrary) {
   EXPECT_EQ(info.fCompanyName, company);
   EXPECT_EQ(std::optional(info.fFileVersion), StringFromTheImage(kernel, u"FileVersion"));
   EXPECT_FALSE(info.fFileVersion.empty());
+}
+
+TEST(FileInfoWin32, AProgramThatCannotBeOpenedIsToldAndOneWithoutVersionInformationIsNot) {
+  TempTree tree;
+  tree.File("library.dll", ReadWholeFile(SystemLibrary(L"kernel32.dll")));
+  tree.File("notes.txt", "no program");
+  const std::string library = tree.Path("library.dll");
+  platform::TakeReadFailure();  // nothing left over from an earlier test's readings
+  const std::u16string company = GetFileCompanyName(library);
+  ASSERT_NE(company, u"Unknown");
+  EXPECT_EQ(platform::TakeReadFailure(), "");
+  {
+    const HeldFile held(library, GENERIC_READ, 0);
+    ASSERT_TRUE(held.IsOpen());
+    EXPECT_EQ(GetFileCompanyName(library), u"Unknown");
+    EXPECT_NE(platform::TakeReadFailure(), "");
+  }
+  EXPECT_EQ(GetFileCompanyName(tree.Path("notes.txt")), u"Unknown");
+  EXPECT_EQ(platform::TakeReadFailure(), "");
+  EXPECT_EQ(GetFileCompanyName(library), company);
+  EXPECT_EQ(platform::TakeReadFailure(), "");
 }
 
 }  // namespace

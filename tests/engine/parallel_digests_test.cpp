@@ -21,6 +21,7 @@
 #include "fileinfo/file_info_operations.h"
 #include "fileinfo/hex_text.h"
 #include "fileinfo/md5_lanes.h"
+#include "fileinfo/sha1_lanes.h"
 #include "platform/file_pieces.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
@@ -217,11 +218,16 @@ TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone)
       }
     }
     // Every list here holds MD5 or SHA-1 digests, which the workers read side by side
-    // wherever the processor has vector lanes.
+    // wherever the processor has lanes for each of them.
+    bool lanes = true;
+    for (const auto& [file, kinds] : c.listed) {
+      for (const Kind kind : kinds) {
+        if (kind == Kind::Md5) lanes = lanes && Md5Lanes::VectorLanesAvailable();
+        if (kind == Kind::Sha1) lanes = lanes && Sha1Lanes::VectorLanesAvailable();
+      }
+    }
     const ScanRequest request = ListSweep(tree.Root(), list);
-    EXPECT_EQ(static_cast<bool>(request.digestMatcher->SideBySide()),
-              Md5Lanes::VectorLanesAvailable())
-        << c.name;
+    EXPECT_EQ(static_cast<bool>(request.digestMatcher->SideBySide()), lanes) << c.name;
 
     const Events alone = Record(request, 1);
     ASSERT_TRUE(alone.result) << c.name;
