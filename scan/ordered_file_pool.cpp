@@ -186,11 +186,12 @@ void OrderedFilePool::Record(Item* item, Outcome outcome) {
   if (--held->second == 0) heldFolders_.erase(held);
   item->outcome = std::move(outcome);
   item->done = true;
-  // Only the front is ever waited for, or room among the held folders. Waking the walker
-  // costs a system call and, with every processor busy, a worker's place on one; so it is
-  // woken for a run of done items at the front, not for each small file. It looks on its own
-  // at least every kStopPollInterval anyway.
-  if (WorthWakingTheWalker() || (waitingForRoom_ && heldFolders_.size() <= roomAt_)) {
+  // The walker waits either for the front or for room among the held folders, and is woken
+  // only for what it waits for. Waking it costs a system call and, with every processor
+  // busy, a worker's place on one; so it is woken for a run of done items at the front, not
+  // for each small file. It looks on its own at least every kStopPollInterval anyway.
+  if ((waitingForFront_ && WorthWakingTheWalker()) ||
+      (waitingForRoom_ && heldFolders_.size() <= roomAt_)) {
     itemDone_.notify_one();
   }
 }
@@ -325,7 +326,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
       std::unique_lock lock(mutex_);
       while (!front->done) {
         if (items_.size() <= keep) return true;
+        waitingForFront_ = true;
         itemDone_.wait_for(lock, kStopPollInterval);
+        waitingForFront_ = false;
         if (front->done) break;
         lock.unlock();
         if (StopFound()) return false;

@@ -135,9 +135,10 @@ class OrderedFilePool {
   int idleWorkers_ = 0;  // workers waiting for an item
   // The folders that pending items hold for a worker, with the number of items holding each.
   std::unordered_map<const platform::OpenFolder*, std::size_t> heldFolders_;
-  bool waitingForRoom_ = false;  // the walker waits for heldFolders_ to shrink
-  std::size_t roomAt_ = 0;       // to this size
-  std::size_t filesSideBySide_;  // per worker, kMaxFilesSideBySide shared among them
+  bool waitingForFront_ = false;  // the walker waits for the front item to be done
+  bool waitingForRoom_ = false;   // the walker waits for heldFolders_ to shrink
+  std::size_t roomAt_ = 0;        // to this size
+  std::size_t filesSideBySide_;   // per worker, kMaxFilesSideBySide shared among them
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };
