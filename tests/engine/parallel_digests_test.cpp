@@ -201,14 +201,21 @@ TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone)
         {"d2/sub/z-big.bin", {Kind::Md5}}}},
   };
   for (const ListCase& c : cases) {
-    std::string list =
-        std::string(32, 'a') + "\n" + std::string(40, 'b') + "\n" + std::string(64, 'c') + "\n";
+    std::string list;
     std::map<std::string, std::string> texts;  // the text each listed file is found by
+    std::set<Kind> kindsListed;
     for (const auto& [file, kinds] : c.listed) {
       for (const Kind kind : kinds) {
         texts[file] = DigestOf(tree.Path(file), kind);
         list += texts[file] + "  " + file + "\n";
+        kindsListed.insert(kind);
       }
+    }
+    // A digest of no file for each kind on the list, and of no other kind, so that the list
+    // holds just the kinds the case names.
+    for (const Kind kind : kindsListed) {
+      const std::size_t length = kind == Kind::Md5 ? 32 : kind == Kind::Sha1 ? 40 : 64;
+      list += std::string(length, 'a') + "  nothing\n";
     }
     std::set<std::string> expected;
     for (const auto& [file, text] : texts) expected.insert("match " + tree.Path(file) + " " + text);
@@ -218,14 +225,10 @@ TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone)
       }
     }
     // Every list here holds MD5 or SHA-1 digests, which the workers read side by side
-    // wherever the processor has lanes for each of them.
+    // wherever the processor has lanes for each of the kinds on the list.
     bool lanes = true;
-    for (const auto& [file, kinds] : c.listed) {
-      for (const Kind kind : kinds) {
-        if (kind == Kind::Md5) lanes = lanes && Md5Lanes::VectorLanesAvailable();
-        if (kind == Kind::Sha1) lanes = lanes && Sha1Lanes::VectorLanesAvailable();
-      }
-    }
+    if (kindsListed.contains(Kind::Md5)) lanes = lanes && Md5Lanes::VectorLanesAvailable();
+    if (kindsListed.contains(Kind::Sha1)) lanes = lanes && Sha1Lanes::VectorLanesAvailable();
     const ScanRequest request = ListSweep(tree.Root(), list);
     EXPECT_EQ(static_cast<bool>(request.digestMatcher->SideBySide()), lanes) << c.name;
 
