@@ -6,6 +6,7 @@
 #include "fileinfo/sha1_lanes.h"
 #include "fileinfo/side_by_side_digests.h"
 #include "fileinfo/version_info.h"
+#include "platform/signed_data.h"
 
 namespace tessaly {
 
@@ -17,6 +18,7 @@ FileInfoOperations SystemFileInfoOperations() {
   operations.publisher = GetFileCompanyName;
   operations.description = GetFileDescription;
   operations.signature = GetFileSignature;
+  operations.prepareSignatures = platform::PrepareSignedDataChecks;
   return operations;
 }
 

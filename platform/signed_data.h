@@ -52,4 +52,8 @@ struct SignedDataCheck {
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore);
 
+// Sets up ahead what the first check would set up itself; a check made meanwhile waits for it
+// to end. Cheap to call again.
+void PrepareSignedDataChecks();
+
 }  // namespace tessaly::platform

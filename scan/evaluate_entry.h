@@ -70,6 +70,15 @@ class MatchEvaluator {
     return request_.type == SearchType::Signer || !request_.signatureFilter.Empty();
   }
 
+  // Sets up ahead what reading the files needs the first time, where the file information
+  // offers it (libcrypto and its key decoders, for signatures): each worker calls it as it
+  // starts, while the walker lists the first folder, instead of the first file waiting for
+  // it. Cheap once done.
+  void PrepareReading() const {
+    if (ReadsSignature() && request_.fileInfo.prepareSignatures)
+      request_.fileInfo.prepareSignatures();
+  }
+
   // Whether the candidate is one of the file's digests.
   bool ReadsDigest() const {
     return request_.type == SearchType::MD5 || request_.type == SearchType::SHA1 ||

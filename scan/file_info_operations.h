@@ -77,6 +77,11 @@ struct FileInfoOperations {
                                              const platform::TrustStore* trustStore,
                                              std::stop_token stop)>
       signature;
+  // Sets up what the first signature reading would otherwise set up itself (on Linux,
+  // libcrypto and its key decoders: a few milliseconds). The workers of a search that reads
+  // signatures call it as they start, while the walker lists the first folder; a signature
+  // read meanwhile waits for it. Empty where nothing is worth setting up ahead.
+  std::function<void()> prepareSignatures;
 };
 
 }  // namespace tessaly

@@ -102,6 +102,7 @@ class OrderedFilePool::SideBySideQueue final : public DigestQueue {
 };
 
 void OrderedFilePool::WorkerLoop() {
+  evaluator_.PrepareReading();
   const bool sideBySide = evaluator_.DigestsSideBySide();
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -21,6 +21,7 @@ using StorePtr = std::unique_ptr<X509_STORE, OpenSslDeleter<X509_STORE, X509_STO
 using StoreContextPtr =
     std::unique_ptr<X509_STORE_CTX, OpenSslDeleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 using X509Ptr = std::unique_ptr<X509, OpenSslDeleter<X509, X509_free>>;
+using PkeyPtr = std::unique_ptr<EVP_PKEY, OpenSslDeleter<EVP_PKEY, EVP_PKEY_free>>;
 using PkeyContextPtr =
     std::unique_ptr<EVP_PKEY_CTX, OpenSslDeleter<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
 // Bytes that libcrypto allocated for the caller (an encoding, a text).

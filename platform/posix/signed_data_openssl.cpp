@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -38,6 +39,14 @@ constexpr unsigned char kIndirectDataOid[] = {0x2B, 0x06, 0x01, 0x04, 0x01,
 
 // As many chains as a search meets signers and intermediates, and then some.
 constexpr std::size_t kChainVerdicts = 1024;
+
+// The smallest RSA public key libcrypto's decoders take, as a SubjectPublicKeyInfo (modulus
+// 197, exponent 3). Decoded once, it has libcrypto set up its providers, key decoders and RSA
+// verification as the first signer's certificate would, which costs a hundred times the
+// decoding of a certificate after it. It is never used to check anything.
+constexpr unsigned char kSetUpKey[] = {0x30, 0x1B, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86,
+                                       0xF7, 0x0D, 0x01, 0x01, 0x01, 0x05, 0x00, 0x03, 0x0A, 0x00,
+                                       0x30, 0x07, 0x02, 0x02, 0x00, 0xC5, 0x02, 0x01, 0x03};
 
 class OpenSslTrustStore final : public TrustStore {
  public:
@@ -279,9 +288,23 @@ SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
   return CheckSignedData(der, size, trustStore, SignedDataChecking::Quick);
 }
 
+void PrepareSignedDataChecks() {
+  static std::once_flag prepared;
+  std::call_once(prepared, [] {
+    StartLibcrypto();
+    const ErrorQueueCleaner cleaner;
+    [[maybe_unused]] const Digest keptDigests(NID_sha256);
+    const unsigned char* cursor = kSetUpKey;
+    const PkeyPtr key(d2i_PUBKEY(nullptr, &cursor, sizeof kSetUpKey));
+    if (!key) return;
+    const PkeyContextPtr verifier(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    if (verifier) EVP_PKEY_verify_init(verifier.get());
+  });
+}
+
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore, SignedDataChecking way) {
-  StartLibcrypto();
+  PrepareSignedDataChecks();
   const ErrorQueueCleaner cleaner;
   SignedDataCheck check;
   std::optional<pe::CertificatesTakenOut> parts;

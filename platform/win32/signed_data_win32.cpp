@@ -139,6 +139,9 @@ std::shared_ptr<const TrustStore> LoadTrustStore(const std::string& pemPath, std
   return std::make_shared<const Win32TrustStore>(std::move(store));
 }
 
+// crypt32 sets itself up as it goes, at no cost worth moving ahead.
+void PrepareSignedDataChecks() {}
+
 SignedDataCheck CheckSignedData(const std::uint8_t* der, std::size_t size,
                                 const TrustStore* trustStore) {
   SignedDataCheck check;

@@ -331,6 +331,55 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
   }
 }
 
+// The workers of a search that reads signatures have the set-up of signature reading done as
+// they start, before any signature is read; a search that reads none, or one without workers,
+// leaves it to the readings.
+TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i) tree.File("p" + std::to_string(i) + ".exe", "MZ");
+  struct Case {
+    const char* name;
+    SearchType type;
+    bool signatureFilter;
+    int threads;
+    bool preparedAhead;
+  };
+  const Case cases[] = {
+      {"signer search, workers", SearchType::Signer, false, 3, true},
+      {"name search keeping valid signatures, workers", SearchType::Filename, true, 2, true},
+      {"signer search, walker alone", SearchType::Signer, false, 1, false},
+      {"publisher search, workers", SearchType::FilePublisher, false, 2, false},
+  };
+  for (const Case& c : cases) {
+    std::atomic<int> preparations{0};
+    std::atomic<int> readings{0};
+    std::atomic<int> readBeforeSetUp{0};
+    ScanRequest request{tree.Root(), "*", c.type, "*", c.threads};
+    request.fileInfo.publisher = [](const platform::FileLocation&) { return u"Unknown"; };
+    request.fileInfo.signature = [&](const platform::FileLocation&, const platform::TrustStore*,
+                                     std::stop_token) {
+      ++readings;
+      if (preparations == 0) ++readBeforeSetUp;
+      return std::optional<FileSignature>(FileSignature{SignatureStatus::Valid, "A Signer", "", ""});
+    };
+    request.fileInfo.prepareSignatures = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // as slow as libcrypto's
+      ++preparations;
+    };
+    if (c.signatureFilter) request.signatureFilter.Add(SignatureStatus::Valid);
+    const Events record = Record(request, c.threads);
+    ASSERT_TRUE(record.result) << c.name;
+    if (c.preparedAhead) {
+      EXPECT_EQ(record.matches, 40) << c.name;
+      EXPECT_EQ(readings, 40) << c.name;
+      EXPECT_GE(preparations, 1) << c.name;
+      EXPECT_EQ(readBeforeSetUp, 0) << c.name;
+    } else {
+      EXPECT_EQ(preparations, 0) << c.name;
+    }
+  }
+}
+
 TEST_F(ParallelDigests, KeepOnlyAFewPiecesOfFileDataInMemory) {
   TempTree tree;
   for (int i = 0; i < 4; ++i) {
