@@ -42,8 +42,8 @@ constexpr std::size_t kChainVerdicts = 1024;
 
 // The smallest RSA public key libcrypto's decoders take, as a SubjectPublicKeyInfo (modulus
 // 197, exponent 3). Decoded once, it has libcrypto set up its providers, key decoders and RSA
-// verification as the first signer's certificate would, which costs a hundred times the
-// decoding of a certificate after it. It is never used to check anything.
+// verification as the first signer's certificate would: about 2 ms here, where a certificate
+// decodes in a tenth of a millisecond once they are set up. It is never used to check anything.
 constexpr unsigned char kSetUpKey[] = {0x30, 0x1B, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86,
                                        0xF7, 0x0D, 0x01, 0x01, 0x01, 0x05, 0x00, 0x03, 0x0A, 0x00,
                                        0x30, 0x07, 0x02, 0x02, 0x00, 0xC5, 0x02, 0x01, 0x03};
