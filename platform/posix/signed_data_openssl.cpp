@@ -293,6 +293,7 @@ void PrepareSignedDataChecks() {
   std::call_once(prepared, [] {
     StartLibcrypto();
     const ErrorQueueCleaner cleaner;
+    // The first Digest fetches those kept for the process.
     [[maybe_unused]] const Digest keptDigests(NID_sha256);
     const unsigned char* cursor = kSetUpKey;
     const PkeyPtr key(d2i_PUBKEY(nullptr, &cursor, sizeof kSetUpKey));
