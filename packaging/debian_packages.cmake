@@ -35,6 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TESSALY_MAKER_HOME_PAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME quillmoor-tessaly-cli)
+# A program that others call only through its command line and output: a package of any
+# architecture answers another architecture's dependency on it. (CPack of CMake 3.25 writes
+# no Multi-Arch field; debian_control_fields.cmake adds it after packing.)
+set(CPACK_TESSALY_EXTRA_FIELDS_QUILLMOOR_TESSALY_CLI "Multi-Arch: foreign")
 set(CPACK_COMPONENT_CLI_DESCRIPTION
     "find files by name, digest or version information (command line)
 Searches a folder tree and lists the full paths of the files that match: by
@@ -45,7 +49,9 @@ Lines, for scripts, pipelines and machines without a desktop.")
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME quillmoor-tessaly)
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS fonts-wine)
+# The window font, and xdg-open, through which the entry actions open files, folders and
+# web pages.
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "fonts-wine, xdg-utils")
 set(CPACK_DEBIAN_GUI_PACKAGE_SUGGESTS quillmoor-tessaly-cli)
 set(CPACK_COMPONENT_GUI_DESCRIPTION
     "find files by name, digest, publisher or description
@@ -59,5 +65,6 @@ looked up on the web, and the list exported to a log file.")
 # and compressed manual pages, as Debian's policy asks of every package.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_package_files.cmake)
 set(CPACK_TESSALY_DEBIAN_DIR ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_control_fields.cmake)
 
 include(CPack)

@@ -71,6 +71,35 @@ for deb in "${debs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$(basename "$deb") is not version $version"
 done
 
+[ "$(dpkg-deb -f "$cli_deb" Multi-Arch)" = foreign ] ||
+  fail "the command-line package is not Multi-Arch: foreign"
+if [ "$with_gui" = ON ]; then
+  grep -q 'xdg-utils' <<<"$(dpkg-deb -f "$gui_deb" Recommends)" ||
+    fail "the window program's package does not recommend xdg-utils (its entry actions use xdg-open)"
+fi
+
+# --- Hardening: the programs run as root over files that others wrote --------------------
+# Checked libc calls (_FORTIFY_SOURCE leaves __*_chk symbols), a protected stack, a
+# position-independent executable whose relocations are read-only and bound at start.
+if have readelf "the programs' hardening is not checked"; then
+  mkdir -p "$work/hardening"
+  for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$work/hardening"; done
+  programs=("$work/hardening/usr/bin/quillmoor-tessaly-cli")
+  [ "$with_gui" = ON ] && programs+=("$work/hardening/usr/lib/quillmoor-tessaly/quillmoor-tessaly")
+  for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    symbols=$(readelf --dyn-syms --wide "$program")
+    grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "$name calls no checked libc function (_FORTIFY_SOURCE)"
+    grep -q '__stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
+    dynamic=$(readelf --dynamic --wide "$program")
+    grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "$name is not linked with -z now"
+    readelf --program-headers --wide "$program" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
+    [ "$(readelf --file-header "$program" | sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p')" = DYN ] ||
+      fail "$name is not position independent"
+    echo "$name: fortified ($(grep -c '_chk@' <<<"$symbols") checked calls), stack protector, PIE, RELRO, BIND_NOW"
+  done
+fi
+
 # --- lintian ----------------------------------------------------------------------------
 if have lintian "the packages are not linted"; then
   status=0
@@ -78,7 +107,8 @@ if have lintian "the packages are not linted"; then
     status=$?
   cat "$work/lintian.log"
   [ "$status" -eq 0 ] || fail "lintian reports errors (exit status $status)"
-  echo "lintian: no errors"
+  ! grep -q 'hardening-' "$work/lintian.log" || fail "lintian reports missing hardening"
+  echo "lintian: no errors, no hardening tag"
 fi
 
 # --- AppStream metadata -----------------------------------------------------------------
@@ -122,6 +152,13 @@ else
     status=0
     XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=offscreen timeout 2 "$root/usr/bin/quillmoor-tessaly" || status=$?
     [ "$status" -eq 124 ] || fail "the installed window program ended by itself with status $status"
+    # --version and --help answer on standard output without a display and open no window.
+    answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quillmoor-tessaly" --version) ||
+      fail "the window program's --version ended with $?"
+    [ "$answer" = "quillmoor-tessaly $version" ] || fail "the window program's --version says: $answer"
+    answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quillmoor-tessaly" --help) ||
+      fail "the window program's --help ended with $?"
+    grep -q -- '--version' <<<"$answer" || fail "the window program's --help says: $answer"
   fi
 
   packages=()
