@@ -145,16 +145,18 @@ TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack
   testing::RemoveDeepTree(tree.Root() + "d");
 }
 
-// A chain deeper than the folders the walk keeps open, beside a sibling the walk comes back
-// for: "outer/deep/d/d/.../d" and "outer/later/found.exe". Each level of the chain also holds
-// an empty "e", so every folder on the way waits for the walk to come back; PutChainFirst makes
-// the walk go down the chain first.
+// A chain deeper than the folders the walk keeps open, beside siblings the walk comes back
+// for: "outer/deep/d/d/.../d", "outer/later/found.exe" and the empty "outer/empty1" and
+// "outer/empty2". Each level of the chain also holds an empty "e", so every folder on the way
+// waits for the walk to come back; PutChainFirst makes the walk go down the chain first.
 class LetGoTree {
  public:
   static constexpr int kDepth = 64;
 
   explicit LetGoTree(TempTree& tree) : tree_(tree) {
     tree.File("outer/later/found.exe");
+    tree.Folder("outer/empty1");
+    tree.Folder("outer/empty2");
     tree.Folder("outer/deep");
     bottom_ = testing::MakeFolderChain(tree.Path("outer/deep/"), kDepth, "d",
                                        [](int fd, int) { mkdirat(fd, "e", 0755); });
@@ -211,6 +213,7 @@ TEST_P(WalkLimitsThreads, AFolderReplacedWhileLetGoIsToldAndNeverTakenForAnother
   request.threads = GetParam();
   const auto record = RecordWalk(request, ScanFilters{});
   EXPECT_TRUE(record.matches.empty()) << record.matches.front();
+  // Told once, not again for each of the three sub-folders that waited for it.
   ASSERT_EQ(record.folderFailures, std::vector{platform::FolderFailure::Changed});
   EXPECT_EQ(record.folderErrors.at(0),
             tree.Path("outer/") + ": the folder was renamed or replaced during the search");
