@@ -79,6 +79,14 @@ TEST(CliOutput, AFailedWriteEndsTheRunWithTheMessageAndExitTwo) {
               "quillmoor-tessaly-cli: cannot write the results: " + std::string(c.reason) + "\n")
         << c.name;
   }
+  // The summary says that the write stopped the search short, so it is not complete.
+  const CliRun summarised =
+      RunCli(CliCall({"--quiet", "--summary", tree.Root()}).With({kCLocale}).InChild(full));
+  EXPECT_EQ(summarised.status, 2);
+  EXPECT_NE(summarised.err.find(", stopped yes, "), std::string::npos) << summarised.err;
+  EXPECT_TRUE(summarised.err.ends_with(
+      ", complete no\nquillmoor-tessaly-cli: cannot write the results: No space left on device\n"))
+      << summarised.err;
   // Nothing to write is no failure: a closed output with nothing found is still "nothing".
   EXPECT_EQ(RunCli(CliCall({"--mask", "*.none", tree.Root()}).InChild(closed)).status, 1);
 }
