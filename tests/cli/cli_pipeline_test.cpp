@@ -289,6 +289,8 @@ TEST(Cli, UnreadableFoldersAreToldAndAnUnreadableFolderArgumentIsAnError) {
   const CliRun below = RunCli(CliCall({"--quiet", tree.Root()}).With({kCLocale}).Through(*wrapper));
   const CliRun argument =
       RunCli(CliCall({"--quiet", tree.Path("locked")}).With({kCLocale}).Through(*wrapper));
+  const CliRun summarised =
+      RunCli(CliCall({"--quiet", "--summary", tree.Root()}).With({kCLocale}).Through(*wrapper));
   chmod(tree.Path("locked").c_str(), 0755);
 
   const std::string told =
@@ -299,6 +301,10 @@ TEST(Cli, UnreadableFoldersAreToldAndAnUnreadableFolderArgumentIsAnError) {
   const auto found = Records(below.out);
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
             (std::set<std::string>{tree.Path("a.exe"), tree.Path("open/c.exe")}));
+  // A folder it could not read leaves the search incomplete.
+  EXPECT_EQ(summarised.err.rfind(told, 0), 0u) << summarised.err;
+  EXPECT_NE(summarised.err.find(", folders not read 1, "), std::string::npos) << summarised.err;
+  EXPECT_TRUE(summarised.err.ends_with(", complete no\n")) << summarised.err;
   // The searched folder itself: an error.
   EXPECT_EQ(argument.status, 2);
   EXPECT_EQ(argument.err, told);

@@ -62,8 +62,7 @@ class WideAndDeepTree {
         testing::MakeFolderChain(tree.Path("deep/"), kLevels, "d", [&](int fd, int level) {
           if (level % 10 == 0) testing::WriteFileIn(fd, "level.exe");
         });
-    for (std::string folder = tree.Path("deep/"); folder.size() <= bottom.size();
-         folder += "d/") {
+    for (std::string folder = tree.Path("deep/"); folder.size() <= bottom.size(); folder += "d/") {
       if (((folder.size() - tree.Path("deep/").size()) / 2) % 10 == 0) {
         expected_.push_back(folder + "level.exe");
       }
@@ -103,10 +102,11 @@ TEST(CliWalkLimits, FewDescriptorsStillListEveryFileOfAWideAndADeepTree) {
 TEST(CliWalkLimits, TooFewDescriptorsEndInAnErrorThatNamesTheFolders) {
   TempTree tree;
   for (int folder = 0; folder < 50; ++folder) tree.File("f" + std::to_string(folder) + "/a.exe");
-  const CliRun run = RunWithDescriptors(4, {"--quiet", "--mask", "*", tree.Root()});
+  const CliRun run = RunWithDescriptors(4, {"--quiet", "--summary", "--mask", "*", tree.Root()});
   EXPECT_EQ(run.status, 2) << run.out;
   EXPECT_NE(run.err.find("cannot read folder " + tree.Root()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with(", complete no\n")) << run.err;
 }
 
 // The JSON record's size and time come from the folder the walk holds open, so a file whose
