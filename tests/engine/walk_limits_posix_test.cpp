@@ -253,6 +253,34 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search2/swapped/elsewhere.exe")});
 }
 
+// A folder below a link out of the tree, let go while the walk was deep below it, where
+// climbing back cannot reach it: the climb comes up through a second link, into the folder
+// that holds that link's target. It is opened again down from the searched folder, through
+// the first link, which the rule for links must let through again.
+TEST_P(WalkLimitsThreads, AFolderLetGoBelowALinkIsOpenedAgainThroughTheLink) {
+  TempTree tree;
+  // "search/out" leads to "outside", whose "p" holds the link "in" to a chain deeper than the
+  // folders the walk keeps open, and "later/found.exe" for the walk to come back for.
+  tree.File("outside/p/later/found.exe");
+  tree.Folder("inner");
+  const std::string bottom = testing::MakeFolderChain(tree.Path("inner/"), LetGoTree::kDepth, "d",
+                                                      [](int fd, int) { mkdirat(fd, "e", 0755); });
+  ASSERT_FALSE(bottom.empty());
+  tree.Link("outside/p/in", tree.Path("inner"));
+  tree.Link("search/out", tree.Path("outside"));
+  const ListingSeam seam([](const platform::OpenFolder&, platform::FolderListing& listing) {
+    PutFirst(listing, "in");
+    PutFirst(listing, "d");
+  });
+  ScanRequest request = NameSearch(tree.Path("search/"), "*.exe");
+  request.threads = GetParam();
+  const auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_TRUE(record.result);
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search/out/p/later/found.exe")});
+  EXPECT_EQ(record.folderErrors, std::vector<std::string>{});
+  testing::RemoveDeepTree(tree.Path("inner"));
+}
+
 // A stop that lands while a large file is being read: the file is not listed, whether the
 // walker reads it itself or a worker does, as the command line's Ctrl+C would have it.
 TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
