@@ -97,6 +97,39 @@ TEST(CliWalkLimits, FewDescriptorsStillListEveryFileOfAWideAndADeepTree) {
   }
 }
 
+// Fewer descriptors than the folders the walk would keep open: opening a sub-folder runs out,
+// and the walk lets go of the folders it can open again and tries once more. Every folder of
+// a binary tree has a second sub-folder still to come while the walk is below the first, so
+// the walk keeps each folder on its way down open, whatever order the file system lists them.
+TEST(CliWalkLimits, FewerDescriptorsThanTheWalkKeepsStillListEveryFile) {
+  constexpr int kLevels = 9;
+  TempTree tree;
+  std::vector<std::string> expected;
+  std::vector<std::string> level{""};
+  for (int depth = 0; depth < kLevels; ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& folder : level) {
+      next.push_back(folder + "a/");
+      next.push_back(folder + "b/");
+    }
+    level = std::move(next);
+  }
+  for (const std::string& folder : level) {
+    tree.File(folder + "leaf.exe");
+    expected.push_back(tree.Path(folder + "leaf.exe"));
+  }
+  std::sort(expected.begin(), expected.end());
+  // Fewer than the three standard streams and the ten folders on the way to a leaf, and more
+  // than the walk needs once it has let go.
+  for (const char* threads : {"1", "0"}) {
+    const CliRun run =
+        RunWithDescriptors(12, {"--quiet", "--mask", "*", "--threads", threads, tree.Root()});
+    EXPECT_EQ(run.status, 0) << "threads " << threads << ": " << run.err;
+    EXPECT_EQ(run.err, "") << "threads " << threads;
+    EXPECT_EQ(SortedLines(run.out), expected) << "threads " << threads;
+  }
+}
+
 // Too few descriptors even for the few the walk keeps: the folders that could not be read are
 // named, and the run ends as incomplete, never with a short list that says 0 or 1.
 TEST(CliWalkLimits, TooFewDescriptorsEndInAnErrorThatNamesTheFolders) {
