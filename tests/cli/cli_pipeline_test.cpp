@@ -79,6 +79,14 @@ TEST(CliOutput, AFailedWriteEndsTheRunWithTheMessageAndExitTwo) {
               "quillmoor-tessaly-cli: cannot write the results: " + std::string(c.reason) + "\n")
         << c.name;
   }
+  // The summary says that the write stopped the search short, so it is not complete.
+  const CliRun summarised =
+      RunCli(CliCall({"--quiet", "--summary", tree.Root()}).With({kCLocale}).InChild(full));
+  EXPECT_EQ(summarised.status, 2);
+  EXPECT_NE(summarised.err.find(", stopped yes, "), std::string::npos) << summarised.err;
+  EXPECT_TRUE(summarised.err.ends_with(
+      ", complete no\nquillmoor-tessaly-cli: cannot write the results: No space left on device\n"))
+      << summarised.err;
   // Nothing to write is no failure: a closed output with nothing found is still "nothing".
   EXPECT_EQ(RunCli(CliCall({"--mask", "*.none", tree.Root()}).InChild(closed)).status, 1);
 }
@@ -281,6 +289,8 @@ TEST(Cli, UnreadableFoldersAreToldAndAnUnreadableFolderArgumentIsAnError) {
   const CliRun below = RunCli(CliCall({"--quiet", tree.Root()}).With({kCLocale}).Through(*wrapper));
   const CliRun argument =
       RunCli(CliCall({"--quiet", tree.Path("locked")}).With({kCLocale}).Through(*wrapper));
+  const CliRun summarised =
+      RunCli(CliCall({"--quiet", "--summary", tree.Root()}).With({kCLocale}).Through(*wrapper));
   chmod(tree.Path("locked").c_str(), 0755);
 
   const std::string told =
@@ -291,6 +301,10 @@ TEST(Cli, UnreadableFoldersAreToldAndAnUnreadableFolderArgumentIsAnError) {
   const auto found = Records(below.out);
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
             (std::set<std::string>{tree.Path("a.exe"), tree.Path("open/c.exe")}));
+  // A folder it could not read leaves the search incomplete.
+  EXPECT_EQ(summarised.err.rfind(told, 0), 0u) << summarised.err;
+  EXPECT_NE(summarised.err.find(", folders not read 1, "), std::string::npos) << summarised.err;
+  EXPECT_TRUE(summarised.err.ends_with(", complete no\n")) << summarised.err;
   // The searched folder itself: an error.
   EXPECT_EQ(argument.status, 2);
   EXPECT_EQ(argument.err, told);

@@ -137,6 +137,28 @@ TEST(CliSweep, FindsHiddenAndLargeFilesAndTellsTheUnreadableOne) {
   EXPECT_FALSE(nlohmann::json::parse(Records(md5.out)[0]).contains("md5")) << md5.out;
 }
 
+// A file the filters leave out (hidden, or over the size limit) is never opened, whether the
+// walker reads each file itself or workers read them: the summary counts only the one read.
+TEST(CliSweep, FilesTheFiltersLeaveOutAreNeverRead) {
+  TempTree tree;
+  tree.File("tree/plain.bin", "abc");
+  tree.File("tree/.hidden.bin", "abc");
+  tree.File("tree/big.bin", std::string(1048576 + 1, 'x'));
+  for (const char* threads : {"1", "2"}) {
+    const CliRun run =
+        RunCli({"--quiet", "--summary", "--format", "json", "--type", "md5", "--mask", "*",
+                "--skip-hidden", "--max-size-mb", "1", "--threads", threads, tree.Path("tree")});
+    EXPECT_EQ(run.status, 0) << "threads " << threads << ": " << run.err;
+    const auto lines = Records(run.out);
+    ASSERT_EQ(lines.size(), 2u) << "threads " << threads << ": " << run.out;
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["path"], tree.Path("tree/plain.bin"));
+    const auto summary = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(summary["files_looked_at"], 3) << "threads " << threads;
+    EXPECT_EQ(summary["files_read"], 1) << "threads " << threads;
+    EXPECT_EQ(summary["bytes_read"], 3) << "threads " << threads;
+  }
+}
+
 // Whatever kinds its list holds, a sweep whose workers read several files side by side (where
 // the processor has vector lanes) lists the same files in the same order with the same texts,
 // and tells the file it cannot read in the same words, as one that reads one file after

@@ -62,8 +62,7 @@ class WideAndDeepTree {
         testing::MakeFolderChain(tree.Path("deep/"), kLevels, "d", [&](int fd, int level) {
           if (level % 10 == 0) testing::WriteFileIn(fd, "level.exe");
         });
-    for (std::string folder = tree.Path("deep/"); folder.size() <= bottom.size();
-         folder += "d/") {
+    for (std::string folder = tree.Path("deep/"); folder.size() <= bottom.size(); folder += "d/") {
       if (((folder.size() - tree.Path("deep/").size()) / 2) % 10 == 0) {
         expected_.push_back(folder + "level.exe");
       }
@@ -98,15 +97,49 @@ TEST(CliWalkLimits, FewDescriptorsStillListEveryFileOfAWideAndADeepTree) {
   }
 }
 
+// Fewer descriptors than the folders the walk would keep open: opening a sub-folder runs out,
+// and the walk lets go of the folders it can open again and tries once more. Every folder of
+// a binary tree has a second sub-folder still to come while the walk is below the first, so
+// the walk keeps each folder on its way down open, whatever order the file system lists them.
+TEST(CliWalkLimits, FewerDescriptorsThanTheWalkKeepsStillListEveryFile) {
+  constexpr int kLevels = 9;
+  TempTree tree;
+  std::vector<std::string> expected;
+  std::vector<std::string> level{""};
+  for (int depth = 0; depth < kLevels; ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& folder : level) {
+      next.push_back(folder + "a/");
+      next.push_back(folder + "b/");
+    }
+    level = std::move(next);
+  }
+  for (const std::string& folder : level) {
+    tree.File(folder + "leaf.exe");
+    expected.push_back(tree.Path(folder + "leaf.exe"));
+  }
+  std::sort(expected.begin(), expected.end());
+  // Fewer than the three standard streams and the ten folders on the way to a leaf, and more
+  // than the walk needs once it has let go.
+  for (const char* threads : {"1", "0"}) {
+    const CliRun run =
+        RunWithDescriptors(12, {"--quiet", "--mask", "*", "--threads", threads, tree.Root()});
+    EXPECT_EQ(run.status, 0) << "threads " << threads << ": " << run.err;
+    EXPECT_EQ(run.err, "") << "threads " << threads;
+    EXPECT_EQ(SortedLines(run.out), expected) << "threads " << threads;
+  }
+}
+
 // Too few descriptors even for the few the walk keeps: the folders that could not be read are
 // named, and the run ends as incomplete, never with a short list that says 0 or 1.
 TEST(CliWalkLimits, TooFewDescriptorsEndInAnErrorThatNamesTheFolders) {
   TempTree tree;
   for (int folder = 0; folder < 50; ++folder) tree.File("f" + std::to_string(folder) + "/a.exe");
-  const CliRun run = RunWithDescriptors(4, {"--quiet", "--mask", "*", tree.Root()});
+  const CliRun run = RunWithDescriptors(4, {"--quiet", "--summary", "--mask", "*", tree.Root()});
   EXPECT_EQ(run.status, 2) << run.out;
   EXPECT_NE(run.err.find("cannot read folder " + tree.Root()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.ends_with(", complete no\n")) << run.err;
 }
 
 // The JSON record's size and time come from the folder the walk holds open, so a file whose

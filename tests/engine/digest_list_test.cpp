@@ -201,6 +201,10 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
       {"NUL-separated, names with line ends",
        sha1 + "  two\nlines" + std::string(1, '\0') + md5 + "  b" + std::string(1, '\0'),
        {{sha1, 1, ""}, {md5, 2, ""}}},
+      // `md5sum -z ... > list; echo >> list`: a line end after the last record.
+      {"NUL-separated, a line end after the last record",
+       md5 + "  a" + std::string(1, '\0') + sha1 + "  b" + std::string(1, '\0') + "\n",
+       {{md5, 1, ""}, {sha1, 2, ""}}},
       {"byte order mark and CR LF",
        "\xEF\xBB\xBF" + md5 + "  a\r\n" + sha1 + "\r\n",
        {{md5, 1, ""}, {sha1, 2, ""}}},
@@ -215,11 +219,18 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        "## $ hashdeep -r .\n##\n3," +
            Lower(md5) + "," + Lower(sha256) + ",./a,b.txt\n",
        {{md5, 6, ""}, {sha256, 6, ""}}},
+      {"hashdeep, a name with a comma and a name that opens with a double quote",
+       "%%%% HASHDEEP-1.0\n%%%% size,md5,filename\n3," + Lower(md5) + ",/srv/a, b.txt\n5," +
+           std::string(32, 'e') + ",\"quoted name.txt\n",
+       {{md5, 3, ""}, {std::string(32, 'E'), 4, ""}}},
       {"CSV with a header, quoted description",
        "# exported list\n\"first_seen\",\"sha256_hash\",\"md5_hash\",\"signature\"\n"
        "\"2024-01-01\",\"" +
            sha256 + "\",\"" + md5 + "\",\"Agent, \"\"Tesla\"\"\"\n",
        {{sha256, 3, "Agent, \"Tesla\""}, {md5, 3, "Agent, \"Tesla\""}}},
+      {"CSV with name columns on both sides of the description",
+       "file_name,sha256_hash,signature,path\nabc.exe," + sha256 + ",Loader,/tmp/abc.exe\n",
+       {{sha256, 2, "Loader"}}},
       {"semicolon CSV with a name column",
        "Name;SHA-1\nabc.exe;" + sha1 + "\n",
        {{sha1, 2, "abc.exe"}}},

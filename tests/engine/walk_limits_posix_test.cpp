@@ -145,16 +145,18 @@ TEST(WalkLimits, AChainOfAHundredThousandFoldersIsWalkedToItsBottomOnASmallStack
   testing::RemoveDeepTree(tree.Root() + "d");
 }
 
-// A chain deeper than the folders the walk keeps open, beside a sibling the walk comes back
-// for: "outer/deep/d/d/.../d" and "outer/later/found.exe". Each level of the chain also holds
-// an empty "e", so every folder on the way waits for the walk to come back; PutChainFirst makes
-// the walk go down the chain first.
+// A chain deeper than the folders the walk keeps open, beside siblings the walk comes back
+// for: "outer/deep/d/d/.../d", "outer/later/found.exe" and the empty "outer/empty1" and
+// "outer/empty2". Each level of the chain also holds an empty "e", so every folder on the way
+// waits for the walk to come back; PutChainFirst makes the walk go down the chain first.
 class LetGoTree {
  public:
   static constexpr int kDepth = 64;
 
   explicit LetGoTree(TempTree& tree) : tree_(tree) {
     tree.File("outer/later/found.exe");
+    tree.Folder("outer/empty1");
+    tree.Folder("outer/empty2");
     tree.Folder("outer/deep");
     bottom_ = testing::MakeFolderChain(tree.Path("outer/deep/"), kDepth, "d",
                                        [](int fd, int) { mkdirat(fd, "e", 0755); });
@@ -211,6 +213,7 @@ TEST_P(WalkLimitsThreads, AFolderReplacedWhileLetGoIsToldAndNeverTakenForAnother
   request.threads = GetParam();
   const auto record = RecordWalk(request, ScanFilters{});
   EXPECT_TRUE(record.matches.empty()) << record.matches.front();
+  // Told once, not again for each of the three sub-folders that waited for it.
   ASSERT_EQ(record.folderFailures, std::vector{platform::FolderFailure::Changed});
   EXPECT_EQ(record.folderErrors.at(0),
             tree.Path("outer/") + ": the folder was renamed or replaced during the search");
@@ -248,6 +251,34 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
   request.folder = tree.Path("search2/");
   record = RecordWalk(request, ScanFilters{});
   EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search2/swapped/elsewhere.exe")});
+}
+
+// A folder below a link out of the tree, let go while the walk was deep below it, where
+// climbing back cannot reach it: the climb comes up through a second link, into the folder
+// that holds that link's target. It is opened again down from the searched folder, through
+// the first link, which the rule for links must let through again.
+TEST_P(WalkLimitsThreads, AFolderLetGoBelowALinkIsOpenedAgainThroughTheLink) {
+  TempTree tree;
+  // "search/out" leads to "outside", whose "p" holds the link "in" to a chain deeper than the
+  // folders the walk keeps open, and "later/found.exe" for the walk to come back for.
+  tree.File("outside/p/later/found.exe");
+  tree.Folder("inner");
+  const std::string bottom = testing::MakeFolderChain(tree.Path("inner/"), LetGoTree::kDepth, "d",
+                                                      [](int fd, int) { mkdirat(fd, "e", 0755); });
+  ASSERT_FALSE(bottom.empty());
+  tree.Link("outside/p/in", tree.Path("inner"));
+  tree.Link("search/out", tree.Path("outside"));
+  const ListingSeam seam([](const platform::OpenFolder&, platform::FolderListing& listing) {
+    PutFirst(listing, "in");
+    PutFirst(listing, "d");
+  });
+  ScanRequest request = NameSearch(tree.Path("search/"), "*.exe");
+  request.threads = GetParam();
+  const auto record = RecordWalk(request, ScanFilters{});
+  EXPECT_TRUE(record.result);
+  EXPECT_EQ(record.matches, std::vector<std::string>{tree.Path("search/out/p/later/found.exe")});
+  EXPECT_EQ(record.folderErrors, std::vector<std::string>{});
+  testing::RemoveDeepTree(tree.Path("inner"));
 }
 
 // A stop that lands while a large file is being read: the file is not listed, whether the
