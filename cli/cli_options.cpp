@@ -25,6 +25,7 @@ const std::pair<const char*, SearchType> kSearchTypeNames[] = {
     {"md5", SearchType::MD5},
     {"sha1", SearchType::SHA1},
     {"sha256", SearchType::SHA256},
+    {"sha512", SearchType::SHA512},
     {"publisher", SearchType::FilePublisher},
     {"description", SearchType::FileDescription},
     {"signer", SearchType::Signer},

@@ -47,6 +47,8 @@ const char* CandidateField(SearchType type, const std::string& candidate) {
       return "sha1";
     case SearchType::SHA256:
       return "sha256";
+    case SearchType::SHA512:
+      return "sha512";
     case SearchType::FilePublisher:
       return "company";
     case SearchType::FileDescription:
@@ -61,6 +63,8 @@ const char* CandidateField(SearchType type, const std::string& candidate) {
           return "sha1";
         case 64:
           return "sha256";
+        case 128:
+          return "sha512";
       }
       return nullptr;
   }
@@ -119,7 +123,8 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     record["modified"] = nullptr;
   }
   const bool digest = type == SearchType::MD5 || type == SearchType::SHA1 ||
-                      type == SearchType::SHA256 || type == SearchType::DigestList;
+                      type == SearchType::SHA256 || type == SearchType::SHA512 ||
+                      type == SearchType::DigestList;
   if (const char* field = CandidateField(type, candidate);
       field && !(digest && candidate.empty())) {
     record[field] = candidate;

@@ -70,6 +70,35 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// What the list's reading passed over on purpose, told once before the walk, so that a
+// responder knows which of the list's entries the sweep does not look for.
+void TellWhatTheListPassedOver(const std::string& list, const tessaly::ListReadingCounts& counts) {
+  const auto n = [](std::size_t value) { return std::to_string(value); };
+  if (counts.typedRowsSkipped != 0) {
+    SayError(list + ": read " + n(counts.typedRowsRead) + " rows of file digests, passed over " +
+             n(counts.typedRowsSkipped) + " rows of other kinds");
+  }
+  if (counts.termsSkipped != 0) {
+    SayError(list + ": passed over " + n(counts.termsSkipped) +
+             " comparisons of file hashes that cannot be looked for");
+  }
+  for (const std::string& indicator : counts.indicatorsWithoutTerm) {
+    SayError(list + ": indicator " + indicator +
+             " has no file hash that can be looked for; its files are not looked for");
+  }
+  if (counts.indicatorsSkipped != 0) {
+    SayError(list + ": passed over " + n(counts.indicatorsSkipped) +
+             " indicators without a file hash");
+  }
+}
+
 int WriteError(const std::string& reason) {
   SayError("cannot write the results: " + reason);
   return ExitStatus::kError;
@@ -117,12 +146,20 @@ int main(int argc, char** argv) {
                                                              options.type, options.searchString);
   request.fileInfo = fileInfo;
   std::shared_ptr<const tessaly::DigestListMatcher> digestList;
+  std::optional<tessaly::cli::ListSummary> listSummary;
   if (!options.digestListFile.empty()) {
     // The whole list is read and checked before the walk begins.
     const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
+    TellWhatTheListPassedOver(options.digestListFile, list.counts);
     if (!list.matcher) return InputError(list.error);
     digestList = list.matcher;
     request.digestMatcher = list.matcher;
+    listSummary = tessaly::cli::ListSummary{list.digests,
+                                            list.counts.typedRowsRead,
+                                            list.counts.typedRowsSkipped,
+                                            list.counts.termsSkipped,
+                                            list.counts.indicatorsSkipped,
+                                            list.counts.indicatorsWithoutTerm.size()};
   }
   request.signatureFilter = options.signatureFilter;
   if (!options.trustStoreFile.empty()) {
@@ -144,6 +181,7 @@ int main(int argc, char** argv) {
   bool folderUnreadable = false;
   bool folderLost = false;
   tessaly::cli::RunSummary summary;
+  summary.list = listSummary;
   std::set<std::string> namedNetworkFolders;
   tessaly::ScanReports reports;
   reports.counts = &summary.walk;
@@ -164,6 +202,10 @@ int main(int argc, char** argv) {
       matchSignature = signature;
     };
   }
+  const bool readsDigest =
+      request.type == tessaly::SearchType::MD5 || request.type == tessaly::SearchType::SHA1 ||
+      request.type == tessaly::SearchType::SHA256 || request.type == tessaly::SearchType::SHA512 ||
+      request.type == tessaly::SearchType::DigestList;
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<tessaly::platform::FileFacts>& facts) {
     ++matchCount;
@@ -171,7 +213,9 @@ int main(int argc, char** argv) {
     matchSignature.reset();
     if (!options.exportFile.empty()) exported.Append(path);
     std::string line;
-    const std::string candidateText = tessaly::Utf16ToUtf8(candidate);
+    // Digests are printed in lower case, as the checksum tools print them and lists hold them.
+    const std::string candidateText =
+        readsDigest ? LowerAscii(tessaly::Utf16ToUtf8(candidate)) : tessaly::Utf16ToUtf8(candidate);
     const tessaly::ListIndicator* listed =
         digestList ? digestList->IndicatorOf(candidateText) : nullptr;
     if (json) {

@@ -12,6 +12,15 @@ std::uint64_t LeftOutTotal(const RunSummary& summary) {
          summary.networkFileSystems;
 }
 
+std::string ListText(const std::optional<ListSummary>& list) {
+  if (!list) return "";
+  const auto n = [](std::uint64_t value) { return std::to_string(value); };
+  return "list digests " + n(list->digests) + " (typed rows read " + n(list->typedRowsRead) +
+         ", typed rows passed over " + n(list->typedRowsSkipped) + ", comparisons passed over " +
+         n(list->termsSkipped) + ", indicators passed over " + n(list->indicatorsSkipped) +
+         ", indicators with no digest to look for " + n(list->indicatorsWithoutTerm) + "), ";
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
@@ -46,8 +55,8 @@ std::string SummaryText(const RunSummary& s) {
          " (pseudo file systems " + n(s.pseudoFileSystems) + ", links into the tree " +
          n(s.linksIntoTree) + ", already entered " + n(s.alreadyEntered) +
          ", network file systems " + n(s.networkFileSystems) + "), stopped " +
-         (s.stopped ? "yes" : "no") + ", " + Seconds(s.elapsedSeconds) + " s, complete " +
-         (s.Complete() ? "yes" : "no");
+         (s.stopped ? "yes" : "no") + ", " + ListText(s.list) + Seconds(s.elapsedSeconds) +
+         " s, complete " + (s.Complete() ? "yes" : "no");
 }
 
 std::string SummaryJson(const RunSummary& s) {
@@ -68,6 +77,14 @@ std::string SummaryJson(const RunSummary& s) {
   record["elapsed_seconds"] =
       static_cast<double>(static_cast<std::int64_t>(s.elapsedSeconds * 100 + 0.5)) / 100;
   record["complete"] = s.Complete();
+  if (s.list) {
+    record["digest_list"] = {{"digests", s.list->digests},
+                             {"typed_rows_read", s.list->typedRowsRead},
+                             {"typed_rows_skipped", s.list->typedRowsSkipped},
+                             {"comparisons_skipped", s.list->termsSkipped},
+                             {"indicators_skipped", s.list->indicatorsSkipped},
+                             {"indicators_without_digest", s.list->indicatorsWithoutTerm}};
+  }
   return record.dump();
 }
 

@@ -3,11 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "scan/folder_walker.h"
 
 namespace tessaly::cli {
+
+// What the digest list gave, and what its reading passed over on purpose.
+struct ListSummary {
+  std::uint64_t digests = 0;
+  std::uint64_t typedRowsRead = 0;
+  std::uint64_t typedRowsSkipped = 0;
+  std::uint64_t termsSkipped = 0;
+  std::uint64_t indicatorsSkipped = 0;
+  std::uint64_t indicatorsWithoutTerm = 0;
+};
 
 struct RunSummary {
   ScanCounts walk;
@@ -21,6 +32,7 @@ struct RunSummary {
   std::uint64_t networkFileSystems = 0;
   bool stopped = false;
   double elapsedSeconds = 0;
+  std::optional<ListSummary> list;  // a digest-list sweep's list
 
   void CountLeftOut(FolderLeftOut why);
   // Nothing the search should have seen was lost, and it ran to its end.

@@ -36,8 +36,6 @@ std::string UnsupportedKindOfLength(std::size_t hexDigits) {
   switch (hexDigits) {
     case 96:
       return "SHA-384";
-    case 128:
-      return "SHA-512";
     default:
       return {};
   }
@@ -79,6 +77,9 @@ DigestList::Outcome DigestList::AddDigest(std::string_view hex, ListIndicator in
     case 2 * Sha256::kDigestSize:
       insertion = Insert(sha256_, hex, index);
       break;
+    case 2 * platform::Sha512Digest::kDigestSize:
+      insertion = Insert(sha512_, hex, index);
+      break;
     default:
       unsupportedKind = UnsupportedKindOfLength(hex.size());
       if (!unsupportedKind.empty() && IsHexText(hex)) return Outcome::Unsupported;
@@ -91,10 +92,14 @@ DigestList::Outcome DigestList::AddDigest(std::string_view hex, ListIndicator in
 }
 
 DigestSet DigestList::KindsPresent() const {
-  return {.md5 = !md5_.empty(), .sha1 = !sha1_.empty(), .sha256 = !sha256_.empty()};
+  return {.md5 = !md5_.empty(),
+          .sha1 = !sha1_.empty(),
+          .sha256 = !sha256_.empty(),
+          .sha512 = !sha512_.empty()};
 }
 
 std::string DigestList::MatchedDigest(const FileDigests& digests) const {
+  if (Holds(sha512_, digests.sha512)) return UpperHex(*digests.sha512);
   if (Holds(sha256_, digests.sha256)) return UpperHex(*digests.sha256);
   if (Holds(sha1_, digests.sha1)) return UpperHex(*digests.sha1);
   if (Holds(md5_, digests.md5)) return UpperHex(*digests.md5);
@@ -109,6 +114,8 @@ const ListIndicator* DigestList::IndicatorOf(std::string_view hex) const {
       return Find(sha1_, hex, indicators_);
     case 2 * Sha256::kDigestSize:
       return Find(sha256_, hex, indicators_);
+    case 2 * platform::Sha512Digest::kDigestSize:
+      return Find(sha512_, hex, indicators_);
     default:
       return nullptr;
   }

@@ -18,7 +18,9 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text;
 }
 
-bool KnownLength(std::size_t digits) { return digits == 32 || digits == 40 || digits == 64; }
+bool KnownLength(std::size_t digits) {
+  return digits == 32 || digits == 40 || digits == 64 || digits == 128;
+}
 
 ListLine Digest(std::string_view hex, std::string description) {
   ListLine line;
@@ -58,8 +60,11 @@ std::string UpperNoDash(std::string_view text) {
   return out;
 }
 
-// "ALGO (name) = digest", as BSD tools and `--tag` write it, or "ALGO(name)= digest".
+// "ALGO (name) = digest", as BSD tools and `--tag` write it, or "ALGO(name)= digest". A
+// leading backslash says the name is escaped (a backslash or line end in it), which the
+// digest does not care for: the name is not read.
 ListLine BsdLine(std::string_view line) {
+  if (line.starts_with('\\')) line.remove_prefix(1);
   const std::size_t open = line.find('(');
   const std::size_t equals = line.rfind('=');
   if (open == std::string_view::npos || equals == std::string_view::npos || equals < open) {
@@ -79,9 +84,10 @@ ListLine BsdLine(std::string_view line) {
   const std::string kind = UpperNoDash(algorithm);
   const bool matchesLength = (kind == "MD5" && hex.size() == 32) ||
                              (kind == "SHA1" && hex.size() == 40) ||
-                             (kind == "SHA256" && hex.size() == 64);
+                             (kind == "SHA256" && hex.size() == 64) ||
+                             (kind == "SHA512" && hex.size() == 128);
   if (matchesLength) return Digest(hex, {});
-  if (kind == "MD5" || kind == "SHA1" || kind == "SHA256") return {};
+  if (kind == "MD5" || kind == "SHA1" || kind == "SHA256" || kind == "SHA512") return {};
   ListLine unsupported;
   unsupported.form = ListLine::Form::Unsupported;
   unsupported.unsupportedKind = std::string(algorithm);

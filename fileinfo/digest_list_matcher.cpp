@@ -40,10 +40,13 @@ LoadedDigestList LoadDigestList(const std::string& path) {
     loaded.error = where + ": " + parse.problem;
     return loaded;
   }
+  // Kept for a list without a digest too: what it passed over says why it has none.
+  loaded.counts = std::move(parse.counts);
   if (parse.list.Size() == 0) {
     loaded.error = "no digests in " + path;
     return loaded;
   }
+  loaded.digests = parse.list.Size();
   loaded.matcher = std::make_shared<DigestListMatcher>(std::move(parse.list));
   return loaded;
 }

@@ -31,6 +31,8 @@ class DigestListMatcher : public FileDigestMatcher {
 
 struct LoadedDigestList {
   std::shared_ptr<const DigestListMatcher> matcher;  // nothing on failure
+  std::size_t digests = 0;
+  ListReadingCounts counts;  // what the reading passed over on purpose
   // "FILE:LINE: not a digest", "no digests in FILE", what else is wrong with the list, or
   // why the file cannot be read.
   std::string error;

@@ -57,12 +57,24 @@ bool IsDigestColumn(std::string name) {
     }
   }
   return name == "md5" || name == "sha1" || name == "sha-1" || name == "sha256" ||
-         name == "sha-256" || name == "hash";
+         name == "sha-256" || name == "sha512" || name == "sha-512" || name == "hash";
+}
+
+bool IsTypeColumn(const std::string& name) {
+  return name == "type" || name == "ioc_type" || name == "indicator type" ||
+         name == "indicator_type";
+}
+
+bool IsValueColumn(const std::string& name) {
+  return name == "value" || name == "ioc_value" || name == "indicator" || name == "ioc";
 }
 
 // A description column is preferred to a name column where a header has both.
 int DescriptionRank(const std::string& name) {
-  if (name == "description" || name == "desc" || name == "comment" || name == "signature") return 2;
+  if (name == "description" || name == "desc" || name == "comment" || name == "signature" ||
+      name == "malware_printable") {
+    return 2;
+  }
   if (name == "name" || name == "filename" || name == "file_name" || name == "file name" ||
       name == "path") {
     return 1;
@@ -75,14 +87,26 @@ std::optional<ListTable> TableOf(const std::vector<std::string>& names, char del
   table.delimiter = delimiter;
   table.columnCount = names.size();
   int bestRank = 0;
+  std::optional<std::size_t> typeColumn, valueColumn;
   for (std::size_t column = 0; column < names.size(); ++column) {
     const std::string name = Lower(names[column]);
     if (IsDigestColumn(name)) {
       table.digestColumns.push_back(column);
+    } else if (IsTypeColumn(name) && !typeColumn) {
+      typeColumn = column;
+    } else if (IsValueColumn(name) && !valueColumn) {
+      valueColumn = column;
     } else if (const int rank = DescriptionRank(name); rank > bestRank) {
       bestRank = rank;
       table.descriptionColumn = column;
     }
+  }
+  // Rows that say what each is are read by their type, whatever other columns there are.
+  if (typeColumn && valueColumn) {
+    table.typeColumn = typeColumn;
+    table.valueColumn = valueColumn;
+    table.digestColumns.clear();
+    return table;
   }
   if (table.digestColumns.empty()) return std::nullopt;
   return table;
@@ -134,6 +158,8 @@ TableRow ReadTableRow(const ListTable& table, std::string_view line) {
   for (const std::size_t column : table.digestColumns) {
     if (column < cells.size() && !cells[column].empty()) row.digests.push_back(cells[column]);
   }
+  if (table.typeColumn && *table.typeColumn < cells.size()) row.type = cells[*table.typeColumn];
+  if (table.valueColumn && *table.valueColumn < cells.size()) row.value = cells[*table.valueColumn];
   if (table.descriptionColumn && *table.descriptionColumn < cells.size()) {
     row.description = cells[*table.descriptionColumn];
   }

@@ -14,6 +14,11 @@ struct ListTable {
   char delimiter = ',';
   std::vector<std::size_t> digestColumns;
   std::optional<std::size_t> descriptionColumn;
+  // A feed whose rows say what each is: a type column ("md5", "sha256_hash",
+  // "FileHash-SHA1", "filename|sha256", "ip-dst", ...) beside a value column. Both are set, or
+  // neither.
+  std::optional<std::size_t> typeColumn;
+  std::optional<std::size_t> valueColumn;
   std::size_t columnCount = 0;
   // hashdeep's rows: plain comma-separated, the last column (the file name) taking the
   // rest of the line, commas and all.
@@ -29,6 +34,7 @@ std::optional<ListTable> DelimitedHeader(std::string_view line);
 
 struct TableRow {
   std::vector<std::string> digests;  // the non-empty digest cells, in column order
+  std::string type, value;           // a typed feed's row
   std::string description;
   bool sound = true;  // false when the row cannot be split into the header's columns
 };

@@ -26,9 +26,11 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   std::optional<Md5> md5;
   std::optional<Sha1> sha1;
   std::optional<Sha256> sha256;
+  std::optional<platform::Sha512Digest> sha512;
   if (set.md5) md5.emplace();
   if (set.sha1) sha1.emplace();
   if (set.sha256) sha256.emplace();
+  if (set.sha512) sha512.emplace();
 
   // Read-ahead advice pays only where the file takes more than one piece.
   if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
@@ -50,6 +52,7 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
     if (md5) md5->Feed(piece, count);
     if (sha1) sha1->Feed(piece, count);
     if (sha256) sha256->Feed(piece, count);
+    if (sha512) sha512->Feed(piece, count);
     offset += static_cast<std::int64_t>(count);
   }
 
@@ -57,6 +60,7 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   if (md5) digests.md5 = md5->Finish();
   if (sha1) digests.sha1 = sha1->Finish();
   if (sha256) digests.sha256 = sha256->Finish();
+  if (sha512) digests.sha512 = sha512->Finish();
   return digests;
 }
 
@@ -79,6 +83,7 @@ std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file
   if (digests->md5) texts.md5 = UpperHex(*digests->md5);
   if (digests->sha1) texts.sha1 = UpperHex(*digests->sha1);
   if (digests->sha256) texts.sha256 = UpperHex(*digests->sha256);
+  if (digests->sha512) texts.sha512 = UpperHex(*digests->sha512);
   return texts;
 }
 

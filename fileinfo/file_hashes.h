@@ -11,6 +11,7 @@
 #include "fileinfo/sha1.h"
 #include "fileinfo/sha256.h"
 #include "platform/file_location.h"
+#include "platform/sha512_digest.h"
 #include "scan/file_info_operations.h"
 
 namespace tessaly {
@@ -20,6 +21,7 @@ struct FileDigests {
   std::optional<Md5::Digest> md5;
   std::optional<Sha1::Digest> sha1;
   std::optional<Sha256::Digest> sha256;
+  std::optional<platform::Sha512Digest::Digest> sha512;
 };
 
 // Reads the file once, in order, in pieces of at most 1 MiB, and feeds each piece to every

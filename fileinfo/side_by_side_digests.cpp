@@ -28,6 +28,8 @@ void DigestSha1SideBySide(DigestQueue& queue, std::stop_token stop) {
 }
 
 bool KindsPaySideBySide(DigestSet kinds) {
+  // The lanes carry no SHA-512: a list that holds one is read one file at a time.
+  if (kinds.sha512) return false;
   if (kinds.md5 && !Md5Lanes::VectorLanesAvailable()) return false;
   if (kinds.sha1 && !Sha1Lanes::VectorLanesAvailable()) return false;
   return kinds.md5 || kinds.sha1;

@@ -72,6 +72,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
       return DigestCandidate(operations, file, {.sha1 = true}, &DigestTexts::sha1, stop);
     case SearchType::SHA256:
       return DigestCandidate(operations, file, {.sha256 = true}, &DigestTexts::sha256, stop);
+    case SearchType::SHA512:
+      return DigestCandidate(operations, file, {.sha512 = true}, &DigestTexts::sha512, stop);
     case SearchType::DigestList:
       return request_.digestMatcher
                  ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))

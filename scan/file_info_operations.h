@@ -23,8 +23,9 @@ struct DigestSet {
   bool md5 = false;
   bool sha1 = false;
   bool sha256 = false;
+  bool sha512 = false;
 
-  bool Any() const { return md5 || sha1 || sha256; }
+  bool Any() const { return md5 || sha1 || sha256 || sha512; }
 };
 
 // The digests asked for as upper-case hexadecimal text; those not asked for stay empty.
@@ -32,6 +33,7 @@ struct DigestTexts {
   std::string md5;
   std::string sha1;
   std::string sha256;
+  std::string sha512;
 };
 
 // The files a worker has in hand for a digest search, handed out one at a time to a reader that

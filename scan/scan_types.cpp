@@ -9,6 +9,7 @@ bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations) 
     case SearchType::MD5:
     case SearchType::SHA1:
     case SearchType::SHA256:
+    case SearchType::SHA512:
       return static_cast<bool>(operations.digests);
     case SearchType::DigestList:
       return true;  // the request brings its own matcher
@@ -40,6 +41,8 @@ const char* SearchTypeCaption(SearchType type) {
       return "SHA256";
     case SearchType::DigestList:
       return "Digest list";
+    case SearchType::SHA512:
+      return "SHA512";
   }
   return "";
 }

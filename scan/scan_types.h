@@ -29,6 +29,7 @@ enum class SearchType : int {
   Signer = 5,  // the common name of a program's verified Authenticode signer
   SHA256 = 6,
   DigestList = 7,
+  SHA512 = 8,
 };
 
 inline constexpr int kSearchTypeCount = 6;

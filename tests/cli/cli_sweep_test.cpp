@@ -35,19 +35,31 @@ using testing::UnprivilegedWrapper;
 
 constexpr char kCLocale[] = "LC_ALL=C";
 
+// Digests as the checksum tools write them, and as the command line prints them: lower case.
+std::string LowerHex(const std::string& upper) {
+  std::string text = upper;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 std::string Sha256Of(const std::string& path) {
   const auto digests = ComputeFileDigests(path, {.sha256 = true});
-  return digests ? UpperHex(*digests->sha256) : "";
+  return digests ? LowerHex(UpperHex(*digests->sha256)) : "";
+}
+
+std::string Sha512Of(const std::string& path) {
+  const auto digests = ComputeFileDigests(path, {.sha512 = true});
+  return digests ? LowerHex(UpperHex(*digests->sha512)) : "";
 }
 
 std::string Md5Of(const std::string& path) {
   const auto digests = ComputeFileDigests(path, {.md5 = true});
-  return digests ? UpperHex(*digests->md5) : "";
+  return digests ? LowerHex(UpperHex(*digests->md5)) : "";
 }
 
 std::string Sha1Of(const std::string& path) {
   const auto digests = ComputeFileDigests(path, {.sha1 = true});
-  return digests ? UpperHex(*digests->sha1) : "";
+  return digests ? LowerHex(UpperHex(*digests->sha1)) : "";
 }
 
 TEST(CliOptions, ADigestListSweepsEveryFileUnlessTheCommandLineNarrowsIt) {
@@ -190,6 +202,8 @@ TEST(CliSweep, FilesReadSideBySideGiveWhatFilesReadOneAfterAnotherGive) {
        {{small(7), Md5Of(small(7))}, {large, Sha1Of(large)}, {secret, Md5Of(secret)}}},
       {"md5 and sha256",
        {{small(20), Md5Of(small(20))}, {large, Sha256Of(large)}, {secret, Sha256Of(secret)}}},
+      {"sha1 and sha512",
+       {{small(5), Sha1Of(small(5))}, {large, Sha512Of(large)}, {secret, Sha512Of(secret)}}},
   };
   ASSERT_EQ(chmod(secret.c_str(), 0), 0);
   for (const Case& c : cases) {
@@ -262,24 +276,62 @@ TEST(CliSweep, TheCandidateCarriesTheListsDescriptionAndTheSummaryGoesToStandard
   EXPECT_TRUE(run.err.ends_with(" s, complete yes\n")) << run.err;
 }
 
+// A feed's rows of other kinds and a bundle's comparisons that cannot be looked for are told
+// once, before the walk, and counted in the summary.
+TEST(CliSweep, WhatAListPassesOverIsToldOnceAndCounted) {
+  TempTree tree;
+  tree.File("tree/a.bin", "a");
+  const std::string digest = Sha256Of(tree.Path("tree/a.bin"));
+  tree.File("feed.csv", "type,value,comment\nip-dst,192.0.2.1,\nsha256," + digest +
+                            ",stage 1\ndomain,evil.example,\n");
+  const CliRun feed = RunCli(CliCall({"--quiet", "--summary", "--format", "json", "--digest-list",
+                                      tree.Path("feed.csv"), tree.Path("tree")}));
+  EXPECT_EQ(feed.status, 0) << feed.err;
+  EXPECT_EQ(feed.err, "quillmoor-tessaly-cli: " + tree.Path("feed.csv") +
+                          ": read 1 rows of file digests, passed over 2 rows of other kinds\n");
+  const auto records = Records(feed.out);
+  ASSERT_EQ(records.size(), 2u) << feed.out;
+  EXPECT_NE(records[0].find("\"matched\":\"" + digest + "\""), std::string::npos) << records[0];
+  EXPECT_NE(records[1].find("\"digest_list\":{\"digests\":1,\"typed_rows_read\":1,"
+                            "\"typed_rows_skipped\":2,"),
+            std::string::npos)
+      << records[1];
+
+  tree.File("bundle.json",
+            "{\"type\": \"indicator\", \"id\": \"indicator--fuzzy\", \"pattern\": "
+            "\"[file:hashes.SSDEEP = '3:a:b']\"}");
+  const CliRun bundle =
+      RunCli({"--quiet", "--digest-list", tree.Path("bundle.json"), tree.Path("tree")});
+  EXPECT_EQ(bundle.status, 2);
+  EXPECT_EQ(bundle.err,
+            "quillmoor-tessaly-cli: " + tree.Path("bundle.json") +
+                ": passed over 1 comparisons of file hashes that cannot be looked for\n"
+                "quillmoor-tessaly-cli: " +
+                tree.Path("bundle.json") +
+                ": indicator indicator--fuzzy has no file hash that can be looked for; its files "
+                "are not looked for\n"
+                "quillmoor-tessaly-cli: no digests in " +
+                tree.Path("bundle.json") + "\n");
+}
+
 TEST(CliSweep, ListsThatCannotBeUsedStopBeforeTheWalk) {
   TempTree tree;
   tree.File("tree/a.bin", "a");
   tree.File("empty.txt", "# nothing but a comment\n\n");
-  tree.File("sha512.txt", std::string(128, 'a') + "  big\n");
-  tree.File("bsd512.txt", "SHA512 (x) = " + std::string(128, 'b') + "\n");
+  tree.File("sha384.txt", std::string(96, 'a') + "  big\n");
+  tree.File("bsd384.txt", "SHA384 (x) = " + std::string(96, 'b') + "\n");
   struct Case {
     std::string list;
     std::string error;
   };
   const Case cases[] = {
       {tree.Path("empty.txt"), "no digests in " + tree.Path("empty.txt")},
-      {tree.Path("sha512.txt"),
-       tree.Path("sha512.txt") +
-           ":1: a SHA-512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
-      {tree.Path("bsd512.txt"),
-       tree.Path("bsd512.txt") +
-           ":1: a SHA512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+      {tree.Path("sha384.txt"),
+       tree.Path("sha384.txt") + ":1: a SHA-384 digest, which cannot be looked for (only MD5, "
+                                 "SHA-1, SHA-256 and SHA-512)"},
+      {tree.Path("bsd384.txt"),
+       tree.Path("bsd384.txt") + ":1: a SHA384 digest, which cannot be looked for (only MD5, "
+                                 "SHA-1, SHA-256 and SHA-512)"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli({"--quiet", "--digest-list", c.list, tree.Path("tree")});

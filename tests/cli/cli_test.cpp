@@ -25,6 +25,16 @@ using testing::ReadWholeFile;
 using testing::RunCli;
 using testing::TempTree;
 
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 TEST(Cli, PrintsMatchesInWalkOrderAndExitsZero) {
   TempTree tree;
   tree.File("setup.exe");
@@ -152,10 +162,18 @@ TEST(Cli, DigestSearchesFindFilesByTheirMd5OrSha1) {
         << c.type << " " << c.pattern;
     EXPECT_EQ(run.status, c.found.empty() ? 1 : 0) << c.type << " " << c.pattern;
   }
+  // Digests are printed in lower case, as the checksum tools print them.
   EXPECT_EQ(RunCli({"--quiet", "--candidate", "--mask", "abc*", "--type", "sha1", tree.Root()}).out,
-            abcSha1 + "\t" + tree.Path("abc.bin") + "\n");
+            Lower(abcSha1) + "\t" + tree.Path("abc.bin") + "\n");
   EXPECT_EQ(RunCli({"--quiet", "--candidate", "--mask", "abc*", "--type", "md5", tree.Root()}).out,
-            abcMd5 + "\t" + tree.Path("abc.bin") + "\n");
+            Lower(abcMd5) + "\t" + tree.Path("abc.bin") + "\n");
+  EXPECT_EQ(
+      RunCli({"--quiet", "--candidate", "--mask", "abc*", "--type", "sha512", "--string",
+              "DDAF35A1*", tree.Root()})
+          .out,
+      "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3"
+      "feebbd454d4423643ce80e2a9ac94fa54ca49f\t" +
+          tree.Path("abc.bin") + "\n");
   // Workers change nothing in what is printed, nor in its order.
   tree.File("sub/x.bin", std::string(3000000, 'x'));
   tree.File("sub/y.bin", "y");
@@ -188,10 +206,6 @@ std::vector<std::string> CommandOutputLines(const std::string& command) {
   return lines;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool HasCommand(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
@@ -223,9 +237,9 @@ TEST(Cli, ADigestListFromChecksumToolsFindsExactlyItsFilesInWalkOrder) {
   tree.File("list.txt", "# known files, from md5sum\n" + md5[0] + "\n" + Upper(md5[1]) +
                             "\n\n# and from sha256sum\n" + sha256[0] + "\n");
 
-  const std::string trueMd5 = Upper(md5[0].substr(0, 32));
-  const std::string lsMd5 = Upper(md5[1].substr(0, 32));
-  const std::string envSha256 = Upper(sha256[0].substr(0, 64));
+  const std::string trueMd5 = md5[0].substr(0, 32);
+  const std::string lsMd5 = md5[1].substr(0, 32);
+  const std::string envSha256 = sha256[0].substr(0, 64);
   const CliRun run =
       RunCli({"--quiet", "--mask", "*", "--digest-list", tree.Path("list.txt"), tree.Root()});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -304,7 +318,7 @@ for line in open(sys.argv[1], encoding="utf-8"):
     seconds, _, fraction = r["modified"][:-1].partition(".")
     when = datetime.datetime.fromisoformat(seconds + "+00:00").timestamp()
     assert abs(when + float("0." + (fraction or "0")) - st.st_mtime) < 1e-3, r
-    assert r["md5"] == hashlib.md5(open(path, "rb").read()).hexdigest().upper(), r
+    assert r["md5"] == hashlib.md5(open(path, "rb").read()).hexdigest(), r
     names.add(os.path.basename(path))
 print(b"|".join(sorted(names)).hex())
 )";

@@ -192,7 +192,7 @@ std::vector<Yield> Lookup(const DigestList& list, const std::vector<Yield>& expe
 
 TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
   const std::string md5(kAbcMd5), sha1(kAbcSha1), sha256(kAbcSha256);
-  const std::string sha512(128, 'c');
+  const std::string sha512(128, 'C'), sha512b(128, 'D');
   const FormatCase cases[] = {
       {"checksum tools, text and binary mode",
        Lower(sha256) + "  /usr/bin/abc\n" + md5 + " *abc.bin\n",
@@ -255,21 +255,15 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        {{sha256, 0, "Loader"}, {md5, 0, "Loader"}, {sha1, 0, "Beacon"}}},
       {"an empty list", "", {}},
       {"only comments and blank lines", "# none yet\n\n   \n", {}},
-      {"SHA-512 on a line",
-       md5 + "\n" + sha512 + "  big\n",
+      {"SHA-512 on a line, in a BSD tag and in a CSV column",
+       md5 + "\n" + sha512 + "  big\nSHA512 (x) = " + Lower(sha512b) + "\n",
+       {{md5, 1, ""}, {sha512, 2, ""}, {sha512b, 3, ""}}},
+      {"SHA-512 in a CSV", "sha-512,name\n" + sha512 + ",x\n", {{sha512, 2, "x"}}},
+      {"SHA-384 on a line",
+       md5 + "\n" + std::string(96, 'e') + "  big\n",
        {},
        2,
-       "a SHA-512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
-      {"SHA-512 as a BSD tag",
-       "SHA512 (x) = " + sha512 + "\n",
-       {},
-       1,
-       "a SHA512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
-      {"SHA-512 in a CSV",
-       "sha256,name\n" + sha512 + ",x\n",
-       {},
-       2,
-       "a SHA-512 digest, which cannot be looked for (only MD5, SHA-1 and SHA-256)"},
+       "a SHA-384 digest, which cannot be looked for (only MD5, SHA-1, SHA-256 and SHA-512)"},
       {"garbage after digests", md5 + "\nthis is no list\n", {}, 2, "not a digest"},
       {"a CSV row without a digest", "md5,name\n,x\n", {}, 2, "not a digest"},
       {"a BSD tag whose digest is too short", "SHA1 (x) = " + md5 + "\n", {}, 1, "not a digest"},
@@ -287,10 +281,7 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        "{\"type\": \"indicator\", \"id\": \"indicator--d\", \"pattern\": "
        "\"[file:hashes.'SHA-512' = '" +
            sha512 + "']\"}",
-       {},
-       0,
-       "indicator indicator--d: SHA-512 digests cannot be looked for (only MD5, SHA-1 and "
-       "SHA-256)"},
+       {{sha512, 0, ""}}},
   };
   for (const FormatCase& c : cases) {
     const DigestListParse parse = ParseDigestList(c.text);
@@ -300,6 +291,175 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
     EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
     EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
   }
+}
+
+// What a reading passed over on purpose.
+struct Passed {
+  std::size_t typedRowsRead = 0, typedRowsSkipped = 0, termsSkipped = 0, indicatorsSkipped = 0,
+              indicatorsWithoutTerm = 0;
+  bool operator==(const Passed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Passed& p) {
+  return out << "rows read " << p.typedRowsRead << ", rows passed over " << p.typedRowsSkipped
+             << ", comparisons passed over " << p.termsSkipped << ", indicators passed over "
+             << p.indicatorsSkipped << ", indicators without a digest " << p.indicatorsWithoutTerm;
+}
+
+struct FeedCase {
+  FeedCase(const char* form, std::string text, std::vector<Yield> digests, Passed passed,
+           std::size_t badLine = 0, std::string problem = {})
+      : form(form),
+        text(std::move(text)),
+        digests(std::move(digests)),
+        passed(passed),
+        badLine(badLine),
+        problem(std::move(problem)) {}
+  const char* form;
+  std::string text;
+  std::vector<Yield> digests;
+  Passed passed;
+  std::size_t badLine = 0;
+  std::string problem;
+};
+
+// Lists laid out as public feeds and sharing platforms publish them (written here after their
+// documented layouts): each yields exactly its file digests, with their descriptions, and
+// counts what it passes over.
+TEST(DigestList, FeedsAndBundlesAreReadAsTheirPublishersWriteThem) {
+  const std::string md5(kAbcMd5), sha1(kAbcSha1), sha256(kAbcSha256);
+  const std::string md5b(32, 'B'), sha512(128, 'E');
+  const std::string bundleHead = "{\"type\": \"bundle\", \"id\": \"bundle--2\", \"objects\": [";
+  const auto indicator = [](const char* id, const std::string& pattern) {
+    return "{\"type\": \"indicator\", \"id\": \"" + std::string(id) + "\", \"name\": \"" + id +
+           "\", \"pattern_type\": \"stix\", \"pattern\": \"" + pattern + "\"}";
+  };
+  const FeedCase cases[] = {
+      {"a sample feed's dump: header on a remark line, fields quoted and separated by \", \"",
+       "################################################################\n"
+       "# Sample feed: full data dump (CSV)\n"
+       "# Terms of use: free to share, with credit\n"
+       "################################################################\n"
+       "#\n"
+       "# \"first_seen_utc\",\"sha256_hash\",\"md5_hash\",\"sha1_hash\",\"reporter\","
+       "\"file_name\",\"file_type_guess\",\"signature\",\"imphash\",\"ssdeep\"\n"
+       "\"2026-11-30 10:00:00\", \"" +
+           Lower(sha256) + "\", \"" + Lower(md5) + "\", \"" + Lower(sha1) +
+           "\", \"someone\", \"invoice.exe\", \"exe\", \"AgentTesla\", \"" + Lower(md5b) +
+           "\", \"24:abc:def\"\n"
+           "# Number of entries: 1\n",
+       {{sha256, 7, "AgentTesla"}, {md5, 7, "AgentTesla"}, {sha1, 7, "AgentTesla"}},
+       {}},
+      {"typed rows, ioc_value and ioc_type, among addresses and addresses of pages",
+       "# \"first_seen_utc\",\"ioc_id\",\"ioc_value\",\"ioc_type\",\"threat_type\","
+       "\"malware_printable\",\"confidence_level\"\n"
+       "\"2026-11-01 00:00:00\", \"1\", \"192.0.2.7:443\", \"ip:port\", \"botnet_cc\", "
+       "\"Agent Tesla\", \"75\"\n"
+       "\"2026-11-01 00:00:00\", \"2\", \"" +
+           Lower(sha256) +
+           "\", \"sha256_hash\", \"payload\", \"Agent Tesla\", \"100\"\n"
+           "\"2026-11-01 00:00:00\", \"3\", \"https://example.org/a\", \"url\", "
+           "\"payload_delivery\", \"Agent Tesla\", \"50\"\n"
+           "\"2026-11-01 00:00:00\", \"4\", \"" +
+           md5 + "\", \"md5_hash\", \"payload\", \"Loader\", \"100\"\n",
+       {{sha256, 3, "Agent Tesla"}, {md5, 5, "Loader"}},
+       {.typedRowsRead = 2, .typedRowsSkipped = 2}},
+      {"typed rows, type and value, with file names joined to digests",
+       "uuid,event_id,category,type,value,comment,to_ids,date\n"
+       "\"u1\",1,\"Payload delivery\",\"md5\",\"" +
+           md5 +
+           "\",\"dropper\",1,1700000000\n"
+           "\"u2\",1,\"Network activity\",\"ip-dst\",\"192.0.2.8\",\"\",1,1700000000\n"
+           "\"u3\",1,\"Payload delivery\",\"filename|sha256\",\"invoice.exe|" +
+           sha256 +
+           "\",\"\",1,1700000000\n"
+           "\"u4\",1,\"Payload delivery\",\"filename|ssdeep\",\"a.exe|24:abc:def\",\"\",1,"
+           "1700000000\n"
+           "\"u5\",1,\"Payload delivery\",\"sha512\",\"" +
+           sha512 + "\",\"\",1,1700000000\n",
+       {{md5, 2, "dropper"}, {sha256, 4, "invoice.exe"}, {sha512, 6, ""}},
+       {.typedRowsRead = 3, .typedRowsSkipped = 2}},
+      {"typed rows, Indicator type and Indicator",
+       "Indicator type,Indicator,Description\r\nFileHash-SHA1," + sha1 +
+           ",Loader\r\ndomain,evil.example,\r\nFileHash-MD5," + Lower(md5b) + ",\r\n",
+       {{sha1, 2, "Loader"}, {md5b, 4, ""}},
+       {.typedRowsRead = 2, .typedRowsSkipped = 1}},
+      {"a typed row whose value is no digest of its kind",
+       "type,value\nsha256," + md5 + "\n",
+       {},
+       {},
+       2,
+       "a sha256 row whose value '" + md5 + "' is not a SHA-256 digest"},
+      {"a remark that names digest columns above a checksum list",
+       "# md5, sha1 of the samples\n" + md5 + "  a.exe\n",
+       {{md5, 2, ""}},
+       {}},
+      {"--tag output of a name that had to be escaped",
+       "\\SHA256 (back\\\\slash.bin) = " + Lower(sha256) + "\nMD5 (plain) = " + md5 + "\n",
+       {{sha256, 1, ""}, {md5, 2, ""}},
+       {}},
+      {"STIX: IN lists, both quoting styles, and comparisons that cannot be looked for",
+       bundleHead +
+           indicator("indicator--in", "[file:hashes.MD5 IN ('" + md5 + "', '" + md5b + "')]") +
+           "," +
+           indicator("indicator--or", "[file:hashes.SHA256 = '" + sha256 +
+                                          "'] OR [file:hashes.'SHA-1' != '" + sha1 + "']") +
+           "," +
+           indicator("indicator--fuzzy",
+                     "[file:hashes.SSDEEP = '3:a:b' AND file:hashes.'SHA3-256' = '" +
+                         std::string(64, 'a') + "']") +
+           "," + indicator("indicator--address", "[ipv4-addr:value = '192.0.2.9']") + "," +
+           indicator("indicator--like", "[file:hashes.'SHA-512' LIKE 'ab%']") + "," +
+           indicator("indicator--not", "[file:hashes.'SHA-512' NOT = '" + sha512 +
+                                           "' OR file:hashes.'SHA-512' = '" + sha512 + "']") +
+           "]}",
+       {{md5, 0, "indicator--in"},
+        {md5b, 0, "indicator--in"},
+        {sha256, 0, "indicator--or"},
+        {sha512, 0, "indicator--not"}},
+       {.termsSkipped = 5, .indicatorsSkipped = 1, .indicatorsWithoutTerm = 2}},
+      {"STIX: a value that claims a kind and is none",
+       bundleHead + indicator("indicator--bad", "[file:hashes.'SHA-256' = 'xyz']") + "]}",
+       {},
+       {},
+       0,
+       "indicator indicator--bad: 'xyz' is not a SHA-256 digest"},
+  };
+  for (const FeedCase& c : cases) {
+    const DigestListParse parse = ParseDigestList(c.text);
+    EXPECT_EQ(parse.badLine, c.badLine) << c.form;
+    EXPECT_EQ(parse.problem, c.problem) << c.form;
+    if (!c.problem.empty()) continue;
+    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
+    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+    const ListReadingCounts& counts = parse.counts;
+    EXPECT_EQ((Passed{counts.typedRowsRead, counts.typedRowsSkipped, counts.termsSkipped,
+                      counts.indicatorsSkipped, counts.indicatorsWithoutTerm.size()}),
+              c.passed)
+        << c.form;
+  }
+}
+
+// Patterns of any length are read in one pass, without recursion, and a message repeats at
+// most 80 bytes of a value.
+TEST(DigestList, HostileStixPatternsEndInAMessageNotACrash) {
+  const auto bundle = [](const std::string& pattern) {
+    return "{\"type\": \"indicator\", \"id\": \"indicator--x\", \"pattern\": \"" + pattern +
+           "\"}";
+  };
+  const DigestListParse longValue =
+      ParseDigestList(bundle("[file:hashes.MD5 = '" + std::string(30000, 'a') + "']"));
+  EXPECT_EQ(longValue.problem, "indicator indicator--x: '" + std::string(80, 'a') +
+                                   "... (30000 bytes)' is not a MD5 digest");
+  const DigestListParse longPath =
+      ParseDigestList(bundle("[file:hashes." + std::string(200000, 'q')));
+  EXPECT_EQ(longPath.problem, "");
+  EXPECT_EQ(longPath.counts.termsSkipped, 1u);
+  EXPECT_EQ(longPath.counts.indicatorsWithoutTerm, std::vector<std::string>{"indicator--x"});
+  const DigestListParse unclosed =
+      ParseDigestList(bundle("[file:hashes.MD5 IN ('" + std::string(100000, '(')));
+  EXPECT_EQ(unclosed.problem.rfind("indicator indicator--x: '((", 0), 0u) << unclosed.problem;
+  EXPECT_LT(unclosed.problem.size(), 200u);
 }
 
 TEST(DigestList, ADigestListedTwiceKeepsItsFirstEntry) {

@@ -85,10 +85,10 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
   operations.digests = [&](const platform::FileLocation& file, DigestSet wanted,
                            std::stop_token stop) -> std::optional<DigestTexts> {
     asked.push_back(file.path + (wanted.md5 ? " md5" : "") + (wanted.sha1 ? " sha1" : "") +
-                    (wanted.sha256 ? " sha256" : ""));
+                    (wanted.sha256 ? " sha256" : "") + (wanted.sha512 ? " sha512" : ""));
     if (stop.stop_requested()) return std::nullopt;
     return DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
-                       wanted.sha256 ? "EF03" : ""};
+                       wanted.sha256 ? "EF03" : "", wanted.sha512 ? "A504" : ""};
   };
   const DirectoryEntry file{"f.bin", 0, 4};
   struct Case {
@@ -99,7 +99,8 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
   };
   for (const Case& c : {Case{SearchType::MD5, "ab*", "/x/f.bin md5", "AB01"},
                         Case{SearchType::SHA1, "cd02", "/x/f.bin sha1", "CD02"},
-                        Case{SearchType::SHA256, "*03", "/x/f.bin sha256", "EF03"}}) {
+                        Case{SearchType::SHA256, "*03", "/x/f.bin sha256", "EF03"},
+                        Case{SearchType::SHA512, "a5?4", "/x/f.bin sha512", "A504"}}) {
     asked.clear();
     ScanRequest request{"/x/", "*", c.type, c.pattern};
     request.fileInfo = operations;
