@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
@@ -218,6 +219,44 @@ class ScreenFitTest : public QObject {
       QVERIFY(qAbs(asLaidOut.width() - atDpi.width()) <= 1);
       QVERIFY(qAbs(asLaidOut.height() - atDpi.height()) <= 1);
       QCOMPARE(form.font(), QApplication::font());
+    }
+  }
+
+  // The filters and about dialogs, opened over the main window, keep their whole frame (title
+  // bar and close box included) within the screen's work area.
+  void theDialogsFitTheScreensWorkArea() {
+    Windows windows;
+    QVERIFY(QTest::qWaitForWindowExposed(windows.form.get()));
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(&windows.filters), static_cast<QDialog*>(&windows.about)}) {
+      QRect frame;
+      QRect available;
+      QTimer::singleShot(0, dialog, [dialog, &frame, &available] {
+        // Not shown at all, it fits nothing.
+        if (QTest::qWaitForWindowExposed(dialog))
+          available = dialog->screen()->availableGeometry();
+        frame = dialog->frameGeometry();
+        // Where no window manager draws a title bar, there is room for one all the same.
+        if (frame == dialog->geometry())
+          frame.setHeight(frame.height() +
+                          tessaly::ui::Scaled(dialog, tessaly::ui::kTitleBarEstimate));
+        dialog->close();
+      });
+      if (dialog == &windows.filters) {
+        windows.filters.ShowCentredOver(windows.form.get());
+      } else {
+        windows.about.ShowModalOver(windows.form.get());
+      }
+      QVERIFY2(frame.width() <= available.width() && frame.height() <= available.height() &&
+                   frame.left() >= available.left() && frame.right() <= available.right(),
+               qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7")
+                              .arg(dialog->objectName())
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(available.width())
+                              .arg(available.height())));
     }
   }
 
