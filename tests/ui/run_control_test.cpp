@@ -269,6 +269,37 @@ class RunControlTest : public QObject {
     QCOMPARE(form.ShowUnreadable(), nullptr);
   }
 
+  // A digest list: the search string names the list's file; the list is read and checked
+  // first, its errors told as the command line tells them, and each match shows the digest
+  // it matched by with the list's description.
+  void aDigestListSearchMatchesByTheListAndTellsItsErrors() {
+    TempTree tree;
+    tree.File("files/a.exe", "abc");
+    tree.File("files/b.exe", "other");
+    tree.File("list.txt", "900150983cd24fb0d6963f7d28e17f72;<b>known bad</b>\n");
+    tree.File("broken.txt", "this is no digest\n");
+    Windows windows;
+    auto& form = *windows.form;
+    Named<QComboBox>(form, "cb")->setCurrentText(QStringLiteral("Digest list"));
+    QVERIFY(Named<QPushButton>(form, "btnDigestList")->isVisibleTo(&form));
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Path("files/")));
+    Named<QLineEdit>(form, "edSearchString")->setText(Q(tree.Path("broken.txt")));
+    Named<QPushButton>(form, "btnSearch")->click();
+    QCOMPARE(windows.messages.Texts(),
+             QStringList{Q(tree.Path("broken.txt")) + ":1: not a digest"});
+    QVERIFY(!form.IsRunning());
+    QVERIFY(Named<QPushButton>(form, "btnSearch")->isEnabled());
+
+    Named<QLineEdit>(form, "edSearchString")->setText(Q(tree.Path("list.txt")));
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form) == std::vector<std::string>{tree.Path("files/a.exe")});
+    const QModelIndex matched = form.ResultList().index(0, 3);
+    QCOMPARE(form.ResultList().data(matched, Qt::DisplayRole).toString(),
+             QStringLiteral("900150983CD24FB0D6963F7D28E17F72 <b>known bad</b>"));
+    QCOMPARE(form.ResultList().data(form.ResultList().index(0, 1), Qt::DisplayRole).toString(),
+             QStringLiteral("3"));
+  }
+
   // Once a run ends, the window says how many it found and how long it took.
   void theCountAndTheTimeShowOnceARunEnds() {
     TempTree tree;
