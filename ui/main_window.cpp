@@ -252,6 +252,9 @@ void MainWindow::buildLayout(QWidget* client) {
   titleSecondWord->adjustSize();
 
   QFrame* badgeBand = panel(headerBand, "Panel5", 448, 1, 336, 71);
+  // Scaled and rounded, the band could cover the header's bottom or right frame line; it
+  // stays inside the frame.
+  badgeBand->setGeometry(badgeBand->geometry().intersected(headerBand->contentsRect()));
   badgeBand->setAutoFillBackground(true);
   badgeBand->setPalette(white);
   const auto badge = [&](const char* name, const char* picture, const char* hint, int left) {

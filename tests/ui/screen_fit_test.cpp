@@ -3,6 +3,7 @@
 // screens of 96, 144 and 192 dpi, since the dpi is fixed for the life of a process:
 // TESSALY_TEST_DPI names the dpi that the test's environment gave the screen, and
 // TESSALY_TEST_SHRINKS says whether the main window is too large for that screen as it is.
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -222,6 +223,22 @@ class ScreenFitTest : public QObject {
     }
   }
 
+  // The header band's frame shows all around at every dpi: the white band of the badges
+  // stays inside it, so the bottom line runs across the whole width.
+  void theHeaderFrameLineRunsAcrossTheWidth() {
+    Windows windows;
+    const auto* header = Named<QFrame>(*windows.form, "Panel3");
+    const QRect badges = Named<QWidget>(*windows.form, "Panel5")->geometry();
+    QVERIFY2(header->contentsRect().contains(badges),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(badges.x())
+                            .arg(badges.y())
+                            .arg(badges.width())
+                            .arg(badges.height())
+                            .arg(header->width())
+                            .arg(header->height())));
+  }
+
   // The filters and about dialogs, opened over the main window, keep their whole frame (title
   // bar and close box included) within the screen's work area.
   void theDialogsFitTheScreensWorkArea() {
@@ -233,8 +250,7 @@ class ScreenFitTest : public QObject {
       QRect available;
       QTimer::singleShot(0, dialog, [dialog, &frame, &available] {
         // Not shown at all, it fits nothing.
-        if (QTest::qWaitForWindowExposed(dialog))
-          available = dialog->screen()->availableGeometry();
+        if (QTest::qWaitForWindowExposed(dialog)) available = dialog->screen()->availableGeometry();
         frame = dialog->frameGeometry();
         // Where no window manager draws a title bar, there is room for one all the same.
         if (frame == dialog->geometry())
