@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/unicode_codec.h"
+#include "platform/escaped_text.h"
 #include "platform/whole_file.h"
 
 namespace tessaly::cli {
 
 namespace {
-
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // "YYYY-MM-DDTHH:MM:SSZ", or with the fraction of the second where the system gives one.
 std::string Iso8601Utc(std::int64_t seconds, std::int32_t nanoseconds) {
@@ -74,36 +72,7 @@ const char* CandidateField(SearchType type, const std::string& candidate) {
 }  // namespace
 
 std::string PathForJson(const std::string& path, bool& escaped) {
-  escaped = false;
-  for (std::size_t at = 0; at < path.size();) {
-    const platform::DecodedCodePoint c = platform::DecodeUtf8At(path, at);
-    if (!c.valid || IsSurrogate(c.value)) {
-      escaped = true;
-      break;
-    }
-    at += c.length;
-  }
-  if (!escaped) return path;
-
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (std::size_t at = 0; at < path.size();) {
-    const platform::DecodedCodePoint c = platform::DecodeUtf8At(path, at);
-    if (c.valid && !IsSurrogate(c.value)) {
-      if (path[at] == '\\') out += '\\';
-      out.append(path, at, c.length);
-    } else {
-      // A surrogate's three bytes are escaped one by one, as bytes not read as UTF-8.
-      for (std::size_t i = 0; i < c.length; ++i) {
-        const auto byte = static_cast<unsigned char>(path[at + i]);
-        out += "\\x";
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 15];
-      }
-    }
-    at += c.length;
-  }
-  return out;
+  return platform::EscapedText(path, platform::EscapeSet::NonUtf8Bytes, &escaped);
 }
 
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,

@@ -10,8 +10,13 @@ namespace tessaly::platform {
 // the file writable by its owner). The outcome is not reported.
 void ClearFileAttributes(const std::string& path);
 
-// Deletes the file itself (a link, not what it points to); true when it is gone.
-bool RemoveFile(const std::string& path);
+// Deletes the file itself (a link, not what it points to); true when it is gone. `failure`,
+// when given, receives the system's reason when it is not.
+bool RemoveFile(const std::string& path, std::string* failure = nullptr);
+
+// Whether the system can delete a file at its next restart (Windows can; POSIX systems
+// cannot, so there is nothing to offer when a deletion fails).
+bool CanDeleteOnReboot();
 
 // Asks the system to delete the file at the next restart, after clearing its attributes;
 // true when that was registered. Systems without delayed deletion give false.

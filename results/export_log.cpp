@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/escaped_text.h"
 #include "platform/file_system.h"
 #include "platform/log_file.h"
 #include "platform/path_rules.h"
@@ -51,7 +52,9 @@ bool ExportListToFile(const PathList& entries, const std::string& path, std::str
   bool written = true;
   entries.ForEach([&](std::string_view entry) {
     if (!written) return;  // the rest is not written after a failed write
-    block += platform::ToLogFileEncoding(entry);
+    // Escaped as the windows show it: a name with a line break would split its line, and one
+    // with a bidirectional control would read as another name.
+    block += platform::ToLogFileEncoding(platform::ShownText(entry));
     block += "\r\n";
     if (block.size() >= 65536) {
       written = file->Append(block.data(), block.size());

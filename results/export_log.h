@@ -1,5 +1,7 @@
 // The export log: the Result list written to a plain-text file, one path a line, each line
-// ending with CR LF, appended to a file that exists already.
+// ending with CR LF, appended to a file that exists already. A path is written as it is shown
+// (platform/escaped_text.h): bytes that are not UTF-8, control and bidirectional characters
+// escaped, so that every line is one path and reads back to its bytes.
 #pragma once
 
 #include <ctime>

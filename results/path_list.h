@@ -42,6 +42,16 @@ class PathList {
   std::size_t Count() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
   std::string operator[](std::size_t position) const;
+  // The path at `position` as its folder and its name, without copying them: valid while the
+  // list is not changed.
+  struct Parts {
+    std::string_view folder;
+    std::string_view name;
+  };
+  Parts PartsAt(std::size_t position) const {
+    const Entry& entry = entries_[position];
+    return {folders_[entry.folder], std::string_view(entry.name, entry.nameSize)};
+  }
 
   // Calls `visit` with each path in list order. The view is valid during the call only.
   template <typename Visit>

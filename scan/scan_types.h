@@ -18,8 +18,8 @@ class TrustStore;
 
 namespace tessaly {
 
-// The values below kSearchTypeCount are the item indexes of the window's search-type list;
-// the types after them are offered by the command line only.
+// The values are the item indexes of the window's search-type list: the six it has always had,
+// then the types that joined them.
 enum class SearchType : int {
   Filename = 0,
   MD5 = 1,
@@ -32,7 +32,7 @@ enum class SearchType : int {
   SHA512 = 8,
 };
 
-inline constexpr int kSearchTypeCount = 6;
+inline constexpr int kSearchTypeCount = 8;
 
 // The caption of each search type in the list, in list order.
 const char* SearchTypeCaption(SearchType type);

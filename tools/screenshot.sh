@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window program under a virtual X server with a window manager (openbox) and
-# saves PNG pictures, title bars included, of the main window (empty, and with names holding
-# underscores and umlauts in the Result list), the filters dialog, the about dialog, the
+# saves PNG pictures, title bars included, of the main window (empty, with names holding
+# underscores and umlauts in the Result list, and with names that would pose as others), the
+# filters dialog, the about dialog, the
 # error box of a search, the two questions of Delete File and the Result list's context menu.
 #   tools/screenshot.sh [BUILD_DIR] [OUT_DIR] [DPI]
 #   (defaults: build/default, build/screenshots, 96; the screen is 1280x900 at every dpi, and
@@ -20,10 +21,12 @@ xvfb=$!
 program=
 wm=
 names=
+posing=
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
   [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$names" ] && rm -rf "$names"
+  [ -n "$posing" ] && rm -rf "$posing"
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -74,6 +77,14 @@ touch "$names/zero_inside.exe" "$names/$(printf '\303\234n\303\257c\303\266d\303
       "$names/low_line_and_more.exe"
 shot "$title" "$out/main-window-names.png" \
   "$build/bench/tessaly-ui-driver" show-results "$names"
+
+# Names that would pose as others, break their line or be read as markup: shown escaped and
+# as written, in the list and the status line alike.
+posing=$(mktemp -d)
+touch "$posing/$(printf 'rtl\342\200\256txt.exe')" "$posing/$(printf 'new\nline.exe')" \
+      "$posing/<b>bold.exe" "$posing/$(printf 'bad\377\376utf8.exe')"
+shot "$title" "$out/main-window-posing-names.png" \
+  "$build/bench/tessaly-ui-driver" show-results "$posing"
 
 # The error box of a search in a folder that does not exist, with its caption whole.
 shot "Quillmoor Tessaly" "$out/message-box.png" "$build/bench/tessaly-ui-driver" show-message

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QUrl>
 
 #include "ui/file_manager.h"
@@ -39,8 +40,11 @@ void SystemDesktopShell::ShowFileInFolder(const std::string& path, OpenFailed fa
   FileManagerShowInFolder(path, std::move(failed));
 }
 
-void SystemDesktopShell::SetClipboardText(const QString& text) {
-  QGuiApplication::clipboard()->setText(text);
+void SystemDesktopShell::SetClipboard(const QString& text, const QByteArray& uriList) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  if (!uriList.isEmpty()) data->setData(QStringLiteral("text/uri-list"), uriList);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 // Folders only, and no way to create one: the picker chooses, it does not make. A read-only

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/desktop_open.h"
+#include "ui/path_text.h"
 
 namespace tessaly::ui {
 
@@ -27,7 +28,10 @@ class DesktopShell {
   // The containing folder opened with the file selected where the file manager offers it;
   // `failed` hears when neither the file manager nor the default handler could open it.
   virtual void ShowFileInFolder(const std::string& path, OpenFailed failed) = 0;
-  virtual void SetClipboardText(const QString& text) = 0;
+  // The clipboard holds `text` (the paths as they are shown, one a line) and, where given,
+  // `uriList`: the same files as "file://" addresses of their exact bytes (text/uri-list),
+  // for a program that takes files from the clipboard.
+  virtual void SetClipboard(const QString& text, const QByteArray& uriList) = 0;
 };
 
 // The options of the real folder picker.
@@ -41,7 +45,7 @@ class SystemDesktopShell final : public DesktopShell {
   std::optional<QString> BrowseForFolder(const QString& title, QWidget* parent) override;
   bool ShowFileProperties(const std::string& path) override;
   void ShowFileInFolder(const std::string& path, OpenFailed failed) override;
-  void SetClipboardText(const QString& text) override;
+  void SetClipboard(const QString& text, const QByteArray& uriList) override;
 };
 
 }  // namespace tessaly::ui

@@ -129,7 +129,7 @@ void EntryActions::openContainingFolder() {
   }
   shell_.ShowFileInFolder(
       *path, TellWhenNotOpened(this, messages_, QString::fromLatin1(kOpenFolderCaption),
-                               PathText(platform::FolderPart(*path))));
+                               ShownText(platform::FolderPart(*path))));
 }
 
 void EntryActions::deleteFile() {
@@ -146,7 +146,14 @@ void EntryActions::deleteFile() {
   });
   if (isProtected && !Ask(kSystemFileQuestion)) return;
   platform::ClearFileAttributes(*path);
-  if (platform::RemoveFile(*path)) return;
+  std::string failure;
+  if (platform::RemoveFile(*path, &failure)) return;
+  // Where the system cannot delete at the next restart, offering it could only fail.
+  if (!platform::CanDeleteOnReboot()) {
+    messages_.Show(DeleteFailedText(ShownText(*path), QString::fromLocal8Bit(failure)),
+                   MessageIcon::Warning, MessageButtons::Ok);
+    return;
+  }
   if (!Ask(kDeleteOnRebootQuestion)) return;
   if (platform::MarkForDeletionOnReboot(*path)) {
     Inform(kDeleteOnRebootNotice);
@@ -201,7 +208,7 @@ void EntryActions::lookUpReputation() {
 void EntryActions::copyPathToClipboard() {
   const auto path = list_.selectedPath();
   if (!path) return;
-  shell_.SetClipboardText(PathText(*path));
+  shell_.SetClipboard(ClipboardText({*path}), ClipboardUriList({*path}));
 }
 
 void EntryActions::copyFileToFolder() {

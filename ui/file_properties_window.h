@@ -1,5 +1,6 @@
 // A file's properties in a window of our own, for desktops whose file manager offers none:
 // name, folder, type, size, times, owner and permissions, and a program's signature and signer.
+// Everything is read through the path's bytes, and every row is plain text.
 #pragma once
 
 #include <QDialog>
@@ -25,13 +26,16 @@ class FilePropertiesWindow : public QDialog {
   ~FilePropertiesWindow() override;
 
   // The shown value of a row ("Name", "Folder", "Type", "Size", "Modified", "Accessed",
-  // "Changed", "Created", "Owner", "Group", "Permissions", "Signature", "Signer"); empty when
-  // the row is absent. The signature is read on a worker: until it is, its row says so.
+  // "Changed", "Created", "Owner", "Group", "Permissions", "Signature", "Signer", and "Error"
+  // in place of the file's facts when they cannot be had); empty when the row is absent. The
+  // signature is read on a worker: until it is, its row says so.
   QString Value(const QString& row) const;
+
+  // Shows the outcome of the signature's reading (the worker's reading ends here).
+  void ShowSignature(const std::optional<FileSignature>& signature);
 
  private:
   QLabel* AddRow(const QString& row, const QString& value);
-  void ShowSignature(const std::optional<FileSignature>& signature);
 
   QFormLayout* form_;
   QLabel* signature_;

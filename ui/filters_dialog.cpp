@@ -5,40 +5,75 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <cmath>
+#include <optional>
 
 #include "scan/size_limit_text.h"
 #include "ui/app_font.h"
+#include "ui/message_boxes.h"
+#include "ui/message_texts.h"
 #include "ui/window_placement.h"
 
 namespace tessaly::ui {
 
 namespace {
 
-void Place(QWidget* widget, int left, int top, int width, int height) {
-  const QWidget* window = widget->window();
-  widget->setGeometry(Scaled(window, left), Scaled(window, top), Scaled(window, width),
-                      Scaled(window, height));
+// One pixel of the 96-dpi layout in the dialog's pixels.
+int Px(double scale, int pixelsAt96Dpi) {
+  return static_cast<int>(std::lround(pixelsAt96Dpi * scale));
 }
 
-QCheckBox* CheckBox(QWidget* parent, const char* caption, bool ticked, int top) {
+void Place(QWidget* widget, double scale, int left, int top, int width, int height) {
+  widget->setGeometry(Px(scale, left), Px(scale, top), Px(scale, width), Px(scale, height));
+}
+
+QCheckBox* CheckBox(QWidget* parent, double scale, const char* caption, bool ticked, int top) {
   auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
   box->setChecked(ticked);
-  Place(box, 32, top, 473, 17);
+  Place(box, scale, 32, top, 473, 17);
   return box;
+}
+
+// The dialog's scale: the screen's dpi over 96, less where its frame would not fit the
+// screen's work area at that size (a large dpi on a small screen), and then its text shrinks
+// with it.
+double FitScale(QWidget& dialog, int width, int height) {
+  ScreenNeeds needs;
+  needs.layout = QSize(Scaled(&dialog, width), Scaled(&dialog, height));
+  needs.titleHeight = Scaled(&dialog, kTitleBarEstimate);
+  needs.borderWidth = Scaled(&dialog, kBorderEstimate);
+  const double fit = FitFactor(needs, AvailableArea(dialog));
+  if (fit < 1.0) {
+    QFont smaller = dialog.font();
+    smaller.setPointSizeF(smaller.pointSizeF() * fit);
+    dialog.setFont(smaller);
+  }
+  return LayoutScale(&dialog) * fit;
 }
 
 }  // namespace
 
-FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
+namespace {
+
+bool IsUsableSize(const QString& text) {
+  const std::optional<std::int32_t> value = ParseSizeLimitText(text.toStdString());
+  return value && *value >= kSizeLimitMinimum && *value <= kSizeLimitMaximum;
+}
+
+}  // namespace
+
+FiltersDialog::FiltersDialog(MessageBoxes* messages, QWidget* parent)
+    : CloseBoxDialog(parent), messages_(messages) {
   setObjectName(QStringLiteral("FrmFilters"));
   setWindowTitle(QStringLiteral("Filters"));
   setModal(true);
-  setFixedSize(Scaled(this, 546), Scaled(this, 266));
+  const double scale = FitScale(*this, kClientWidth, kClientHeight);
+  setFixedSize(Px(scale, kClientWidth), Px(scale, kClientHeight));
 
-  recursiveCheck_ = CheckBox(this, "Recursively scan also sub-folders", true, 24);
-  skipHiddenCheck_ = CheckBox(this, "Skip files marked as hidden", false, 51);
-  skipSystemCheck_ = CheckBox(this, "Skip files marked as system files", false, 78);
-  skipBySizeCheck_ = CheckBox(this, "Skip files bigger than N MBs in size", true, 106);
+  recursiveCheck_ = CheckBox(this, scale, "Recursively scan also sub-folders", true, 24);
+  skipHiddenCheck_ = CheckBox(this, scale, "Skip files marked as hidden", false, 51);
+  skipSystemCheck_ = CheckBox(this, scale, "Skip files marked as system files", false, 78);
+  skipBySizeCheck_ = CheckBox(this, scale, "Skip files bigger than N MBs in size", true, 106);
   recursiveCheck_->setObjectName(QStringLiteral("cbRecursive"));
   skipHiddenCheck_->setObjectName(QStringLiteral("cbSkipHidden"));
   skipSystemCheck_->setObjectName(QStringLiteral("cbSkipSystem"));
@@ -47,7 +82,11 @@ FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
   maxSizeEdit_ = new SizeSpinEdit(this);
   maxSizeEdit_->setObjectName(QStringLiteral("SpinEdit1"));
   maxSizeEdit_->setText(QStringLiteral("25"));
-  Place(maxSizeEdit_, 48, 136, 49, 22);
+  lastUsableSize_ = maxSizeEdit_->text();
+  connect(maxSizeEdit_->Edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (IsUsableSize(text)) lastUsableSize_ = text;
+  });
+  Place(maxSizeEdit_, scale, 48, 136, 49, 22);
   // The layout's 49 pixels leave the largest value, 10000000, cut beside the arrows: the
   // field grows to show it whole, and the unit label keeps its distance from it.
   const int wideEnough = maxSizeEdit_->WidthShowing(QString::number(kSizeLimitMaximum));
@@ -55,8 +94,7 @@ FiltersDialog::FiltersDialog(QWidget* parent) : CloseBoxDialog(parent) {
 
   auto* sizeUnit = new QLabel(QStringLiteral("MB(s)"), this);
   sizeUnit->setObjectName(QStringLiteral("Label1"));
-  sizeUnit->move(maxSizeEdit_->geometry().right() + 1 + Scaled(this, 108 - 48 - 49),
-                 Scaled(this, 139));
+  sizeUnit->move(maxSizeEdit_->geometry().right() + 1 + Px(scale, 108 - 48 - 49), Px(scale, 139));
   sizeUnit->adjustSize();
 
   setTabOrder(recursiveCheck_, skipBySizeCheck_);
@@ -105,6 +143,19 @@ void FiltersDialog::showEvent(QShowEvent* event) {
 void FiltersDialog::done(int result) {
   if (QWidget* focused = focusWidget(); focused && isAncestorOf(focused)) lastFocus_ = focused;
   QDialog::done(result);
+  keepUsableSize();
+}
+
+// The close box, Alt+F4 and the system menu all end in done(); the field may still hold what
+// was typed last, never checked because the focus never left it.
+void FiltersDialog::keepUsableSize() {
+  const QString typed = maxSizeEdit_->text();
+  if (IsUsableSize(typed)) return;
+  maxSizeEdit_->setText(lastUsableSize_);
+  if (messages_ != nullptr) {
+    messages_->Show(SizeLimitSetBackText(typed, lastUsableSize_), MessageIcon::Warning,
+                    MessageButtons::Ok);
+  }
 }
 
 }  // namespace tessaly::ui

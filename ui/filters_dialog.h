@@ -11,10 +11,17 @@
 
 namespace tessaly::ui {
 
+class MessageBoxes;
+
 class FiltersDialog : public CloseBoxDialog {
   Q_OBJECT
  public:
-  explicit FiltersDialog(QWidget* parent = nullptr);
+  // `messages` tells the user when the size field had to be set back as the dialog closed.
+  explicit FiltersDialog(MessageBoxes* messages = nullptr, QWidget* parent = nullptr);
+
+  // The client area at 96 dpi.
+  static constexpr int kClientWidth = 546;
+  static constexpr int kClientHeight = 266;
   ~FiltersDialog() override;
 
   // The five settings as a search takes them.
@@ -30,6 +37,9 @@ class FiltersDialog : public CloseBoxDialog {
 
  private:
   void onFocusChanged(QWidget* old, QWidget* now);
+  // However the dialog closes, a size that a search could not use is set back to the last
+  // one it could, and the user is told.
+  void keepUsableSize();
 
   QCheckBox* recursiveCheck_;
   QCheckBox* skipHiddenCheck_;
@@ -40,6 +50,8 @@ class FiltersDialog : public CloseBoxDialog {
   QMetaObject::Connection focusWatch_;
 
   QPointer<QWidget> lastFocus_;
+  MessageBoxes* messages_;
+  QString lastUsableSize_;
 };
 
 }  // namespace tessaly::ui

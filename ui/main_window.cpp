@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -12,13 +14,17 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "fileinfo/digest_list_matcher.h"
 #include "platform/file_system.h"
 #include "results/export_log.h"
 #include "results/web_settings.h"
@@ -60,7 +66,7 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
                        DesktopShell& shell, FileInfoOperations fileInfo, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       filters_(filters),
       about_(about),
       messages_(messages),
@@ -77,12 +83,15 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
-  client->setFixedSize(Px(kClientWidth), Px(kClientHeight));
+  client_ = client;
+  // The layout's size is the window's size at start and its least; the window may be made
+  // larger or maximised, and the list takes the room.
+  client->setMinimumSize(Px(kClientWidth), Px(kClientHeight));
+  client->resize(Px(kClientWidth), Px(kClientHeight));
   buildLayout(client);
   buildMenus();
   applyTabOrder();
-  // The client area is fixed; the menu bar adds its own height above it.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  client->installEventFilter(this);
 
   connect(&runs_, &RunController::statusChanged, this, &MainWindow::setStatus);
   connect(&runs_, &RunController::ended, this, &MainWindow::onRunEnded);
@@ -92,7 +101,38 @@ MainWindow::MainWindow(FiltersDialog* filters, AboutDialog* about, MessageBoxes&
   searchButton_->setFocus(Qt::OtherFocusReason);
 
   adjustSize();
+  resize(minimumSizeHint().expandedTo(size()));
   centreOnDesktop();
+}
+
+// The header band, the search panel and the bottom strip take the width; the badges and
+// Exit keep their distance to the right edge; the status line and the list take the width
+// and the list the height.
+void MainWindow::followClientSize() {
+  const int grownWidth = std::max(0, client_->width() - Px(kClientWidth));
+  const int grownHeight = std::max(0, client_->height() - Px(kClientHeight));
+  for (const Anchored& a : anchored_) {
+    QRect place = a.atLayoutSize;
+    if (a.right) {
+      if (a.left)
+        place.setWidth(place.width() + grownWidth);
+      else
+        place.translate(grownWidth, 0);
+    }
+    if (a.bottom) {
+      if (a.top)
+        place.setHeight(place.height() + grownHeight);
+      else
+        place.translate(0, grownHeight);
+    }
+    a.widget->setGeometry(place);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) followClientSize();
+  if (watched == statusLine_ && event->type() == QEvent::MouseButtonRelease) ShowUnreadable();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // At a large dpi on a small screen the layout would run off the screen, with the title bar
@@ -212,6 +252,9 @@ void MainWindow::buildLayout(QWidget* client) {
   titleSecondWord->adjustSize();
 
   QFrame* badgeBand = panel(headerBand, "Panel5", 448, 1, 336, 71);
+  // Scaled and rounded, the band could cover the header's bottom or right frame line; it
+  // stays inside the frame.
+  badgeBand->setGeometry(badgeBand->geometry().intersected(headerBand->contentsRect()));
   badgeBand->setAutoFillBackground(true);
   badgeBand->setPalette(white);
   const auto badge = [&](const char* name, const char* picture, const char* hint, int left) {
@@ -243,6 +286,8 @@ void MainWindow::buildLayout(QWidget* client) {
   for (int type = 0; type < kSearchTypeCount; ++type)
     searchTypeCombo_->addItem(
         QString::fromLatin1(SearchTypeCaption(static_cast<SearchType>(type))));
+  connect(searchTypeCombo_, &QComboBox::currentIndexChanged, this,
+          &MainWindow::onSearchTypeChanged);
   searchTypeCombo_->setCurrentIndex(0);
   // Plain-text items of a fixed height in the drop-down, not the style's taller entries.
   auto* searchTypeItems = new QListView(searchTypeCombo_);
@@ -252,6 +297,10 @@ void MainWindow::buildLayout(QWidget* client) {
   place(searchTypeCombo_, 186, 39, 166, 23);
   label(searchPanel, "Label1", "Search string (support wildcard):", 362, 20);
   searchStringEdit_ = edit(searchPanel, "edSearchString", "*", 362, 39, 262, 23);
+  // For a digest list the search string is the list's file, picked with this button.
+  digestListButton_ = button(searchPanel, "btnDigestList", "...", 574, 38, 50, 25);
+  digestListButton_->setToolTip(QStringLiteral("Choose the digest list"));
+  digestListButton_->hide();
   filtersButton_ = button(searchPanel, "btnFilters", "Filters", 630, 37, 140, 25);
   label(searchPanel, "Label4", "Select folder to scan:", 15, 76);
   folderEdit_ = edit(searchPanel, "edPath", "", 15, 95, 407, 23);
@@ -270,21 +319,30 @@ void MainWindow::buildLayout(QWidget* client) {
   exportButton_->setEnabled(false);
   clearListButton_ = button(bottomStrip, "btnClearList", "Clear List", 161, 16, 140, 25);
   clearListButton_->setEnabled(false);
+  // The count found and the time taken, once a run has ended.
+  runSummary_ = new QLabel(bottomStrip);
+  runSummary_->setObjectName(QStringLiteral("RunSummary"));
+  runSummary_->setTextFormat(Qt::PlainText);
+  place(runSummary_, 315, 16, 300, 25);
   exitButton_ = button(bottomStrip, "btnExit", "Exit", 630, 16, 140, 25);
   panel(client, "Panel1", 0, 208, 15, 306);
   panel(client, "Panel2", 770, 208, 15, 306);
   QFrame* listPanel = panel(client, "Panel6", 15, 208, 755, 306);
   statusLine_ = edit(listPanel, "StatusEdit", kIdleText, 0, 0, 755, 21);
+  // Read-only and never focused, but enabled: its text is read as any other, not greyed.
   statusLine_->setReadOnly(true);
-  statusLine_->setEnabled(false);
+  statusLine_->setFocusPolicy(Qt::NoFocus);
+  statusLine_->installEventFilter(this);
   panel(listPanel, "Panel8", 0, 21, 755, 18);
   resultList_ = new ResultListView(listPanel);
   resultList_->setObjectName(QStringLiteral("Lv"));
   place(resultList_, 0, 39, 755, 267);
   resultList_->setModel(&model_);
-  resultList_->horizontalHeader()->resizeSection(0, Px(ResultListView::kFileColumnWidth));
+  resultList_->SetColumnWidths(layoutScale_);
   resultList_->verticalHeader()->setDefaultSectionSize(Px(ResultListView::kRowHeight));
   resultList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(resultList_, &ResultListView::copyRequested, this, &MainWindow::CopySelectedPaths);
+  connect(&model_, &ResultListModel::sortLost, resultList_, &ResultListView::ClearSortIndicator);
 
   connect(searchButton_, &QPushButton::clicked, this, &MainWindow::onSearchClicked);
   connect(stopButton_, &QPushButton::clicked, this, &MainWindow::onStopClicked);
@@ -293,6 +351,22 @@ void MainWindow::buildLayout(QWidget* client) {
   connect(filtersButton_, &QPushButton::clicked, this, &MainWindow::onFiltersClicked);
   connect(exportButton_, &QPushButton::clicked, this, &MainWindow::onExportClicked);
   connect(clearListButton_, &QPushButton::clicked, this, &MainWindow::onClearListClicked);
+  connect(digestListButton_, &QPushButton::clicked, this, &MainWindow::onBrowseDigestListClicked);
+
+  const auto anchor = [&](QWidget* widget, bool right, bool bottom, bool left, bool top) {
+    anchored_.push_back({widget, widget->geometry(), right, bottom, left, top});
+  };
+  anchor(headerBand, true, false, true, true);
+  anchor(badgeBand, true, false, false, true);
+  anchor(searchPanel, true, false, true, true);
+  anchor(bottomStrip, true, true, true, false);
+  anchor(exitButton_, true, false, false, true);
+  anchor(client->findChild<QWidget*>(QStringLiteral("Panel1")), false, true, true, true);
+  anchor(client->findChild<QWidget*>(QStringLiteral("Panel2")), true, true, false, true);
+  anchor(listPanel, true, true, true, true);
+  anchor(statusLine_, true, false, true, true);
+  anchor(listPanel->findChild<QWidget*>(QStringLiteral("Panel8")), true, false, true, true);
+  anchor(resultList_, true, true, true, true);
 }
 
 void MainWindow::buildMenus() {
@@ -336,7 +410,19 @@ void MainWindow::buildMenus() {
       new EntryActions(std::move(access), messages_, shell_, DefaultEntryEngine(), this);
   entryActions_->Connect(*entryMenu_, items);
 
+  // The menu acts on the entry under the mouse: one outside the selection becomes the
+  // selection, one inside it becomes the current row and the selection stays.
   connect(resultList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex under = resultList_->indexAt(at);
+    if (under.isValid()) {
+      QItemSelectionModel* selection = resultList_->selectionModel();
+      if (selection->isRowSelected(under.row())) {
+        selection->setCurrentIndex(under, QItemSelectionModel::NoUpdate);
+      } else {
+        selection->setCurrentIndex(under,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      }
+    }
     entryMenu_->popup(resultList_->viewport()->mapToGlobal(at));
   });
 }
@@ -351,9 +437,70 @@ void MainWindow::applyTabOrder() {
 }
 
 std::optional<int> MainWindow::SelectedRow() const {
-  const QModelIndexList rows = resultList_->selectionModel()->selectedRows();
+  const QItemSelectionModel* selection = resultList_->selectionModel();
+  const QModelIndex current = selection->currentIndex();
+  if (current.isValid() && selection->isRowSelected(current.row())) return current.row();
+  const QModelIndexList rows = selection->selectedRows();
   if (rows.isEmpty()) return std::nullopt;
-  return rows.first().row();
+  return std::min_element(
+             rows.begin(), rows.end(),
+             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
+      ->row();
+}
+
+void MainWindow::CopySelectedPaths() {
+  QModelIndexList rows = resultList_->selectionModel()->selectedRows();
+  if (rows.isEmpty()) return;
+  std::sort(rows.begin(), rows.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<std::size_t>(rows.size()));
+  for (const QModelIndex& row : rows)
+    paths.push_back(model_.EntryAt(static_cast<std::size_t>(row.row())));
+  shell_.SetClipboard(ClipboardText(paths), ClipboardUriList(paths));
+}
+
+QWidget* MainWindow::ShowUnreadable() {
+  const std::vector<Unreadable>& unreadable = runs_.LastRunUnreadable();
+  if (unreadable.empty()) return nullptr;
+  QString text;
+  for (const Unreadable& u : unreadable) {
+    text += QStringLiteral("cannot read %1 %2: %3\n")
+                .arg(QLatin1String(u.folder ? "folder" : "file"), ShownText(u.path),
+                     ShownText(u.reason));
+  }
+  auto* window = new QDialog(this);
+  window->setObjectName(QStringLiteral("UnreadableList"));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QStringLiteral("Not read in the last search"));
+  auto* list = new QPlainTextEdit(window);
+  list->setObjectName(QStringLiteral("UnreadableText"));
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list->setPlainText(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+  connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  const QRect room = AvailableArea(*this);
+  window->resize(std::min(Px(640), room.width() * 9 / 10),
+                 std::min(Px(360), room.height() * 9 / 10));
+  window->show();
+  return window;
+}
+
+void MainWindow::onSearchTypeChanged() {
+  const bool digestList =
+      searchTypeCombo_->currentIndex() == static_cast<int>(SearchType::DigestList);
+  digestListButton_->setVisible(digestList);
+  searchStringEdit_->resize(Px(digestList ? 206 : 262), searchStringEdit_->height());
+}
+
+void MainWindow::onBrowseDigestListClicked() {
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Choose the digest list"));
+  if (!chosen.isEmpty()) searchStringEdit_->setText(chosen);
 }
 
 std::optional<std::string> MainWindow::SelectedEntry() const {
@@ -364,24 +511,48 @@ std::optional<std::string> MainWindow::SelectedEntry() const {
 
 void MainWindow::RemoveEntry(int row) { model_.Remove(row); }
 
-void MainWindow::setStatus(const QString& text) { statusLine_->setText(text); }
+void MainWindow::setStatus(const QString& text) {
+  statusLine_->setText(text);
+  statusLine_->setCursorPosition(0);
+}
 
 void MainWindow::onSearchClicked() {
   if (IsRunning()) return;
   const std::string folder = PathBytes(folderEdit_->text());
   const std::string fileMask = fileMaskEdit_->text().toStdString();
-  const std::string searchString = searchStringEdit_->text().toStdString();
+  const auto type = static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex()));
+  // A digest list's search string is the list's file; it matches by the list instead.
+  const bool digestList = type == SearchType::DigestList;
+  const std::string searchString =
+      digestList ? std::string("*") : searchStringEdit_->text().toStdString();
   const SearchInputCheck check = CheckSearchInputs(folder, fileMask, searchString);
   if (check.error != SearchInputError::None) {
-    messages_.Show(QString::fromStdString(check.message), MessageIcon::Error, MessageButtons::Ok);
+    messages_.Show(ShownText(check.message), MessageIcon::Error, MessageButtons::Ok);
     return;
   }
 
   setRunningControls();
-  ScanRequest request = CaptureScanRequest(
-      folder, fileMask, static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex())),
-      searchString);
+  ScanRequest request = CaptureScanRequest(folder, fileMask, type, searchString);
   request.fileInfo = fileInfo_;
+  model_.SetCandidateDescription({});
+  if (digestList) {
+    // Read whole and checked before the walk, as the command line does; "-" would be the
+    // standard input there, here it is a file of that name.
+    std::string listFile = PathBytes(searchStringEdit_->text());
+    if (listFile == "-") listFile = "./-";
+    const LoadedDigestList list = CallOnWorker([listFile] { return LoadDigestList(listFile); });
+    if (!list.matcher) {
+      setEndedControls();
+      messages_.Show(ShownText(list.error), MessageIcon::Error, MessageButtons::Ok);
+      return;
+    }
+    request.digestMatcher = list.matcher;
+    model_.SetCandidateDescription([matcher = list.matcher](std::string_view candidate) {
+      const ListIndicator* indicator = matcher->IndicatorOf(candidate);
+      return indicator != nullptr ? indicator->description : std::string();
+    });
+  }
+  runSummary_->clear();
   const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
   runs_.Start(request, filters);
 }
@@ -420,6 +591,13 @@ void MainWindow::setEndedControls() {
 
 void MainWindow::onRunEnded(const QString& workerError) {
   setEndedControls();
+  runSummary_->setText(QStringLiteral("%1 found in %2 s")
+                           .arg(QLocale().toString(static_cast<qulonglong>(model_.Count())),
+                                QLocale().toString(runs_.LastRunSeconds(), 'f', 1)));
+  statusLine_->setToolTip(
+      runs_.LastRunUnreadable().empty()
+          ? QString()
+          : QStringLiteral("Click for the folders and files that could not be read"));
   emit runEnded();
   if (!workerError.isEmpty()) {
     messages_.Show(SearchEndedEarlyText(workerError), MessageIcon::Error, MessageButtons::Ok);

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/file_info_operations.h"
 #include "ui/entry_actions.h"
@@ -19,6 +20,7 @@
 #include "ui/run_controller.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -52,12 +54,19 @@ class MainWindow : public QMainWindow {
   double LayoutScaleOfWindow() const { return layoutScale_; }
   bool IsRunning() const { return runs_.IsRunning(); }
 
-  // The Result list and its entry actions' hooks: the selected entry (its row and its path
-  // as the file system gave it), and removal of one entry.
+  // The Result list and its entry actions' hooks: the entry the actions act on (its row and
+  // its path as the file system gave it: the current row where it is selected, the entry
+  // under the mouse when the context menu opened), and removal of one entry.
   ResultListModel& ResultList() { return model_; }
   std::optional<int> SelectedRow() const;
   std::optional<std::string> SelectedEntry() const;
   void RemoveEntry(int row);
+  // The paths of every selected entry, in the order shown, to the clipboard, one a line
+  // (Ctrl+C in the list).
+  void CopySelectedPaths();
+  // What the last run could not read, as the status line's click shows it; the window, or
+  // null when every folder and file could be read.
+  QWidget* ShowUnreadable();
 
  signals:
   // A run has ended and the controls are restored (tests and benchmarks wait for it).
@@ -66,6 +75,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -75,6 +85,9 @@ class MainWindow : public QMainWindow {
   void openBesideProgram(const char* action, const char* fileName);
   void openMakerPage(const char* action, const char* address);
   void buildLayout(QWidget* client);
+  void followClientSize();
+  void onSearchTypeChanged();
+  void onBrowseDigestListClicked();
   void buildMenus();
   void applyTabOrder();
   void setRunningControls();
@@ -103,7 +116,9 @@ class MainWindow : public QMainWindow {
   QPushButton* exportButton_ = nullptr;
   QPushButton* clearListButton_ = nullptr;
   QPushButton* exitButton_ = nullptr;
+  QPushButton* digestListButton_ = nullptr;
   QLineEdit* statusLine_ = nullptr;
+  QLabel* runSummary_ = nullptr;
   ResultListView* resultList_ = nullptr;
   QMenu* entryMenu_ = nullptr;
 
@@ -116,6 +131,18 @@ class MainWindow : public QMainWindow {
   RunController runs_{model_};
   const FileInfoOperations fileInfo_;
   double layoutScale_ = 1.0;
+  // The client area's widgets that follow its size: each one's place at the layout's size,
+  // and which of its edges keep their distance to the client's right and bottom edges.
+  struct Anchored {
+    QWidget* widget;
+    QRect atLayoutSize;
+    bool right;   // its right edge follows (its left too unless `left`)
+    bool bottom;  // its bottom edge follows (its top too unless `top`)
+    bool left;
+    bool top;
+  };
+  std::vector<Anchored> anchored_;
+  QWidget* client_ = nullptr;
   bool exitRequested_ = false;
   bool framePlaced_ = false;
 };

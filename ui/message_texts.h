@@ -20,6 +20,15 @@ inline constexpr char kDeleteOnRebootFailedMessage[] = "Failed to mark the file 
 inline constexpr char kFileCopiedMessage[] = "File copied successfully.";
 inline constexpr char kCopyFailedMessage[] = "Failed to copy the file.";
 
+// A deletion that failed where the system cannot delete at the next restart: the fixed
+// sentence, then the file (as shown) and the system's reason.
+inline constexpr char kDeleteFailedMessage[] = "Failed to delete the file.";
+QString DeleteFailedText(const QString& path, const QString& reason);
+
+// The filters dialog closed with a size the search cannot use, set back to the last one it
+// could.
+QString SizeLimitSetBackText(const QString& typed, const QString& setBackTo);
+
 // Export List.
 inline constexpr char kExportFailedMessage[] = "Failed to export the list.";
 

@@ -23,7 +23,7 @@ void PrepareApplication();
 struct ProgramWindows {
   DialogMessageBoxes messages;
   SystemDesktopShell shell;
-  FiltersDialog filters;
+  FiltersDialog filters{&messages};
   AboutDialog about{shell, messages};
   MainWindow main{&filters, &about, messages, shell, SystemFileInfoOperations()};
 };

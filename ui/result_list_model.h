@@ -1,18 +1,37 @@
 // The Result list: the full paths of the matches in walk order, as the file system gave them
-// (bytes), shown decoded in one column "File". The paths are packed (PathList), so a list of
-// a million stays well within the memory a desktop tool may take.
+// (bytes), with each match's size, last change and what it matched by. The paths are shown
+// escaped (ui/path_text.h) in the column "File", then "Size", "Modified" and "Matched". The
+// paths and the candidates are packed (PathList), so a list of a million stays well within the
+// memory a desktop tool may take.
+//
+// The rows keep walk order until the list is sorted by a column; sorting orders the rows
+// without touching the entries, and rows that a run adds after a sort go to the end, the
+// order then being no column's any more.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "results/path_list.h"
 
 namespace tessaly::ui {
 
+// What the walk told of a match's file: its size (-1: not known, the file went away) and its
+// last change, in seconds since 1970-01-01 00:00 UTC.
+struct MatchFacts {
+  std::int64_t size = -1;
+  std::int64_t modifiedSeconds = 0;
+};
+
 class ResultListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
+  enum Column { kFileColumn, kSizeColumn, kModifiedColumn, kMatchedColumn, kColumnCount };
+
   using QAbstractTableModel::QAbstractTableModel;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -20,21 +39,50 @@ class ResultListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Numbers as numbers, times as times, texts by their bytes; a column below 0 gives walk
+  // order back.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-  // Appends the paths at the end, in their order, as one insertion.
-  void Append(PathList&& paths);
+  // Whether the "Matched" column shows the file's name (a search by name, which matches by
+  // the name itself) rather than the candidate each match came with.
+  void SetMatchedByName(bool byName);
+  // What the "Matched" column adds after a candidate (a digest list's description of the
+  // digest); nothing by default.
+  void SetCandidateDescription(std::function<std::string(std::string_view candidate)> describe);
+
+  // Appends the paths at the end, in their order, as one insertion; `facts` and `candidates`,
+  // where given, hold one for each path.
+  void Append(PathList&& paths, std::vector<MatchFacts>&& facts = {}, PathList&& candidates = {});
   void Append(const PathList& paths) { Append(PathList(paths)); }
   // Removes every entry as one update.
   void Clear();
-  // Removes the entry at `row`; the others keep their order.
+  // Removes the entry shown at `row`; the others keep their order.
   void Remove(int row);
 
   std::size_t Count() const { return entries_.Count(); }
-  std::string EntryAt(std::size_t position) const { return entries_[position]; }
+  // The path of the entry shown at `row`.
+  std::string EntryAt(std::size_t row) const { return entries_[EntryOfRow(row)]; }
+  // The entries in walk order.
   const PathList& Entries() const { return entries_; }
+  // The column the rows are sorted by, or -1 (walk order, or no column's order any more).
+  int SortColumn() const { return sortColumn_; }
+
+ signals:
+  // Rows were added after a sort: the order is no column's any more.
+  void sortLost();
 
  private:
+  std::size_t EntryOfRow(std::size_t row) const { return order_.empty() ? row : order_[row]; }
+  QString CellText(std::size_t entry, int column) const;
+
   PathList entries_;
+  std::vector<MatchFacts> facts_;
+  PathList candidates_;
+  // The entry shown at each row; empty while the rows are in walk order.
+  std::vector<std::uint32_t> order_;
+  int sortColumn_ = -1;
+  bool matchedByName_ = true;
+  std::function<std::string(std::string_view)> describe_;
 };
 
 }  // namespace tessaly::ui

@@ -1,7 +1,9 @@
 #include "ui/result_list_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include "ui/app_font.h"
@@ -37,9 +39,8 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
   setWordWrap(false);
   setCornerButtonEnabled(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSortingEnabled(false);
   // A path too long for the column keeps both ends, its root and its file name, and loses its
   // middle; the tooltip shows it whole.
   setTextElideMode(Qt::ElideMiddle);
@@ -57,11 +58,40 @@ ResultListView::ResultListView(QWidget* parent) : QTableView(parent) {
 
   QHeaderView* columns = horizontalHeader();
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  columns->setSectionsClickable(false);
   columns->setSectionsMovable(false);
-  columns->setSortIndicatorShown(false);
   columns->setStretchLastSection(false);
   columns->setHighlightSections(false);
+  // Walk order until a header is clicked: no column is the sorted one at start.
+  columns->setSortIndicator(-1, Qt::AscendingOrder);
+  columns->setSortIndicatorShown(true);
+  columns->setSectionsClickable(true);
+  setSortingEnabled(true);
+}
+
+void ResultListView::SetColumnWidths(double scale) {
+  QHeaderView* columns = horizontalHeader();
+  if (columns->count() < 4) return;
+  const auto px = [scale](int pixels) { return static_cast<int>(pixels * scale + 0.5); };
+  columns->setSectionResizeMode(0, QHeaderView::Stretch);
+  columns->resizeSection(1, px(kSizeColumnWidth));
+  columns->resizeSection(2, px(kModifiedColumnWidth));
+  columns->resizeSection(3, px(kMatchedColumnWidth));
+}
+
+void ResultListView::ClearSortIndicator() {
+  // The view would sort again on the indicator's change; the rows stay as they are.
+  const QSignalBlocker quiet(horizontalHeader());
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  horizontalHeader()->viewport()->update();
+}
+
+void ResultListView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    emit copyRequested();
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 QModelIndex ResultListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

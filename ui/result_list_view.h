@@ -1,6 +1,8 @@
-// The view (object name "Lv") shows the Result list: a report with one column "File", grid
-// lines, whole rows selected one at a time, nothing editable and a header that does nothing
-// when clicked.
+// The view (object name "Lv") shows the Result list: a report with the columns "File", "Size",
+// "Modified" and "Matched", grid lines, whole rows selected (several with Shift and Ctrl),
+// nothing editable, and a header that sorts by the column clicked. Until one is clicked the
+// rows keep walk order. "File" takes whatever width the other columns leave, so the list
+// never scrolls sideways at the layout's size or larger.
 //
 // A table view, not a tree: every batch of matches a run adds costs the view as much as the
 // batch, where a tree view lays out all of its rows again, and a run of a million matches
@@ -16,12 +18,28 @@ class ResultListView : public QTableView {
  public:
   explicit ResultListView(QWidget* parent = nullptr);
 
-  // The column's width and a row's height at 96 dpi. A row is taller than the font, so that
-  // the grid line under it leaves underscores and the dots of capital umlauts alone.
-  static constexpr int kFileColumnWidth = 751;
+  // A row's height at 96 dpi. A row is taller than the font, so that the grid line under it
+  // leaves underscores and the dots of capital umlauts alone.
   static constexpr int kRowHeight = 17;
+  // The widths of the columns after "File" at 96 dpi.
+  static constexpr int kSizeColumnWidth = 90;
+  static constexpr int kModifiedColumnWidth = 130;
+  static constexpr int kMatchedColumnWidth = 150;
+
+  // The columns' widths at the window's scale (one 96-dpi pixel in the window's pixels);
+  // call once the model is set.
+  void SetColumnWidths(double scale);
+
+  // No column's order any more (rows were added after a sort): the header says so, and the
+  // rows stay as they are.
+  void ClearSortIndicator();
+
+ signals:
+  // Ctrl+C (the platform's copy key) in the list.
+  void copyRequested();
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   // Home and End go to the first and the last entry, as in every list; the column never
   // changes, there being only one.
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

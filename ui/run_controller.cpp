@@ -1,6 +1,9 @@
 #include "ui/run_controller.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 #include "scan/stop_signals.h"
 #include "ui/path_text.h"
@@ -13,6 +16,21 @@ namespace {
 constexpr char kScanningText[] = "Scanning...";
 constexpr char kScanStoppedText[] = "Scan stopped...";
 constexpr char kScanFinishedText[] = "Scan finished...";
+
+// " 2 folders and 1 file could not be read", or nothing when every one could.
+QString UnreadableCountText(const std::vector<Unreadable>& unreadable) {
+  const auto folders = std::count_if(unreadable.begin(), unreadable.end(),
+                                     [](const Unreadable& u) { return u.folder; });
+  const auto files = static_cast<qsizetype>(unreadable.size()) - folders;
+  QStringList parts;
+  if (folders > 0)
+    parts << QStringLiteral("%1 folder%2").arg(folders).arg(QLatin1String(folders == 1 ? "" : "s"));
+  if (files > 0)
+    parts << QStringLiteral("%1 file%2").arg(files).arg(QLatin1String(files == 1 ? "" : "s"));
+  if (parts.isEmpty()) return QString();
+  return QStringLiteral(" %1 could not be read").arg(parts.join(QStringLiteral(" and ")));
+}
+
 }  // namespace
 
 RunController::RunController(ResultListModel& results, QObject* parent)
@@ -39,7 +57,10 @@ RunController::~RunController() {
 void RunController::Start(const ScanRequest& request, const ScanFilters& filters) {
   if (IsRunning()) return;
   stopSignal_.reset();
+  clock_.start();
+  unreadable_.clear();
   results_.Clear();
+  results_.SetMatchedByName(request.type == SearchType::Filename);
   emit statusChanged(QString::fromLatin1(kScanningText));
   sink_ = std::make_shared<ScanSink>();
   std::shared_ptr<ScanSink> sink = sink_;
@@ -49,8 +70,9 @@ void RunController::Start(const ScanRequest& request, const ScanFilters& filters
   sink->WakeWhenWorkerEnds([this] {
     QMetaObject::invokeMethod(this, &RunController::takeReports, Qt::QueuedConnection);
   });
-  run_ = std::make_unique<ScanRun>(request, filters, ScanSink::ReportsInto(sink),
-                                   [sink] { sink->MarkWorkerEnded(); });
+  run_ = std::make_unique<ScanRun>(
+      request, filters, ScanSink::ReportsInto(sink, request.type != SearchType::Filename),
+      [sink] { sink->MarkWorkerEnded(); });
   if (!run_->Started()) {
     Finish();
     return;
@@ -71,22 +93,24 @@ void RunController::RaiseClose() {
 void RunController::takeReports() {
   if (!sink_) return;
   ScanSink::Taken taken = sink_->Take(std::move(spare_));
-  appendToList(std::move(taken.matches));
-  if (taken.statusChanged) emit statusChanged(PathText(taken.status));
+  appendToList(taken);
+  if (taken.statusChanged) emit statusChanged(ShownText(taken.status));
   if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) Finish();
 }
 
-void RunController::appendToList(PathList&& matches) {
-  results_.Append(std::move(matches));
+void RunController::appendToList(ScanSink::Taken& taken) {
+  results_.Append(std::move(taken.matches), std::move(taken.facts), std::move(taken.candidates));
   // A small batch was copied and its room is kept for the next one; a large one handed its
   // blocks over to the list.
-  spare_ = std::move(matches);
+  spare_ = std::move(taken.matches);
+  std::move(taken.unreadable.begin(), taken.unreadable.end(), std::back_inserter(unreadable_));
 }
 
 void RunController::Finish() {
   if (!IsRunning()) return;
   frameTimer_.stop();
-  appendToList(sink_->Take(std::move(spare_)).matches);
+  ScanSink::Taken last = sink_->Take(std::move(spare_));
+  appendToList(last);
   // A failure that ended the worker is read before the run is let go.
   const std::string workerError =
       run_ && !run_->IsWorkerActive() ? run_->WorkerError() : std::string();
@@ -95,8 +119,10 @@ void RunController::Finish() {
   sink_->StopWaking();
   run_.reset();
   sink_.reset();
-  emit statusChanged(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText));
-  emit ended(PathText(workerError));
+  seconds_ = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+  emit statusChanged(QString::fromLatin1(IsStopRequested() ? kScanStoppedText : kScanFinishedText) +
+                     UnreadableCountText(unreadable_));
+  emit ended(ShownText(workerError));
 }
 
 }  // namespace tessaly::ui

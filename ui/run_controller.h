@@ -8,20 +8,22 @@
 // reports stays in a sink that nobody reads.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "platform/named_signal.h"
 #include "results/path_list.h"
 #include "scan/scan_run.h"
 #include "scan/scan_types.h"
+#include "ui/scan_sink.h"
 
 namespace tessaly::ui {
 
 class ResultListModel;
-class ScanSink;
 
 class RunController : public QObject {
   Q_OBJECT
@@ -51,9 +53,16 @@ class RunController : public QObject {
   // reported so far goes into the list, and the worker is let go. Nothing when no run lasts.
   void Finish();
 
+  // What the last run could not read, in walk order: folders and files with the system's
+  // reason. Kept until the next run starts.
+  const std::vector<Unreadable>& LastRunUnreadable() const { return unreadable_; }
+  // How long the last run took, from Search to its end, in seconds.
+  double LastRunSeconds() const { return seconds_; }
+
  signals:
   // The status line's text: "Scanning...", the walker's own texts, and at the end
-  // "Scan stopped..." or "Scan finished...".
+  // "Scan stopped..." or "Scan finished...", followed, where the run could not read every
+  // folder and file, by how many it could not.
   void statusChanged(const QString& text);
   // A run has ended: every match it reported is in the list and its last status was
   // signalled. `workerError` is what a failure inside the worker said, or empty.
@@ -61,13 +70,16 @@ class RunController : public QObject {
 
  private:
   void takeReports();
-  void appendToList(PathList&& matches);
+  void appendToList(ScanSink::Taken& taken);
 
   ResultListModel& results_;
   QTimer frameTimer_;
   std::shared_ptr<ScanSink> sink_;
   // The last batch, its paths moved into the list: room for the next one.
   PathList spare_;
+  std::vector<Unreadable> unreadable_;
+  QElapsedTimer clock_;
+  double seconds_ = 0;
   std::unique_ptr<ScanRun> run_;
   std::unique_ptr<platform::NamedSignalHandle> stopSignal_;
   std::unique_ptr<platform::NamedSignalHandle> closeSignal_;

@@ -1,18 +1,29 @@
 #include "ui/scan_sink.h"
 
+#include "platform/unicode_codec.h"
+
 namespace tessaly::ui {
 
-ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink) {
+ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink, bool wantsCandidate) {
   ScanReports reports;
+  reports.wantsCandidate = wantsCandidate;
   reports.reportStatus = [sink](std::string_view text) {
     sink->ReportStatus(text);
     return ReportAnswer::Continue;
   };
-  reports.reportMatch = [sink](const std::string& fullPath, const std::u16string&,
-                               const std::optional<platform::FileFacts>&) {
-    sink->ReportMatch(fullPath);
+  reports.reportMatch = [sink](const std::string& fullPath, const std::u16string& candidate,
+                               const std::optional<platform::FileFacts>& facts) {
+    sink->ReportMatch(fullPath, candidate, facts);
     return ReportAnswer::Continue;
   };
+  reports.reportFolderError = [sink](const std::string& folderPath,
+                                     const platform::FolderProblem& problem) {
+    sink->ReportUnreadable({folderPath, problem.reason, true});
+  };
+  reports.reportFileError = [sink](const std::string& filePath, const std::string& reason) {
+    sink->ReportUnreadable({filePath, reason, false});
+  };
+  reports.wantsFileFacts = true;
   return reports;
 }
 
@@ -22,9 +33,22 @@ void ScanSink::ReportStatus(std::string_view text) {
   statusChanged_ = true;
 }
 
-void ScanSink::ReportMatch(const std::string& fullPath) {
+void ScanSink::ReportMatch(const std::string& fullPath, const std::u16string& candidate,
+                           const std::optional<platform::FileFacts>& facts) {
+  const std::string candidateText =
+      candidate.empty() ? std::string()
+                        : platform::Utf16ToUtf8(candidate, platform::LoneSurrogates::Keep);
+  MatchFacts shown;
+  if (facts) shown = MatchFacts{facts->size, facts->modifiedSeconds};
   std::lock_guard lock(mutex_);
   matches_.Append(fullPath);
+  facts_.push_back(shown);
+  candidates_.Append(candidateText);
+}
+
+void ScanSink::ReportUnreadable(Unreadable unreadable) {
+  std::lock_guard lock(mutex_);
+  unreadable_.push_back(std::move(unreadable));
 }
 
 void ScanSink::MarkWorkerEnded() {
@@ -54,6 +78,9 @@ ScanSink::Taken ScanSink::Take(PathList spare) {
     statusChanged_ = false;
   }
   std::swap(taken.matches, matches_);
+  std::swap(taken.facts, facts_);
+  std::swap(taken.candidates, candidates_);
+  std::swap(taken.unreadable, unreadable_);
   taken.workerEnded = workerEnded_;
   return taken;
 }

@@ -13,16 +13,30 @@
 
 #include "results/path_list.h"
 #include "scan/folder_walker.h"
+#include "ui/result_list_model.h"
 
 namespace tessaly::ui {
+
+// A folder or a file that the run could not read, and the system's reason.
+struct Unreadable {
+  std::string path;
+  std::string reason;
+  bool folder = false;
+};
 
 class ScanSink {
  public:
   // The reports a worker is given; they keep the sink alive for as long as the worker runs.
-  static ScanReports ReportsInto(const std::shared_ptr<ScanSink>& sink);
+  // The matches keep what they matched by (the candidate) and their size and time, for the
+  // list's columns.
+  // A search by name matches by the name itself, which the list shows from the path: it
+  // asks for no candidate (`wantsCandidate` false).
+  static ScanReports ReportsInto(const std::shared_ptr<ScanSink>& sink, bool wantsCandidate = true);
 
   void ReportStatus(std::string_view text);
-  void ReportMatch(const std::string& fullPath);
+  void ReportMatch(const std::string& fullPath, const std::u16string& candidate = {},
+                   const std::optional<platform::FileFacts>& facts = std::nullopt);
+  void ReportUnreadable(Unreadable unreadable);
   void MarkWorkerEnded();
 
   // `wake` is called (on the worker's thread) when the worker ends, so that its reader need
@@ -35,6 +49,9 @@ class ScanSink {
     bool statusChanged = false;
     std::string status;
     PathList matches;
+    std::vector<MatchFacts> facts;  // one for each match, in the same order
+    PathList candidates;            // one for each match (UTF-8), in the same order
+    std::vector<Unreadable> unreadable;
     bool workerEnded = false;
   };
   // Everything reported since the last call. The matches come in `spare`, which is emptied
@@ -47,6 +64,9 @@ class ScanSink {
   std::string status_;
   bool statusChanged_ = false;
   PathList matches_;
+  std::vector<MatchFacts> facts_;
+  PathList candidates_;
+  std::vector<Unreadable> unreadable_;
   bool workerEnded_ = false;
   std::function<void()> wake_;
 };

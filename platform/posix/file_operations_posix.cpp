@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/file_operations.h"
@@ -46,7 +48,13 @@ void ClearFileAttributes(const std::string& path) {
   if ((status.st_mode & S_IWUSR) == 0) chmod(path.c_str(), (status.st_mode & 07777) | S_IWUSR);
 }
 
-bool RemoveFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path, std::string* failure) {
+  if (!path.empty() && unlink(path.c_str()) == 0) return true;
+  if (failure) *failure = path.empty() ? std::string("no file named") : std::strerror(errno);
+  return false;
+}
+
+bool CanDeleteOnReboot() { return false; }
 
 bool MarkForDeletionOnReboot(const std::string& path) {
   ClearFileAttributes(path);

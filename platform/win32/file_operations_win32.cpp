@@ -17,7 +17,13 @@ void ClearFileAttributes(const std::string& path) {
   SetFileAttributesW(win32::ToWidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(win32::ToWidePath(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path, std::string* failure) {
+  if (DeleteFileW(win32::ToWidePath(path).c_str()) != 0) return true;
+  if (failure) *failure = win32::ErrorText(GetLastError());
+  return false;
+}
+
+bool CanDeleteOnReboot() { return true; }
 
 bool MarkForDeletionOnReboot(const std::string& path) {
   ClearFileAttributes(path);
@@ -26,7 +32,8 @@ bool MarkForDeletionOnReboot(const std::string& path) {
 
 bool CopyFileKeepingExisting(const std::string& source, const std::string& destination) {
   // Fails when anything exists at the destination; the system removes a half-made copy.
-  return CopyFileW(win32::ToWidePath(source).c_str(), win32::ToWidePath(destination).c_str(), TRUE) != 0;
+  return CopyFileW(win32::ToWidePath(source).c_str(), win32::ToWidePath(destination).c_str(),
+                   TRUE) != 0;
 }
 
 bool IsProtectedSystemFile(const std::string& path) {

@@ -18,6 +18,7 @@
 
 #include "../engine/temp_tree.h"
 #include "cli_runner.h"
+#include "platform/escaped_text.h"
 #include "scan/stop_signals.h"
 
 namespace tessaly {
@@ -252,9 +253,10 @@ TEST(CliExport, IntoAFifoWithoutAReaderIsAnErrorAtOnce) {
                           ": No such device or address\n");
 }
 
-TEST(CliExport, PathBytesStayUnchangedWhateverTheLocale) {
+TEST(CliExport, PathsAreLoggedEscapedTheSameWhateverTheLocale) {
   TempTree tree;
-  // A name in UTF-8 and a name that is no UTF-8 at all: both are bytes the file system keeps.
+  // A name in UTF-8 and a name that is no UTF-8 at all: both are bytes the file system keeps,
+  // and the log names the second by its escaped bytes.
   const std::vector<std::string> names = {"caf\xC3\xA9.exe", "\xFF\xFEraw.exe"};
   for (const std::string& name : names) tree.File("files/" + name);
   for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
@@ -267,7 +269,7 @@ TEST(CliExport, PathBytesStayUnchangedWhateverTheLocale) {
     ASSERT_EQ(printed.size(), names.size()) << locale;
     ASSERT_EQ(logged.size(), names.size()) << locale;
     for (std::size_t i = 0; i < printed.size(); ++i) {
-      EXPECT_EQ(logged[i], printed[i] + "\r") << locale;
+      EXPECT_EQ(logged[i], tessaly::platform::ShownText(printed[i]) + "\r") << locale;
       const std::string name = printed[i].substr(printed[i].rfind('/') + 1);
       EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << locale << " " << name;
     }

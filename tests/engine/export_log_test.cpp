@@ -102,9 +102,9 @@ TEST(ExportLog, FailsOnAReadOnlyFileOrAFolderThatCannotBeMade) {
 }
 
 #ifndef _WIN32
-// The windows' export and the command line's both come here: on POSIX the log names each
-// file by its bytes, in any locale, also when they are not UTF-8.
-TEST(ExportLog, PathBytesAreWrittenUnchangedInEveryLocale) {
+// The windows' export and the command line's both come here: on POSIX the log is the same in
+// any locale, and a path that is not UTF-8 is named by its escaped bytes.
+TEST(ExportLog, PathsAreWrittenTheSameInEveryLocale) {
   TempTree tree;
   const PathList paths = {"/data/caf\xC3\xA9.exe", "/data/\xFF\xFE.exe"};
   const std::string previous = std::setlocale(LC_ALL, nullptr);
@@ -112,12 +112,23 @@ TEST(ExportLog, PathBytesAreWrittenUnchangedInEveryLocale) {
     if (std::setlocale(LC_ALL, locale) == nullptr) continue;
     const std::string log = tree.Path(std::string("log-") + locale + ".log");
     ASSERT_TRUE(ExportListToFile(paths, log)) << locale;
-    EXPECT_EQ(ReadWholeFile(log), std::string(paths[0]) + "\r\n" + std::string(paths[1]) + "\r\n")
-        << locale;
+    EXPECT_EQ(ReadWholeFile(log), std::string(paths[0]) + "\r\n/data/\\xFF\\xFE.exe\r\n") << locale;
   }
   std::setlocale(LC_ALL, previous.c_str());
 }
 #endif
+
+// A name that could split its line or pose as another is written escaped, one line a path.
+TEST(ExportLog, NamesThatWouldSplitOrReorderALineAreEscaped) {
+  TempTree tree;
+  const PathList paths = {"/d/new\nline.exe",
+                          "/d/rtl\xE2\x80\xAE"
+                          "exe.txt",
+                          "/d/plain.exe"};
+  ASSERT_TRUE(ExportListToFile(paths, tree.Path("log.log")));
+  EXPECT_EQ(ReadWholeFile(tree.Path("log.log")),
+            "/d/new\\nline.exe\r\n/d/rtl\\u202Eexe.txt\r\n/d/plain.exe\r\n");
+}
 
 TEST(ExportLog, TimestampUsesTwoDigitFieldsAndSafeSeparators) {
   std::tm t{};

@@ -22,7 +22,7 @@ class PrintingShell final : public tessaly::ui::DesktopShell {
   std::optional<QString> BrowseForFolder(const QString&, QWidget*) override { return {}; }
   bool ShowFileProperties(const std::string&) override { return false; }
   void ShowFileInFolder(const std::string&, tessaly::ui::OpenFailed) override {}
-  void SetClipboardText(const QString&) override {}
+  void SetClipboard(const QString&, const QByteArray&) override {}
 };
 
 class PrintingMessages final : public tessaly::ui::MessageBoxes {

@@ -20,7 +20,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "../engine/temp_tree.h"
@@ -280,30 +283,26 @@ class EntryActionsTest : public QObject {
     QCOMPARE(tessaly::platform::FileExists(tree->Path("sys/owned.bin")), !goOn);
   }
 
-  void failedDeletionOffersTheRestartWhichLinuxCannotDo_data() {
-    QTest::addColumn<bool>("restart");
-    QTest::newRow("restart declined") << false;
-    QTest::newRow("restart asked for") << true;
-  }
-  void failedDeletionOffersTheRestartWhichLinuxCannotDo() {
-    QFETCH(bool, restart);
+  // Linux cannot delete a file at the next restart, so a failed deletion offers nothing: it
+  // says which file and why, in the system's words.
+  void failedDeletionTellsTheFileAndTheSystemsReason() {
     tree->File("locked/held.bin", "h");
     chmod(tree->Path("locked/held.bin").c_str(), 0444);
     AddEntry(tree->Path("locked/held.bin"));
     Select(0);
     Undeletable lock(tree->Path("locked/held.bin"));
     if (!lock.ok()) QSKIP("this file system cannot make a file undeletable");
-    messages.answers = {MessageAnswer::Yes, restart ? MessageAnswer::Yes : MessageAnswer::No};
+    messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     actions->deleteFile();
-    QStringList expected{kConfirm, kFailedDelete};
-    if (restart) expected << QStringLiteral("Failed to mark the file for deletion.");
-    QCOMPARE(messages.Texts(), expected);
-    QCOMPARE(messages.shown[1].icon, MessageIcon::Information);
-    QCOMPARE(messages.shown[1].buttons, MessageButtons::YesNo);
-    if (restart) {
-      QCOMPARE(messages.shown[2].icon, MessageIcon::Warning);
-      QCOMPARE(messages.shown[2].buttons, MessageButtons::Ok);
-    }
+    // Made undeletable as root by the immutable flag, otherwise by the folder's permissions.
+    const QString reason = QString::fromLocal8Bit(std::strerror(geteuid() == 0 ? EPERM : EACCES));
+    QCOMPARE(messages.Texts(),
+             QStringList(
+                 {kConfirm, tessaly::ui::DeleteFailedText(
+                                QString::fromStdString(tree->Path("locked/held.bin")), reason)}));
+    QVERIFY(messages.shown[1].text.startsWith("Failed to delete the file."));
+    QCOMPARE(messages.shown[1].icon, MessageIcon::Warning);
+    QCOMPARE(messages.shown[1].buttons, MessageButtons::Ok);
     QVERIFY(tessaly::platform::FileExists(tree->Path("locked/held.bin")));
     QCOMPARE(list.count(), 1);
   }
@@ -589,6 +588,33 @@ class EntryActionsTest : public QObject {
     Select(0);
     actions->copyPathToClipboard();
     QCOMPARE(shell.clipboard, QStringList{QString::fromStdString(tree->Path("x y/a&b.exe"))});
+  }
+
+  // A name that is not UTF-8 keeps its bytes from the list to every action: each reaches
+  // the file itself, and the clipboard holds the name as shown, escaped, besides its exact
+  // address.
+  void everyActionReachesAFileWhoseNameIsNotUtf8() {
+    const std::string name = "bad\xFF\xFEutf8.exe";
+    tree->File("dir/" + name, "12345");
+    tree->Folder("to");
+    const std::string path = tree->Path("dir/" + name);
+    AddEntry(path);
+    Select(0);
+    actions->showFileProperties();
+    actions->openContainingFolder();
+    actions->copyPathToClipboard();
+    shell.pickerAnswer = QString::fromStdString(tree->Path("to"));
+    actions->copyFileToFolder();
+    QCOMPARE(shell.properties, std::vector<std::string>{path});
+    QCOMPARE(shell.shownInFolder, std::vector<std::string>{path});
+    QCOMPARE(shell.clipboard,
+             QStringList{QString::fromStdString(tree->Path("dir/")) + "bad\\xFF\\xFEutf8.exe"});
+    QCOMPARE(
+        shell.clipboardUris,
+        QByteArrayList{QUrl::fromLocalFile(QString::fromStdString(tree->Path("dir/"))).toEncoded() +
+                       "bad%FF%FEutf8.exe\r\n"});
+    QCOMPARE(ReadWholeFile(tree->Path("to/" + name)), std::string("12345"));
+    QCOMPARE(messages.Texts(), QStringList{"File copied successfully."});
   }
 
   void deleteEntryRemovesOnlyTheSelectedEntry() {

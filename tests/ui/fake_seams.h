@@ -2,6 +2,7 @@
 // program would have shown or opened, and answer questions from a script.
 #pragma once
 
+#include <QByteArrayList>
 #include <QStringList>
 #include <QWidget>
 #include <deque>
@@ -70,7 +71,10 @@ class FakeShell : public ui::DesktopShell {
     shownInFolder.push_back(path);
     if (openingFails && failed) failed(*openingFails);
   }
-  void SetClipboardText(const QString& text) override { clipboard << text; }
+  void SetClipboard(const QString& text, const QByteArray& uriList) override {
+    clipboard << text;
+    clipboardUris << uriList;
+  }
 
   bool Untouched() const {
     return opened.isEmpty() && pickerTitles.isEmpty() && properties.empty() &&
@@ -84,6 +88,7 @@ class FakeShell : public ui::DesktopShell {
   std::vector<std::string> properties;
   std::vector<std::string> shownInFolder;
   QStringList clipboard;
+  QByteArrayList clipboardUris;
 };
 
 }  // namespace tessaly::testing

@@ -5,12 +5,14 @@
 #include "ui/file_manager.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +234,67 @@ class FileManagerTest : public QObject {
     // Not a program: nothing to sign.
     QTRY_VERIFY(window.Value("Signature").startsWith("None"));
     QCOMPARE(window.Value("Signer"), QString());
+  }
+
+  // A name that is not UTF-8 is asked by its bytes: its facts are the file's, not those of
+  // a path decoded and encoded again, and the name shows its bytes escaped.
+  void ownPropertiesWindowReadsANameThatIsNotUtf8ByItsBytes() {
+    const std::string name = "bad\xFF\xFEutf8.exe";
+    tree->File("dir/" + name, "12345");
+    chmod(tree->Path("dir/" + name).c_str(), 0640);
+    const FilePropertiesWindow window(tree->Path("dir/" + name));
+    QCOMPARE(window.Value("Name"), QStringLiteral("bad\\xFF\\xFEutf8.exe"));
+    QVERIFY2(window.Value("Size").endsWith("(5 bytes)"), qPrintable(window.Value("Size")));
+    QCOMPARE(window.Value("Permissions"), QStringLiteral("rw-r----- (640)"));
+    QVERIFY(!window.Value("Modified").isEmpty());
+    QCOMPARE(window.Value("Owner"),
+             QStringLiteral("%1 (%2)")
+                 .arg(QFileInfo(QString::fromStdString(tree->Path("dir"))).owner())
+                 .arg(geteuid()));
+    QCOMPARE(window.Value("Error"), QString());
+  }
+
+  // A file that cannot be asked says so rather than showing empty facts.
+  void ownPropertiesWindowTellsWhyAFileCannotBeRead() {
+    const FilePropertiesWindow window(tree->Path("gone.exe"));
+    QCOMPARE(window.Value("Error"),
+             QStringLiteral("The file cannot be read: No such file or directory"));
+    QCOMPARE(window.Value("Size"), QString());
+  }
+
+  // What comes from a name or a certificate is shown as written, never read as markup, and
+  // a name that would reorder its text or break its line shows its controls escaped.
+  void ownPropertiesWindowShowsNamesAndSignersAsPlainText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bold") << "<b>bold.exe"
+                          << "<b>bold.exe";
+    QTest::newRow("picture") << "<img src=x>.exe"
+                             << "<img src=x>.exe";
+    QTest::newRow("entity") << "a&amp;b.exe"
+                            << "a&amp;b.exe";
+    QTest::newRow("override") << QString::fromUtf8("rtl\u202Eexe.txt") << "rtl\\u202Eexe.txt";
+    QTest::newRow("new line") << "new\nline.exe"
+                              << "new\\nline.exe";
+  }
+  void ownPropertiesWindowShowsNamesAndSignersAsPlainText() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    tree->File("dir/" + name.toStdString(), "x");
+    FilePropertiesWindow window(tree->Path("dir/" + name.toStdString()));
+    tessaly::FileSignature signature;
+    signature.status = tessaly::SignatureStatus::Valid;
+    signature.signer = name.toStdString();
+    signature.organisation = "<i>Org</i>";
+    signature.issuer = "&lt;CA&gt;";
+    window.ShowSignature(signature);
+    QCOMPARE(window.Value("Name"), shown);
+    QCOMPARE(window.Value("Signer"), shown + " (<i>Org</i>), issued by &lt;CA&gt;");
+    for (QLabel* row : window.findChildren<QLabel*>()) {
+      if (!row->objectName().isEmpty() && !row->objectName().startsWith("qt_"))
+        QCOMPARE(row->textFormat(), Qt::PlainText);
+    }
+    QVERIFY(!window.windowTitle().contains(QChar(0x202E)));
   }
 
   void ownPropertiesWindowShowsTheSignatureAndSigner() {

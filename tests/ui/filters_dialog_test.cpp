@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ui/message_texts.h"
 #include "ui_test_support.h"
 
 using tessaly::ui::FiltersDialog;
@@ -107,15 +108,46 @@ class FiltersDialogTest : public QObject {
     QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), corrected);
   }
 
-  void closingWithTheFocusInTheFieldCorrectsNothing() {
-    FiltersDialog dialog;
+  // However the dialog closes, even with the focus still in the field, a size the search
+  // cannot use goes back to the last one it could, and the user is told; a usable one stays.
+  void closingSetsAnUnusableSizeBackAndSaysSo_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("negative") << "-7"
+                              << "40";
+    QTest::newRow("zero") << "0"
+                          << "40";
+    QTest::newRow("too large") << "20000000"
+                               << "40";
+    QTest::newRow("empty") << ""
+                           << "40";
+    QTest::newRow("not a number") << "abc"
+                                  << "40";
+    QTest::newRow("usable") << "30"
+                            << "30";
+    QTest::newRow("hexadecimal") << "$1A"
+                                 << "$1A";
+  }
+  void closingSetsAnUnusableSizeBackAndSaysSo() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    tessaly::testing::FakeMessages messages;
+    FiltersDialog dialog(&messages);
     QVERIFY(ShowActive(dialog));
-    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit()->setFocus();
-    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(QStringLiteral("0"));
+    auto* field = Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1");
+    field->Edit()->setFocus();
+    field->setText(QStringLiteral("40"));
+    field->setText(typed);
     dialog.close();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("0"));
-    QCOMPARE(dialog.CurrentFilters().maxSizeMB, 0);
+    QCOMPARE(field->text(), kept);
+    if (kept == typed) {
+      QVERIFY(messages.shown.empty());
+    } else {
+      QCOMPARE(messages.Texts(), QStringList{tessaly::ui::SizeLimitSetBackText(typed, kept)});
+      QCOMPARE(messages.shown[0].icon, tessaly::ui::MessageIcon::Warning);
+      QCOMPARE(dialog.CurrentFilters().maxSizeMB, 40);
+    }
   }
 
   void steppingClampsToTheBounds_data() {
@@ -241,15 +273,15 @@ class FiltersDialogTest : public QObject {
     QTest::keyClick(Named<QCheckBox>(dialog, "cbSkipHidden"),
                     Qt::Key_Space);  // a check box toggles on Space
     Named<QCheckBox>(dialog, "cbRecursive")->setChecked(false);
-    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(QString());
+    Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->setText(QStringLiteral("$2A"));
     dialog.close();
     QVERIFY(!dialog.isVisible());
 
     QVERIFY(ShowActive(dialog));
     QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")->isChecked());
     QVERIFY(!Named<QCheckBox>(dialog, "cbRecursive")->isChecked());
-    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QString());
-    QCOMPARE(dialog.CurrentFilters().maxSizeMB, 1);
+    QCOMPARE(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->text(), QStringLiteral("$2A"));
+    QCOMPARE(dialog.CurrentFilters().maxSizeMB, 42);
     QVERIFY(Named<QCheckBox>(dialog, "cbSkipHidden")
                 ->hasFocus());  // where the focus was when it closed
   }

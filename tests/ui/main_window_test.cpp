@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 #include <optional>
@@ -24,6 +26,14 @@ using tessaly::testing::Windows;
 using tessaly::ui::Named;
 
 namespace {
+
+// What a tooltip shows of its text: a tooltip takes text that looks like markup as markup.
+QString WhatATooltipShows(const QString& tip) {
+  if (!Qt::mightBeRichText(tip)) return tip;
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
 
 QStringList CaptionsOf(const QList<QAction*>& actions) {
   QStringList captions;
@@ -102,19 +112,23 @@ class MainWindowTest : public QObject {
         QString::fromLatin1(tessaly::kVersion).startsWith(tessaly::kShortVersion + QString(".")));
     QCOMPARE(form.windowTitle(),
              QStringLiteral("Quillmoor Tessaly v") + QLatin1String(tessaly::kShortVersion));
+    // The layout's size at start, and its least; the window may be made larger.
     QCOMPARE(form.centralWidget()->size(), QSize(785, 571));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.centralWidget()->minimumSize(), QSize(785, 571));
+    QVERIFY(form.maximumWidth() > 785);
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(Named<QPushButton>(form, "btnSearch")->font().bold());
-    QVERIFY(!Named<QLineEdit>(form, "StatusEdit")->isEnabled() &&
+    // The status line is read as any text (enabled, so not greyed), but never takes the focus.
+    QVERIFY(Named<QLineEdit>(form, "StatusEdit")->isEnabled() &&
             Named<QLineEdit>(form, "StatusEdit")->isReadOnly());
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->focusPolicy(), Qt::NoFocus);
     QCOMPARE(form.focusWidget(), Named<QPushButton>(form, "btnSearch"));
     QStringList types;
     for (int i = 0; i < Named<QComboBox>(form, "cb")->count(); ++i)
       types << Named<QComboBox>(form, "cb")->itemText(i);
     QCOMPARE(types, (QStringList{"Filename", "MD5", "SHA1", "File Publisher", "File Description",
-                                 "Signer"}));
+                                 "Signer", "SHA256", "Digest list"}));
     QVERIFY(!Named<QComboBox>(form, "cb")->isEditable());
     QCOMPARE(Named<tessaly::ui::ClickLabel>(form, "imgFacebookLike")->toolTip(),
              QStringLiteral("Follow us on Facebook"));
@@ -124,34 +138,116 @@ class MainWindowTest : public QObject {
     QVERIFY(!Named<tessaly::ui::ClickLabel>(form, "imgTweet")->pixmap().isNull());
   }
 
-  void theResultListIsAOneColumnReport() {
+  // The list: the path, then the size, the time and what matched; whole rows, several at a
+  // time; nothing editable; no sideways scrolling at the layout's size.
+  void theResultListIsAReportWithColumnsAfterThePath() {
     Windows windows;
     auto& form = *windows.form;
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->model()->columnCount(), 1);
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")
-                 ->model()
-                 ->headerData(0, Qt::Horizontal)
-                 .toString(),
-             QStringLiteral("File"));
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->horizontalHeader()->sectionSize(0),
-             751);
-    QVERIFY(
-        !Named<tessaly::ui::ResultListView>(form, "Lv")->horizontalHeader()->sectionsClickable());
-    QVERIFY(!Named<tessaly::ui::ResultListView>(form, "Lv")->isSortingEnabled());
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->selectionBehavior(),
-             QAbstractItemView::SelectRows);
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->selectionMode(),
-             QAbstractItemView::SingleSelection);
-    QCOMPARE(Named<tessaly::ui::ResultListView>(form, "Lv")->editTriggers(),
-             QAbstractItemView::NoEditTriggers);
+    auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
+    QStringList headers;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+      headers << list->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"File", "Size", "Modified", "Matched"}));
+    QVERIFY(list->horizontalHeader()->sectionsClickable());
+    QVERIFY(list->isSortingEnabled());
+    QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), -1);
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    form.ResultList().Append({"/tmp/" + std::string(300, 'x') + ".exe"});
+    QApplication::processEvents();
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalHeader()->length(), list->viewport()->width());
+  }
 
-    // A name that is not valid UTF-8 keeps its bytes in the entry and is shown decoded.
-    form.ResultList().Append({"/tmp/bad\xff.exe"});
-    QCOMPARE(form.ResultList().EntryAt(0), std::string("/tmp/bad\xff.exe"));
-    QVERIFY(form.ResultList()
-                .data(form.ResultList().index(0, 0), Qt::DisplayRole)
-                .toString()
-                .startsWith("/tmp/bad"));
+  // Made larger, the window gives the room to the list, and keeps the badges and Exit at
+  // their distance from the right edge.
+  void theListTakesTheRoomOfALargerWindow() {
+    Windows windows;
+    auto& form = *windows.form;
+    const QRect list = Named<QWidget>(form, "Lv")->geometry();
+    const QRect exit = Named<QWidget>(form, "btnExit")->geometry();
+    const QRect badges = Named<QWidget>(form, "Panel5")->geometry();
+    form.resize(form.width() + 200, form.height() + 100);
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(985, 671));
+    QCOMPARE(Named<QWidget>(form, "Lv")->geometry(), list.adjusted(0, 0, 200, 100));
+    QCOMPARE(Named<QWidget>(form, "StatusEdit")->width(), 955);
+    QCOMPARE(Named<QWidget>(form, "btnExit")->geometry(), exit.translated(200, 0));
+    QCOMPARE(Named<QWidget>(form, "Panel5")->geometry(), badges.translated(200, 0));
+    QCOMPARE(Named<QWidget>(form, "Panel4")->y(), 614);
+    QCOMPARE(Named<QWidget>(form, "Panel3")->width(), 985);
+  }
+
+  // A header click sorts by its column (numbers as numbers, times as times); rows keep walk
+  // order until then, and the selection follows its entries.
+  void aHeaderSortsByItsColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("size") << 1 << int(Qt::AscendingOrder)
+                          << QStringList{"/b/two", "/a/ten", "/c/hundred"};
+    QTest::newRow("size down") << 1 << int(Qt::DescendingOrder)
+                               << QStringList{"/c/hundred", "/a/ten", "/b/two"};
+    QTest::newRow("time") << 2 << int(Qt::AscendingOrder)
+                          << QStringList{"/a/ten", "/c/hundred", "/b/two"};
+    QTest::newRow("path") << 0 << int(Qt::AscendingOrder)
+                          << QStringList{"/a/ten", "/b/two", "/c/hundred"};
+    QTest::newRow("matched") << 3 << int(Qt::AscendingOrder)
+                             << QStringList{"/c/hundred", "/a/ten", "/b/two"};
+  }
+  void aHeaderSortsByItsColumn() {
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, sorted);
+    Windows windows;
+    auto& form = *windows.form;
+    auto& model = form.ResultList();
+    model.SetMatchedByName(false);
+    // Sizes 10 < 100 as numbers (not "10" < "100" < "2" as texts); times a day apart.
+    model.Append({"/b/two", "/a/ten", "/c/hundred"}, {{2, 300000}, {10, 100000}, {100, 200000}},
+                 {"C", "B", "A"});
+    auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
+    list->selectRow(0);
+    list->sortByColumn(column, static_cast<Qt::SortOrder>(order));
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+      rows << QString::fromStdString(model.EntryAt(static_cast<std::size_t>(row)));
+    QCOMPARE(rows, sorted);
+    QCOMPARE(form.SelectedEntry(), std::optional<std::string>("/b/two"));
+    // Rows that arrive after a sort go to the end; the header no longer claims an order.
+    model.Append({"/d/late"});
+    QCOMPARE(model.EntryAt(3), std::string("/d/late"));
+    QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), -1);
+  }
+
+  // Several entries can be selected; Ctrl+C copies their paths in the order shown, one a
+  // line, as shown and as their exact addresses. The context menu acts on the entry under
+  // the mouse.
+  void ctrlCCopiesTheSelectedPathsAndTheMenuActsOnTheEntryUnderTheMouse() {
+    Windows windows;
+    auto& form = *windows.form;
+    form.ResultList().Append({"/d/one.exe", "/d/two\n.exe", "/d/three.exe"});
+    auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
+    list->setFocus();
+    list->selectRow(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(form.ResultList().index(1, 0)).center());
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(windows.shell.clipboard, QStringList{"/d/one.exe\n/d/two\\n.exe"});
+    QCOMPARE(windows.shell.clipboardUris,
+             QByteArrayList{"file:///d/one.exe\r\nfile:///d/two%0A.exe\r\n"});
+
+    const QPoint onThird = list->visualRect(form.ResultList().index(2, 0)).center();
+    emit list->customContextMenuRequested(onThird);
+    Named<QMenu>(form, "PopupMenu1")->close();
+    QCOMPARE(form.SelectedEntry(), std::optional<std::string>("/d/three.exe"));
+    const QPoint onFirst = list->visualRect(form.ResultList().index(0, 0)).center();
+    list->selectAll();
+    emit list->customContextMenuRequested(onFirst);
+    Named<QMenu>(form, "PopupMenu1")->close();
+    QCOMPARE(form.SelectedEntry(), std::optional<std::string>("/d/one.exe"));
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
   }
 
   void menusCarryTheirItemsAndAccessKeys() {
@@ -237,6 +333,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.SelectedRow(), std::optional<int>(1));
   }
 
+  // Each name is shown as written, never as markup, and so that it cannot pose as another:
+  // controls that reorder or break the text, and bytes that are not UTF-8, show escaped, in
+  // the row and in its tooltip alike.
+  void namesShowAsWrittenAndCannotPoseAsOthers_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bold") << QByteArray("<b>bold.exe") << "<b>bold.exe";
+    QTest::newRow("picture") << QByteArray("<img src=\"x.png\">.exe") << "<img src=\"x.png\">.exe";
+    QTest::newRow("entity") << QByteArray("a&amp;b.exe") << "a&amp;b.exe";
+    QTest::newRow("override") << QByteArray(
+                                     "rtl\xE2\x80\xAE"
+                                     "exe.txt")
+                              << "rtl\\u202Eexe.txt";
+    QTest::newRow("isolate") << QByteArray(
+                                    "a\xE2\x81\xA7"
+                                    "b.exe")
+                             << "a\\u2067b.exe";
+    QTest::newRow("new line") << QByteArray("new\nline.exe") << "new\\nline.exe";
+    QTest::newRow("escape") << QByteArray("esc\x1B[31m.exe") << "esc\\x1B[31m.exe";
+    QTest::newRow("not utf-8") << QByteArray("bad\xFF\xFEutf8.exe") << "bad\\xFF\\xFEutf8.exe";
+  }
+  void namesShowAsWrittenAndCannotPoseAsOthers() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    Windows windows;
+    auto& form = *windows.form;
+    const std::string path = "/data/" + name.toStdString();
+    form.ResultList().Append({path});
+    QCOMPARE(form.ResultList().EntryAt(0), path);
+    const QModelIndex row = form.ResultList().index(0, 0);
+    QCOMPARE(form.ResultList().data(row, Qt::DisplayRole).toString(), "/data/" + shown);
+    QCOMPARE(WhatATooltipShows(form.ResultList().data(row, Qt::ToolTipRole).toString()),
+             "/data/" + shown);
+  }
+
   void aLongPathLosesItsMiddleAndShowsWholeInItsTooltip() {
     Windows windows;
     auto& form = *windows.form;
@@ -245,7 +376,8 @@ class MainWindowTest : public QObject {
     auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
     QVERIFY(!list->wordWrap());
-    QCOMPARE(form.ResultList().data(form.ResultList().index(0, 0), Qt::ToolTipRole).toString(),
+    QCOMPARE(WhatATooltipShows(
+                 form.ResultList().data(form.ResultList().index(0, 0), Qt::ToolTipRole).toString()),
              QString::fromStdString(path));
   }
 
@@ -253,7 +385,8 @@ class MainWindowTest : public QObject {
     Windows windows;
     auto& form = *windows.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // The main window can be maximised; its dialogs cannot.
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     for (QDialog* dialog :
          {static_cast<QDialog*>(&windows.filters), static_cast<QDialog*>(&windows.about)}) {
       QWindow* owner = nullptr;

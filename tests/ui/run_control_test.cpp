@@ -7,10 +7,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +22,7 @@
 
 #include "fileinfo/file_info_operations.h"
 #include "scan/stop_signals.h"
+#include "tests/engine/listing_seam.h"
 #include "tests/engine/temp_tree.h"
 #include "ui_test_support.h"
 
@@ -167,7 +172,6 @@ class RunControlTest : public QObject {
     auto& form = *windows.form;
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Idle..."));
     QVERIFY(StatesOf(form) == kIdle);
-    QVERIFY(!Named<QLineEdit>(form, "StatusEdit")->isEnabled());
 
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
     QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
@@ -197,6 +201,118 @@ class RunControlTest : public QObject {
     QVERIFY(SearchAndWait(form));
     QVERIFY(Entries(form).empty());
     QVERIFY(StatesOf(form) == kIdle);
+  }
+
+  // The status line names the files and folders as the list does: a folder whose name holds
+  // a right-to-left override or a line break shows them escaped.
+  void theStatusLineShowsNamesEscaped() {
+    TempTree tree;
+    tree.File(
+        "rtl\xE2\x80\xAE"
+        "txt.exe/new\nline.exe");
+    Windows windows;
+    auto& form = *windows.form;
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    QStringList statuses;
+    connect(Named<QLineEdit>(form, "StatusEdit"), &QLineEdit::textChanged, this,
+            [&](const QString& text) { statuses << text; });
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form) == std::vector<std::string>{tree.Path("rtl\xE2\x80\xAE"
+                                                                "txt.exe/new\nline.exe")});
+    const QStringList walked = statuses.mid(1, statuses.size() - 2);
+    QVERIFY2(!walked.isEmpty(), qPrintable(statuses.join(" | ")));
+    QVERIFY2(walked.last().contains("rtl\\u202Etxt.exe/"), qPrintable(walked.last()));
+    for (const QString& status : walked)
+      QVERIFY(!status.contains(QChar(0x202E)) && !status.contains(QLatin1Char('\n')));
+  }
+
+  // A run that could not read every folder says how many after "Scan finished...", and one
+  // click on the status line lists them with the system's reasons, as the command line does.
+  void anIncompleteSearchSaysSoAndListsWhatItCouldNotRead() {
+    TempTree tree;
+    tree.File("a.exe");
+    tree.File("gone/b.exe");
+    tree.File("also gone/c.exe");
+    Windows windows;
+    auto& form = *windows.form;
+    // Both folders vanish once the searched folder has been listed in the first run, before
+    // the walk enters them.
+    std::atomic<bool> firstListing{true};
+    tessaly::testing::ListingSeam vanish(
+        [&](const tessaly::platform::OpenFolder&, tessaly::platform::FolderListing& listing) {
+          if (!firstListing.exchange(false)) return;
+          for (const auto& folder : listing.subfolders) {
+            std::filesystem::remove_all(tree.Path(folder.Name));
+          }
+        });
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form) == std::vector<std::string>{tree.Path("a.exe")});
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(),
+             QStringLiteral("Scan finished... 2 folders could not be read"));
+    QVERIFY(!Named<QLineEdit>(form, "StatusEdit")->toolTip().isEmpty());
+    QTest::mouseClick(Named<QLineEdit>(form, "StatusEdit"), Qt::LeftButton);
+    auto* shown = form.findChild<QPlainTextEdit*>("UnreadableText");
+    QVERIFY(shown != nullptr);
+    QStringList lines = shown->toPlainText().split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines,
+             (QStringList{
+                 "cannot read folder " + Q(tree.Path("also gone/")) + ": No such file or directory",
+                 "cannot read folder " + Q(tree.Path("gone/")) + ": No such file or directory"}));
+    shown->window()->close();
+
+    // A run that reads everything says nothing more, and has nothing to list.
+    tree.File("gone/b.exe");
+    QVERIFY(SearchAndWait(form));
+    QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
+    QCOMPARE(form.ShowUnreadable(), nullptr);
+  }
+
+  // A digest list: the search string names the list's file; the list is read and checked
+  // first, its errors told as the command line tells them, and each match shows the digest
+  // it matched by with the list's description.
+  void aDigestListSearchMatchesByTheListAndTellsItsErrors() {
+    TempTree tree;
+    tree.File("files/a.exe", "abc");
+    tree.File("files/b.exe", "other");
+    tree.File("list.txt", "900150983cd24fb0d6963f7d28e17f72;<b>known bad</b>\n");
+    tree.File("broken.txt", "this is no digest\n");
+    Windows windows;
+    auto& form = *windows.form;
+    Named<QComboBox>(form, "cb")->setCurrentText(QStringLiteral("Digest list"));
+    QVERIFY(Named<QPushButton>(form, "btnDigestList")->isVisibleTo(&form));
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Path("files/")));
+    Named<QLineEdit>(form, "edSearchString")->setText(Q(tree.Path("broken.txt")));
+    Named<QPushButton>(form, "btnSearch")->click();
+    QCOMPARE(windows.messages.Texts(),
+             QStringList{Q(tree.Path("broken.txt")) + ":1: not a digest"});
+    QVERIFY(!form.IsRunning());
+    QVERIFY(Named<QPushButton>(form, "btnSearch")->isEnabled());
+
+    Named<QLineEdit>(form, "edSearchString")->setText(Q(tree.Path("list.txt")));
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form) == std::vector<std::string>{tree.Path("files/a.exe")});
+    const QModelIndex matched = form.ResultList().index(0, 3);
+    QCOMPARE(form.ResultList().data(matched, Qt::DisplayRole).toString(),
+             QStringLiteral("900150983CD24FB0D6963F7D28E17F72 <b>known bad</b>"));
+    QCOMPARE(form.ResultList().data(form.ResultList().index(0, 1), Qt::DisplayRole).toString(),
+             QStringLiteral("3"));
+  }
+
+  // Once a run ends, the window says how many it found and how long it took.
+  void theCountAndTheTimeShowOnceARunEnds() {
+    TempTree tree;
+    tree.File("a.exe");
+    tree.File("sub/b.exe");
+    Windows windows;
+    auto& form = *windows.form;
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    QVERIFY(Named<QLabel>(form, "RunSummary")->text().isEmpty());
+    QVERIFY(SearchAndWait(form));
+    const QRegularExpression summary(QStringLiteral("^2 found in \\d+[.,]\\d s$"));
+    QVERIFY2(summary.match(Named<QLabel>(form, "RunSummary")->text()).hasMatch(),
+             qPrintable(Named<QLabel>(form, "RunSummary")->text()));
   }
 
   void stopEndsTheRunAndTheNextSearchClearsTheSignal() {

@@ -3,11 +3,13 @@
 // screens of 96, 144 and 192 dpi, since the dpi is fixed for the life of a process:
 // TESSALY_TEST_DPI names the dpi that the test's environment gave the screen, and
 // TESSALY_TEST_SHRINKS says whether the main window is too large for that screen as it is.
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <memory>
@@ -218,6 +220,59 @@ class ScreenFitTest : public QObject {
       QVERIFY(qAbs(asLaidOut.width() - atDpi.width()) <= 1);
       QVERIFY(qAbs(asLaidOut.height() - atDpi.height()) <= 1);
       QCOMPARE(form.font(), QApplication::font());
+    }
+  }
+
+  // The header band's frame shows all around at every dpi: the white band of the badges
+  // stays inside it, so the bottom line runs across the whole width.
+  void theHeaderFrameLineRunsAcrossTheWidth() {
+    Windows windows;
+    const auto* header = Named<QFrame>(*windows.form, "Panel3");
+    const QRect badges = Named<QWidget>(*windows.form, "Panel5")->geometry();
+    QVERIFY2(header->contentsRect().contains(badges),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                            .arg(badges.x())
+                            .arg(badges.y())
+                            .arg(badges.width())
+                            .arg(badges.height())
+                            .arg(header->width())
+                            .arg(header->height())));
+  }
+
+  // The filters and about dialogs, opened over the main window, keep their whole frame (title
+  // bar and close box included) within the screen's work area.
+  void theDialogsFitTheScreensWorkArea() {
+    Windows windows;
+    QVERIFY(QTest::qWaitForWindowExposed(windows.form.get()));
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(&windows.filters), static_cast<QDialog*>(&windows.about)}) {
+      QRect frame;
+      QRect available;
+      QTimer::singleShot(0, dialog, [dialog, &frame, &available] {
+        // Not shown at all, it fits nothing.
+        if (QTest::qWaitForWindowExposed(dialog)) available = dialog->screen()->availableGeometry();
+        frame = dialog->frameGeometry();
+        // Where no window manager draws a title bar, there is room for one all the same.
+        if (frame == dialog->geometry())
+          frame.setHeight(frame.height() +
+                          tessaly::ui::Scaled(dialog, tessaly::ui::kTitleBarEstimate));
+        dialog->close();
+      });
+      if (dialog == &windows.filters) {
+        windows.filters.ShowCentredOver(windows.form.get());
+      } else {
+        windows.about.ShowModalOver(windows.form.get());
+      }
+      QVERIFY2(frame.width() <= available.width() && frame.height() <= available.height() &&
+                   frame.left() >= available.left() && frame.right() <= available.right(),
+               qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7")
+                              .arg(dialog->objectName())
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(available.width())
+                              .arg(available.height())));
     }
   }
 

@@ -39,7 +39,7 @@ struct Windows {
   }
   FakeMessages messages;
   FakeShell shell;
-  ui::FiltersDialog filters;
+  ui::FiltersDialog filters{&messages};
   ui::AboutDialog about{shell, messages};
   std::unique_ptr<ui::MainWindow> form;
 };
