@@ -13,7 +13,7 @@ _quillmoor_tessaly_cli() {
   fi
   case $previous in
     --type)
-      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 sha256 publisher description signer" -- "$current")
+      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 sha256 sha512 publisher description signer" -- "$current")
       return ;;
     --signature)
       # a comma-separated list: the outcome after the last comma

@@ -2,7 +2,7 @@
 set -l cmd quillmoor-tessaly-cli
 complete -c $cmd -f -a '(__fish_complete_directories)'
 complete -c $cmd -l mask -x -d 'File mask: which file names are looked at'
-complete -c $cmd -l type -x -a 'filename md5 sha1 sha256 publisher description signer' -d 'What is compared'
+complete -c $cmd -l type -x -a 'filename md5 sha1 sha256 sha512 publisher description signer' -d 'What is compared'
 complete -c $cmd -l string -x -d 'Search string, with the wildcards * ? [ ]'
 complete -c $cmd -l digest-list -r -F -d 'The files whose digest is on the list in FILE'
 complete -c $cmd -l trust-store -r -F -d "PEM certificates a signer's chain must reach to be trusted"
