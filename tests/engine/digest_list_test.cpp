@@ -190,6 +190,18 @@ std::vector<Yield> Lookup(const DigestList& list, const std::vector<Yield>& expe
   return found;
 }
 
+// Checks a list's outcome: its fault, or else exactly its digests with their lines and
+// descriptions. True when the list was read without a fault.
+bool ExpectYield(const DigestListParse& parse, const char* form, const std::vector<Yield>& digests,
+                 std::size_t badLine, const std::string& problem) {
+  EXPECT_EQ(parse.badLine, badLine) << form;
+  EXPECT_EQ(parse.problem, problem) << form;
+  if (!problem.empty()) return false;
+  EXPECT_EQ(parse.list.Size(), digests.size()) << form;
+  EXPECT_EQ(Lookup(parse.list, digests), digests) << form;
+  return true;
+}
+
 TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
   const std::string md5(kAbcMd5), sha1(kAbcSha1), sha256(kAbcSha256);
   const std::string sha512(128, 'C'), sha512b(128, 'D');
@@ -284,12 +296,7 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        {{sha512, 0, ""}}},
   };
   for (const FormatCase& c : cases) {
-    const DigestListParse parse = ParseDigestList(c.text);
-    EXPECT_EQ(parse.badLine, c.badLine) << c.form;
-    EXPECT_EQ(parse.problem, c.problem) << c.form;
-    if (!c.problem.empty()) continue;
-    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
-    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+    ExpectYield(ParseDigestList(c.text), c.form, c.digests, c.badLine, c.problem);
   }
 }
 
@@ -427,11 +434,7 @@ TEST(DigestList, FeedsAndBundlesAreReadAsTheirPublishersWriteThem) {
   };
   for (const FeedCase& c : cases) {
     const DigestListParse parse = ParseDigestList(c.text);
-    EXPECT_EQ(parse.badLine, c.badLine) << c.form;
-    EXPECT_EQ(parse.problem, c.problem) << c.form;
-    if (!c.problem.empty()) continue;
-    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
-    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+    if (!ExpectYield(parse, c.form, c.digests, c.badLine, c.problem)) continue;
     const ListReadingCounts& counts = parse.counts;
     EXPECT_EQ((Passed{counts.typedRowsRead, counts.typedRowsSkipped, counts.termsSkipped,
                       counts.indicatorsSkipped, counts.indicatorsWithoutTerm.size()}),
