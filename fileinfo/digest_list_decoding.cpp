@@ -139,20 +139,36 @@ std::string_view CompressedKind(std::string_view bytes) {
   return {};
 }
 
+// Control characters other than the blanks and line ends (NUL among them). Counted 64 bytes at
+// a time, each into a byte: a loop of fixed length whose result fits a byte is one the
+// compiler turns into vector instructions at the usual optimisation, so that a list of a
+// gigabyte costs a fraction of a second here.
+std::size_t ControlCount(const unsigned char* bytes, std::size_t size) {
+  const auto control = [](unsigned char byte) {
+    return static_cast<unsigned char>(
+        ((byte < 0x20) & (static_cast<unsigned char>(byte - '\t') > '\r' - '\t')) | (byte == 0x7F));
+  };
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (; at + 64 <= size; at += 64) {
+    unsigned char inRun = 0;
+    for (std::size_t i = 0; i < 64; ++i) inRun += control(bytes[at + i]);
+    count += inRun;
+  }
+  for (; at < size; ++at) count += control(bytes[at]);
+  return count;
+}
+
 // Text has few control characters; compressed data, programs and pictures have many. Blocks
 // are judged one by one, so that text with binary data after it is refused too. NUL counts
 // against the text, yet a list of NUL-separated records (a checksum tool's -z) holds at most
 // one in 36 bytes.
 bool LooksBinary(std::string_view text) {
   constexpr std::size_t kBlock = 64 * 1024;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t at = 0; at < text.size(); at += kBlock) {
-    const std::string_view block = text.substr(at, kBlock);
-    std::size_t controls = 0;
-    for (const char c : block) {
-      const auto byte = static_cast<unsigned char>(c);
-      controls += (byte < 0x20 && (byte < '\t' || byte > '\r')) || byte == 0x7F;
-    }
-    if (controls * 20 > block.size()) return true;
+    const std::size_t size = std::min(kBlock, text.size() - at);
+    if (ControlCount(bytes + at, size) * 20 > size) return true;
   }
   return false;
 }
