@@ -55,6 +55,12 @@ bool Gunzip(std::string& content, std::string& problem, std::uint64_t mostBytes)
                 ", more than a digest list is read to";
       break;
     }
+    if (text.size() + produced > text.capacity()) {
+      // Grown as append would, but never past the bound: a list near it must not ask for
+      // twice the memory.
+      text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+          std::max(2 * text.capacity(), text.size() + produced), mostBytes)));
+    }
     text.append(piece, 0, produced);
     if (result == Z_STREAM_END) {
       if (taken == content.size()) {
