@@ -297,6 +297,20 @@ struct Extras {
   }
 };
 
+// The outcomes asked for with --signature that a signer search can never list, since it lists
+// only signatures that hold, comma-separated; empty when there are none.
+std::string StatusesASignerSearchCannotList(const CliOptions& options) {
+  std::string names;
+  if (options.type != SearchType::Signer) return names;
+  for (int i = 0; i < kSignatureStatusCount; ++i) {
+    const auto status = static_cast<SignatureStatus>(i);
+    if (!options.signatureFilter.Contains(status) || SignatureHolds(status)) continue;
+    if (!names.empty()) names += ',';
+    names += SignatureStatusName(status);
+  }
+  return names;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -347,6 +361,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
              options.signatureFilter.Empty()) {
     // A store that nothing reads would look like a check that was made.
     result.error = "--trust-store goes with --type signer or --signature";
+  } else if (const std::string unlisted = StatusesASignerSearchCannotList(options);
+             !unlisted.empty()) {
+    // The search would run, find nothing and look like a clean tree.
+    result.error = "--type signer lists only valid or trusted signatures, never " + unlisted +
+                   ": search by name with --signature " + unlisted + " instead";
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
   }
