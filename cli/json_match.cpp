@@ -138,6 +138,8 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     entry["signer"] = signature->signer;
     entry["organisation"] = signature->organisation;
     entry["issuer"] = signature->issuer;
+    if (!signature->reason.empty()) entry["reason"] = signature->reason;
+    if (signature->signatureCount > 0) entry["signatures"] = signature->signatureCount;
     record["signature"] = std::move(entry);
   }
   // Version strings may hold what UTF-8 cannot carry; it is replaced rather than lost.

@@ -406,8 +406,10 @@ TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
                                      std::stop_token) {
       ++readings;
       if (preparations == 0) ++readBeforeSetUp;
-      return std::optional<FileSignature>(
-          FileSignature{SignatureStatus::Valid, "A Signer", "", ""});
+      FileSignature signature;
+      signature.status = SignatureStatus::Valid;
+      signature.signer = "A Signer";
+      return std::optional<FileSignature>(signature);
     };
     request.fileInfo.prepareSignatures = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // as slow as libcrypto's
