@@ -153,4 +153,8 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
   return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size), false);
 }
 
+bool MeansDescriptorsRanShort(const std::string& reason) {
+  return !reason.empty() && (reason == std::strerror(EMFILE) || reason == std::strerror(ENFILE));
+}
+
 }  // namespace tessaly::platform
