@@ -129,7 +129,12 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     nlohmann::ordered_json entry;
     if (indicator->line != 0) entry["line"] = indicator->line;
     if (!indicator->id.empty()) entry["id"] = indicator->id;
-    if (!indicator->description.empty()) entry["description"] = indicator->description;
+    if (!indicator->description.empty()) {
+      // A list's description is the list maker's bytes: kept as a path's are.
+      bool escaped = false;
+      entry["description"] = PathForJson(indicator->description, escaped);
+      if (escaped) entry["description_escaped"] = true;
+    }
     record["indicator"] = std::move(entry);
   }
   if (signature) {

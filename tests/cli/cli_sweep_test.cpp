@@ -175,6 +175,22 @@ TEST(CliSweep, AFolderThatCanBeListedButNotEnteredIsToldAndLeavesTheSweepIncompl
   chmod(tree.Path("tree/listed-only").c_str(), 0755);
 }
 
+// A list's description that is not UTF-8 keeps its bytes in JSON, escaped as a path's are.
+TEST(CliSweep, ADescriptionThatIsNotUtf8IsEscapedAsPathsAre) {
+  TempTree tree;
+  tree.File("tree/dropper.bin", "payload");
+  tree.File("known.txt", Md5Of(tree.Path("tree/dropper.bin")) + ";Stage \xFF\\2\n");
+  const CliRun run = RunCli(CliCall({"--quiet", "--format", "json", "--digest-list",
+                                     tree.Path("known.txt"), tree.Path("tree")})
+                                .With({kCLocale}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = Records(run.out);
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  const auto indicator = nlohmann::json::parse(lines[0]).at("indicator");
+  EXPECT_EQ(indicator.at("description"), "Stage \\xFF\\\\2");
+  EXPECT_EQ(indicator.at("description_escaped"), true);
+}
+
 // Whatever kinds its list holds, a sweep whose workers read several files side by side (where
 // the processor has vector lanes) lists the same files in the same order with the same texts,
 // and tells the file it cannot read in the same words, as one that reads one file after
