@@ -112,6 +112,8 @@ DigestListParse ParseDigestList(std::string_view text) {
     text = at == std::string_view::npos ? std::string_view() : text.substr(at + 1);
     if (end == '\0' && line.starts_with('\n')) line.remove_prefix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Lists joined one after another bring their marks along.
+    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     if (end == '\n' && line.find('\0') != std::string_view::npos) {
       parse.badLine = lineNumber;
       parse.problem = "a NUL byte in a list whose lines end with line feeds";
