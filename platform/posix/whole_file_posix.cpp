@@ -13,7 +13,7 @@ namespace tessaly::platform {
 namespace {
 
 // Reads `fd` to its end.
-bool ReadToEnd(int fd, std::string& content, std::string& reason) {
+bool ReadToEnd(int fd, std::string& content, std::string& reason, std::size_t maxBytes) {
   content.clear();
   char buffer[65536];
   for (;;) {
@@ -24,13 +24,20 @@ bool ReadToEnd(int fd, std::string& content, std::string& reason) {
       reason = std::strerror(errno);
       return false;
     }
+    if (static_cast<std::size_t>(count) > maxBytes - content.size()) {
+      content.clear();
+      content.shrink_to_fit();
+      reason = kMoreThanAllowed;
+      return false;
+    }
     content.append(buffer, static_cast<std::size_t>(count));
   }
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason,
+                   std::size_t maxBytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     reason = std::strerror(errno);
@@ -42,13 +49,13 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
     reason = std::strerror(EISDIR);
     return false;
   }
-  const bool read = ReadToEnd(fd, content, reason);
+  const bool read = ReadToEnd(fd, content, reason, maxBytes);
   close(fd);
   return read;
 }
 
-bool ReadStandardInput(std::string& content, std::string& reason) {
-  return ReadToEnd(STDIN_FILENO, content, reason);
+bool ReadStandardInput(std::string& content, std::string& reason, std::size_t maxBytes) {
+  return ReadToEnd(STDIN_FILENO, content, reason, maxBytes);
 }
 
 namespace {

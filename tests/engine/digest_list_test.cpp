@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -144,6 +145,18 @@ TEST(DigestList, LoadingSaysWhichLineIsNotADigestOrWhyTheFileCannotBeRead) {
   EXPECT_EQ(missing.error.rfind("cannot read the digest list " + tree.Path("missing") + ": ", 0),
             0u)
       << missing.error;
+
+  // A list larger than the memory it may take is refused as soon as that shows: a stream
+  // without end among them.
+  tree.File("large", std::string(kAbcMd5) + "\n" + std::string(kAbcSha1) + "\n");
+  EXPECT_TRUE(LoadDigestList(tree.Path("large"), 74).matcher);
+  for (const std::string& path : {tree.Path("large"), std::string("/dev/zero")}) {
+    if (path == "/dev/zero" && !std::filesystem::exists(path)) continue;
+    const LoadedDigestList large = LoadDigestList(path, 73);
+    EXPECT_FALSE(large.matcher) << path;
+    EXPECT_EQ(large.error, "cannot read the digest list " + path +
+                               ": larger than the 73 bytes a list may take in memory");
+  }
 }
 
 }  // namespace
