@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/posix/posix_folder.h"
@@ -13,8 +14,8 @@ namespace tessaly::platform {
 namespace {
 
 // Reads `fd` to its end.
+// Appends what is left of `fd` to `content`.
 bool ReadToEnd(int fd, std::string& content, std::string& reason, std::size_t maxBytes) {
-  content.clear();
   char buffer[65536];
   for (;;) {
     const ssize_t count = read(fd, buffer, sizeof buffer);
@@ -49,12 +50,19 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
     reason = std::strerror(EISDIR);
     return false;
   }
+  // A file's size, where it has one, spares the copies of a growing buffer.
+  content.clear();
+  if (S_ISREG(status.st_mode) && status.st_size > 0 &&
+      static_cast<std::uint64_t>(status.st_size) < maxBytes) {
+    content.reserve(static_cast<std::size_t>(status.st_size) + 1);
+  }
   const bool read = ReadToEnd(fd, content, reason, maxBytes);
   close(fd);
   return read;
 }
 
 bool ReadStandardInput(std::string& content, std::string& reason, std::size_t maxBytes) {
+  content.clear();
   return ReadToEnd(STDIN_FILENO, content, reason, maxBytes);
 }
 
