@@ -103,7 +103,12 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     nlohmann::ordered_json entry;
     if (indicator->line != 0) entry["line"] = indicator->line;
     if (!indicator->id.empty()) entry["id"] = indicator->id;
-    if (!indicator->description.empty()) entry["description"] = indicator->description;
+    if (!indicator->description.empty()) {
+      // A list's description is the list maker's bytes: kept as a path's are.
+      bool escaped = false;
+      entry["description"] = PathForJson(indicator->description, escaped);
+      if (escaped) entry["description_escaped"] = true;
+    }
     record["indicator"] = std::move(entry);
   }
   if (signature) {
@@ -112,6 +117,8 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     entry["signer"] = signature->signer;
     entry["organisation"] = signature->organisation;
     entry["issuer"] = signature->issuer;
+    if (!signature->reason.empty()) entry["reason"] = signature->reason;
+    if (signature->signatureCount > 0) entry["signatures"] = signature->signatureCount;
     record["signature"] = std::move(entry);
   }
   // Version strings may hold what UTF-8 cannot carry; it is replaced rather than lost.

@@ -24,12 +24,17 @@ FileInfoOperations::SideBySideDigests DigestListMatcher::SideBySide() const {
   };
 }
 
-LoadedDigestList LoadDigestList(const std::string& path) {
+LoadedDigestList LoadDigestList(const std::string& path, std::size_t maxBytes) {
   LoadedDigestList loaded;
   std::string content;
   std::string reason;
-  const bool read = path == "-" ? platform::ReadStandardInput(content, reason)
-                                : platform::ReadWholeFile(path, content, reason);
+  const bool read = path == "-" ? platform::ReadStandardInput(content, reason, maxBytes)
+                                : platform::ReadWholeFile(path, content, reason, maxBytes);
+  if (!read && reason == platform::kMoreThanAllowed) {
+    loaded.error = "cannot read the digest list " + path + ": larger than the " +
+                   std::to_string(maxBytes) + " bytes a list may take in memory";
+    return loaded;
+  }
   if (!read) {
     loaded.error = "cannot read the digest list " + path + ": " + reason;
     return loaded;

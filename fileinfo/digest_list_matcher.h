@@ -2,6 +2,7 @@
 // computed in one reading, looked up in the list.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,12 @@ struct LoadedDigestList {
   std::string error;
 };
 
+// The most of a list that is read into memory: 4 GiB, some hundred million digests. A larger
+// list (or a stream without end, such as /dev/zero) is refused once it passes the bound.
+inline constexpr std::size_t kMaxDigestListBytes = std::size_t{4} << 30;
+
 // Reads and parses the list file; "-" reads standard input.
-LoadedDigestList LoadDigestList(const std::string& path);
+LoadedDigestList LoadDigestList(const std::string& path,
+                                std::size_t maxBytes = kMaxDigestListBytes);
 
 }  // namespace tessaly

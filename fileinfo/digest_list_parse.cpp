@@ -64,6 +64,17 @@ RowKind KindOfRowType(std::string_view type) {
   return kind;
 }
 
+// The checksum tools' -z output: every record ends with NUL (a line end may follow the
+// last), and no line ends before the first NUL. A NUL anywhere else is damage, not a form:
+// taken as one, it would make each record of a list end at its first line end.
+bool EndsRecordsWithNul(std::string_view text) {
+  const std::size_t firstNul = text.find('\0');
+  if (firstNul == std::string_view::npos) return false;
+  if (text.substr(0, firstNul).find('\n') != std::string_view::npos) return false;
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return text.ends_with('\0');
+}
+
 class ListReader {
  public:
   explicit ListReader(DigestListParse& parse) : parse_(parse) {}
@@ -182,7 +193,7 @@ DigestListParse ParseDigestList(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   // The checksum tools' -z output ends each record with NUL, and its names may hold line
   // ends; any other list ends its lines with LF.
-  const char end = text.find('\0') != std::string_view::npos ? '\0' : '\n';
+  const char end = EndsRecordsWithNul(text) ? '\0' : '\n';
   ListReader reader(parse);
   std::size_t lineNumber = 0;
   while (!text.empty()) {
@@ -192,6 +203,13 @@ DigestListParse ParseDigestList(std::string_view text) {
     text = at == std::string_view::npos ? std::string_view() : text.substr(at + 1);
     if (end == '\0' && line.starts_with('\n')) line.remove_prefix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Lists joined one after another bring their marks along.
+    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    if (end == '\n' && line.find('\0') != std::string_view::npos) {
+      parse.badLine = lineNumber;
+      parse.problem = "a NUL byte in a list whose lines end with line feeds";
+      break;
+    }
     if (!reader.Read(line, lineNumber)) break;
   }
   return parse;

@@ -1,58 +1,80 @@
 #include "fileinfo/digest_list_tables.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace tessaly {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
+// Cells are the only copies made of a line, and only of the cells that are kept: a line of
+// any length costs its own size at most once more.
+
+// A header with more columns than this is no header: each name is kept while it is read.
+constexpr std::size_t kMaxHeaderColumns = 4096;
+// No column name that means anything here is longer.
+constexpr std::size_t kLongestColumnName = 32;
+
+std::string_view TrimmedView(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// Splits a delimited line, honouring double quotes ("" inside quotes is one quote).
-std::vector<std::string> SplitDelimited(std::string_view line, char delimiter, bool& sound) {
+std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text)); }
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// Splits a delimited line, honouring double quotes ("" inside quotes is one quote). Only the
+// first `maxCells` cells are kept; `cellCount` tells how many the line has.
+std::vector<std::string> SplitDelimited(std::string_view line, char delimiter, bool& sound,
+                                        std::size_t maxCells = SIZE_MAX,
+                                        std::size_t* cellCount = nullptr) {
   std::vector<std::string> cells(1);
+  std::size_t count = 1;
+  std::string dropped;  // a cell past the kept ones: only whether it is blank matters
+  const auto current = [&]() -> std::string& { return count <= maxCells ? cells.back() : dropped; };
   bool quoted = false;
   bool wasQuoted = false;
   for (std::size_t at = 0; at < line.size(); ++at) {
     const char c = line[at];
     if (quoted) {
       if (c == '"' && at + 1 < line.size() && line[at + 1] == '"') {
-        cells.back() += '"';
+        if (count <= maxCells) cells.back() += '"';
         ++at;
       } else if (c == '"') {
         quoted = false;
-      } else {
+      } else if (count <= maxCells) {
         cells.back() += c;
       }
-    } else if (c == '"' && Trimmed(cells.back()).empty() && !wasQuoted) {
-      cells.back().clear();
+    } else if (c == '"' && TrimmedView(current()).empty() && !wasQuoted) {
+      current().clear();
       quoted = wasQuoted = true;
     } else if (c == delimiter) {
-      cells.emplace_back();
+      if (++count <= maxCells) cells.emplace_back();
+      dropped.clear();
       wasQuoted = false;
-    } else {
+    } else if (count <= maxCells) {
       cells.back() += c;
+    } else if (dropped.empty() && c != ' ' && c != '\t') {
+      dropped += c;
     }
   }
   sound = !quoted;
   for (std::string& cell : cells) cell = Trimmed(cell);
+  if (cellCount) *cellCount = count;
   return cells;
 }
 
-bool IsDigestColumn(std::string name) {
+bool IsDigestColumn(std::string_view name) {
   for (const char* suffix : {"_hash", " hash", "hash"}) {
     const std::string_view end(suffix);
     if (name.size() > end.size() && name.ends_with(end)) {
-      name.resize(name.size() - end.size());
+      name.remove_suffix(end.size());
       break;
     }
   }
@@ -60,17 +82,17 @@ bool IsDigestColumn(std::string name) {
          name == "sha-256" || name == "sha512" || name == "sha-512" || name == "hash";
 }
 
-bool IsTypeColumn(const std::string& name) {
+bool IsTypeColumn(std::string_view name) {
   return name == "type" || name == "ioc_type" || name == "indicator type" ||
          name == "indicator_type";
 }
 
-bool IsValueColumn(const std::string& name) {
+bool IsValueColumn(std::string_view name) {
   return name == "value" || name == "ioc_value" || name == "indicator" || name == "ioc";
 }
 
 // A description column is preferred to a name column where a header has both.
-int DescriptionRank(const std::string& name) {
+int DescriptionRank(std::string_view name) {
   if (name == "description" || name == "desc" || name == "comment" || name == "signature" ||
       name == "malware_printable") {
     return 2;
@@ -89,6 +111,7 @@ std::optional<ListTable> TableOf(const std::vector<std::string>& names, char del
   int bestRank = 0;
   std::optional<std::size_t> typeColumn, valueColumn;
   for (std::size_t column = 0; column < names.size(); ++column) {
+    if (names[column].size() > kLongestColumnName) continue;
     const std::string name = Lower(names[column]);
     if (IsDigestColumn(name)) {
       table.digestColumns.push_back(column);
@@ -129,12 +152,16 @@ std::optional<ListTable> DelimitedHeader(std::string_view line) {
   for (const char delimiter : {',', ';', '\t'}) {
     if (line.find(delimiter) == std::string_view::npos) continue;
     bool sound = true;
-    const std::vector<std::string> names = SplitDelimited(line, delimiter, sound);
-    if (!sound) return std::nullopt;
+    std::size_t columns = 0;
+    const std::vector<std::string> names =
+        SplitDelimited(line, delimiter, sound, kMaxHeaderColumns, &columns);
+    if (!sound || columns > kMaxHeaderColumns) return std::nullopt;
     return TableOf(names, delimiter);
   }
   // A single column needs no delimiter.
-  return TableOf({Trimmed(line)}, ',');
+  const std::string_view name = TrimmedView(line);
+  if (name.size() > kLongestColumnName) return std::nullopt;
+  return TableOf({std::string(name)}, ',');
 }
 
 TableRow ReadTableRow(const ListTable& table, std::string_view line) {
@@ -152,7 +179,8 @@ TableRow ReadTableRow(const ListTable& table, std::string_view line) {
     }
     cells.emplace_back(line);
   } else {
-    cells = SplitDelimited(line, table.delimiter, row.sound);
+    // Cells past the header's columns are never used, and are not kept.
+    cells = SplitDelimited(line, table.delimiter, row.sound, table.columnCount);
     if (!row.sound) return row;
   }
   for (const std::size_t column : table.digestColumns) {

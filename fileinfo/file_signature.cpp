@@ -90,10 +90,12 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
       return signature;
     case pe::CertificateTableKind::Malformed:
       signature.status = SignatureStatus::Malformed;
+      signature.reason = table.reason;
       return signature;
     case pe::CertificateTableKind::Signed:
       break;
   }
+  signature.signatureCount = static_cast<int>(table.signatureCount);
 
   const platform::SignedDataCheck check =
       platform::CheckSignedData(table.signedData.data(), table.signedData.size(), trustStore);
@@ -102,6 +104,7 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
   signature.issuer = check.signer.issuerCommonName;
   if (check.verdict == platform::SignedDataVerdict::Malformed) {
     signature.status = SignatureStatus::Malformed;
+    signature.reason = "the signature is no PKCS #7 signed data that can be read";
     return signature;
   }
   if (check.verdict == platform::SignedDataVerdict::BadSignature) {
@@ -112,6 +115,7 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
       pe::ReadSignedFileDigest(check.content.data(), check.content.size());
   if (!signedDigest) {
     signature.status = SignatureStatus::Malformed;
+    signature.reason = "the signature holds no file digest that can be read";
     return signature;
   }
 

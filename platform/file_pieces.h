@@ -53,4 +53,8 @@ class FilePieces {
 // be opened for reading.
 std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file);
 
+// Whether `reason`, noted by a failed opening or reading, says that no descriptor (or
+// handle) was free: worth another try once others have been let go.
+bool MeansDescriptorsRanShort(const std::string& reason);
+
 }  // namespace tessaly::platform

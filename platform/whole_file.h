@@ -1,6 +1,7 @@
 // Small files read whole, and the facts about a file that a report of it gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +11,15 @@
 namespace tessaly::platform {
 
 // Reads the file at `path` to its end into `content`. Pipes and FIFOs are read too, so a
-// list may come from another program. On failure gives false and the system's reason.
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason);
+// list may come from another program. On failure gives false and the system's reason; one
+// that holds more than `maxBytes` is refused as soon as that shows, with kMoreThanAllowed.
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason,
+                   std::size_t maxBytes = SIZE_MAX);
 
 // Reads standard input to its end, the same way.
-bool ReadStandardInput(std::string& content, std::string& reason);
+bool ReadStandardInput(std::string& content, std::string& reason, std::size_t maxBytes = SIZE_MAX);
+
+inline constexpr const char* kMoreThanAllowed = "it holds more than may be read into memory";
 
 struct FileFacts {
   std::int64_t size = 0;

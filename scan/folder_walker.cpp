@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -12,9 +13,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/file_pieces.h"
 #include "platform/folder_listing.h"
 #include "platform/open_folder.h"
 #include "platform/path_rules.h"
+#include "platform/process_limits.h"
 #include "scan/evaluate_entry.h"
 #include "scan/listing_read_ahead.h"
 #include "scan/ordered_file_pool.h"
@@ -56,6 +59,10 @@ ReadAheadStart ReadAheadStartFromEnvironment() {
 // read, a walk holds a few dozen descriptors whatever the depth or width of the tree.
 constexpr std::size_t kMaxHeldFolders = 16;
 
+// Below this many free descriptors at the start, the walk's shares (the folders it holds,
+// the workers' folders and files) shrink with what is free, and nothing is read ahead.
+constexpr std::size_t kFewDescriptors = 128;
+
 // ".." steps climbed in one call when a folder is opened again from one below it, so that the
 // relative path stays far below the system's limit on a path's length.
 constexpr std::size_t kMaxLevelsPerClimb = 1000;
@@ -73,16 +80,25 @@ class FolderWalker {
         listingOptions_(MakeListingOptions(filters, evaluator_)),
         currentPath_(request.folder),
         foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
+    // Where the process may open few more descriptors, each of the three that hold them (the
+    // walk's folders, the workers' folders, their files) gets a quarter of what is free.
+    const std::size_t free = foldersHoldDescriptors_ ? platform::FreeDescriptors() : SIZE_MAX;
+    const bool fewDescriptors = free < kFewDescriptors;
+    const std::size_t share = fewDescriptors ? std::max<std::size_t>(free / 4, 1) : SIZE_MAX;
+    maxHeldFolders_ = std::min(kMaxHeldFolders, share);
     // One thread asked for: the walk reads every folder and file itself.
     static const ReadAheadStart start = ReadAheadStartFromEnvironment();
-    readAheadAllowed_ = filters.recursive && request.threads != 1 && start != ReadAheadStart::Never;
+    readAheadAllowed_ = filters.recursive && request.threads != 1 &&
+                        start != ReadAheadStart::Never && !fewDescriptors;
     if (readAheadAllowed_ && (start == ReadAheadStart::Always || !evaluator_.ReadsFiles())) {
       StartReadAhead();
     }
     const int workers = ResolveFileWorkerCount(request.threads);
     if (evaluator_.ReadsFiles() && workers > 1) {
       try {
-        pool_ = std::make_unique<OrderedFilePool>(evaluator_, reports_, poller_, workers);
+        pool_ =
+            std::make_unique<OrderedFilePool>(evaluator_, reports_, poller_, workers, share,
+                                              [this] { LetGoHeldFolders(LetGoScope::WalkOnly); });
       } catch (const std::system_error&) {
         // No worker could be started: the walker reads each file itself.
       }
@@ -151,11 +167,19 @@ class FolderWalker {
     if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     if (!ReportScanning(entry.Name)) return false;
-    readFailure_.clear();
     std::optional<FileSignature> signature;
-    const bool matched = evaluator_.EvaluateEntry(
-        currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder, &readFailure_,
-        reports_.reportMatchSignature ? &signature : nullptr, readingStop_);
+    const auto evaluate = [&] {
+      readFailure_.clear();
+      return evaluator_.EvaluateEntry(
+          currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder,
+          &readFailure_, reports_.reportMatchSignature ? &signature : nullptr, readingStop_);
+    };
+    bool matched = evaluate();
+    if (platform::MeansDescriptorsRanShort(readFailure_)) {
+      // As a listing does: let go of all the walk can open again, and try once more.
+      LetGoHeldFolders(LetGoScope::WalkOnly);
+      matched = evaluate();
+    }
     if (!readFailure_.empty() && reports_.reportFileError) {
       reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
     }
@@ -431,7 +455,7 @@ class FolderWalker {
     ++heldCount_;
     heldOrder_.push_back({index, stack_[index].serial});
     if (!foldersHoldDescriptors_) return;
-    while (heldCount_ > kMaxHeldFolders && !heldOrder_.empty()) {
+    while (heldCount_ > maxHeldFolders_ && !heldOrder_.empty()) {
       const auto [oldest, serial] = heldOrder_.front();
       if (oldest == index) break;
       heldOrder_.pop_front();
@@ -463,12 +487,28 @@ class FolderWalker {
   }
 
   // Descriptors ran short: every folder the walk can open again is let go, with the listings
-  // read ahead and the files waiting for a worker, all but the folder in hand.
-  void LetGoHeldFolders() {
-    for (std::size_t index = 1; index + 1 < stack_.size(); ++index) LetGo(index);
+  // read ahead and the files waiting for a worker, all but the folder in hand. Only the
+  // frames in heldOrder_ can hold a folder, so the cost follows what is let go, not the depth;
+  // the entries it drops (of frames let go, left or carried) were each put there once.
+  enum class LetGoScope { WalkOnly, WithWorkersFolders };
+  void LetGoHeldFolders(LetGoScope what = LetGoScope::WithWorkersFolders) {
+    const std::size_t top = stack_.size() - 1;
+    bool topHeld = false;
+    std::uint64_t topSerial = 0;
+    for (const auto& [index, serial] : heldOrder_) {
+      if (!IsHeld(index, serial)) continue;
+      if (index == top) {
+        topHeld = true;
+        topSerial = serial;
+      } else {
+        LetGo(index);
+      }
+    }
+    heldOrder_.clear();
+    if (topHeld) heldOrder_.push_back({top, topSerial});
     carried_.reset();
     if (readAhead_) readAhead_->LetGoReadyListings();
-    if (pool_) pool_->LetGoHeldFolders();
+    if (pool_ && what == LetGoScope::WithWorkersFolders) pool_->LetGoHeldFolders();
   }
 
   // The path of the folder of the frame at `index`.
@@ -547,6 +587,7 @@ class FolderWalker {
   std::string matchPath_;  // reused, so a match costs no allocation of its own
   std::string readFailure_;
   const bool foldersHoldDescriptors_;
+  std::size_t maxHeldFolders_ = kMaxHeldFolders;
   platform::FolderRef root_;
   std::vector<Frame> stack_;
   std::uint64_t framesMade_ = 0;

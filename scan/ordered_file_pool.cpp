@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_pieces.h"
 #include "scan/file_info_operations.h"
 
 namespace tessaly {
@@ -13,6 +14,10 @@ namespace {
 // How often the walker, while it waits for a worker, looks at the stop state and the named
 // signals: well within the tenth of a second in which a stop must end the run.
 constexpr std::chrono::milliseconds kStopPollInterval{10};
+
+// Tries of a file read again for want of a descriptor, a poll interval apart: the workers'
+// files close within that time unless they are very large.
+constexpr int kTriesForWantOfDescriptors = 100;
 }  // namespace
 
 int ResolveFileWorkerCount(int threads) {
@@ -24,12 +29,16 @@ int ResolveFileWorkerCount(int threads) {
 }
 
 OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports,
-                                 SignalPoller& poller, int workers)
+                                 SignalPoller& poller, int workers, std::size_t descriptorShare,
+                                 std::function<void()> letGoWalkFolders)
     : evaluator_(evaluator),
       reports_(reports),
       poller_(poller),
-      filesSideBySide_(std::max<std::size_t>(
-          1, kMaxFilesSideBySide / static_cast<std::size_t>(std::max(workers, 1)))) {
+      filesSideBySide_(
+          std::max<std::size_t>(1, std::min(kMaxFilesSideBySide, descriptorShare) /
+                                       static_cast<std::size_t>(std::max(workers, 1)))),
+      maxHoldingFolders_(std::clamp<std::size_t>(descriptorShare, 1, kMaxHoldingFolders)),
+      letGoWalkFolders_(std::move(letGoWalkFolders)) {
   workers = std::max(workers, 1);
   try {
     for (int i = 0; i < workers; ++i) workers_.emplace_back(&OrderedFilePool::WorkerLoop, this);
@@ -178,8 +187,22 @@ void OrderedFilePool::AddFacts(const Item& item, Outcome& outcome) const {
 void OrderedFilePool::Complete(Item* item, Outcome outcome) {
   platform::FolderRef folder;
   std::lock_guard lock(mutex_);
-  folder = std::move(item->folder);
+  // A file that found no free descriptor is read again through its folder.
+  if (!platform::MeansDescriptorsRanShort(outcome.readFailure)) folder = std::move(item->folder);
   Record(item, std::move(outcome));
+}
+
+void OrderedFilePool::ReadAgainForWantOfDescriptors(Item& item) {
+  if (letGoWalkFolders_) letGoWalkFolders_();
+  for (int tries = 0; tries < kTriesForWantOfDescriptors && !StopFound(); ++tries) {
+    if (tries > 0) {
+      std::unique_lock lock(mutex_);
+      itemDone_.wait_for(lock, kStopPollInterval);
+    }
+    item.outcome = Evaluate(item);
+    if (!platform::MeansDescriptorsRanShort(item.outcome.readFailure)) break;
+  }
+  item.folder.reset();
 }
 
 void OrderedFilePool::Record(Item* item, Outcome outcome) {
@@ -285,7 +308,7 @@ bool OrderedFilePool::Push(Item item) {
     std::unique_lock lock(mutex_);
     if (item.needsWork) {
       item.heldFolder = item.folder.get();
-      if (!heldFolders_.contains(item.heldFolder) && !WaitForRoom(lock, kMaxHoldingFolders)) {
+      if (!heldFolders_.contains(item.heldFolder) && !WaitForRoom(lock, maxHoldingFolders_)) {
         return false;
       }
       ++heldFolders_[item.heldFolder];
@@ -335,6 +358,9 @@ bool OrderedFilePool::Release(std::size_t keep) {
         if (StopFound()) return false;
         lock.lock();
       }
+    }
+    if (platform::MeansDescriptorsRanShort(front->outcome.readFailure)) {
+      ReadAgainForWantOfDescriptors(*front);
     }
     const Outcome& found = front->outcome;
     if (found.failure) std::rethrow_exception(found.failure);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -37,9 +38,13 @@ class OrderedFilePool {
 
   // `evaluator`, `reports` and `poller` must outlive the pool; `poller` is the walker's own
   // and is asked only on the walker's thread. Starts `workers` threads (at least one);
-  // throws std::system_error when none can be started.
+  // throws std::system_error when none can be started. `descriptorShare` caps both limits
+  // above where the process may open few descriptors. `letGoWalkFolders` lets go of what the
+  // walk holds that it can open again; called on the walker's thread when a file could not
+  // be read for want of a descriptor, before it is read once more.
   OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports, SignalPoller& poller,
-                  int workers);
+                  int workers, std::size_t descriptorShare = kMaxFilesSideBySide,
+                  std::function<void()> letGoWalkFolders = {});
   // Abandons whatever is still pending and waits for the workers, which stop between two
   // pieces of the file they read.
   ~OrderedFilePool();
@@ -74,7 +79,8 @@ class OrderedFilePool {
   struct Item {
     std::string statusText;
     std::string folderPath;  // empty for a status alone
-    // Kept open only until the file is evaluated, so the pending items hold few descriptors.
+    // Kept open only until the file is evaluated, so the pending items hold few descriptors
+    // (and, uncounted, until it is read again where no descriptor was free for it).
     platform::FolderRef folder;
     const platform::OpenFolder* heldFolder =
         nullptr;  // what `folder` held, counted in heldFolders_
@@ -112,6 +118,9 @@ class OrderedFilePool {
   // False, after ending the walk, when the receiver answered Stop.
   bool Continues(ReportAnswer answer);
   void Abandon();
+  // Reads the front item again on the walker's thread, after letting go of what can be: its
+  // reading found no free descriptor. A few tries, as the workers' files close meanwhile.
+  void ReadAgainForWantOfDescriptors(Item& item);
   // Waits until fewer than `limit` folders are held; false once a stop is found.
   bool WaitForHeldFoldersBelow(std::size_t limit);
   // The same with the lock held, which is held again on a true answer.
@@ -135,10 +144,12 @@ class OrderedFilePool {
   int idleWorkers_ = 0;  // workers waiting for an item
   // The folders that pending items hold for a worker, with the number of items holding each.
   std::unordered_map<const platform::OpenFolder*, std::size_t> heldFolders_;
-  bool waitingForFront_ = false;  // the walker waits for the front item to be done
-  bool waitingForRoom_ = false;   // the walker waits for heldFolders_ to shrink
-  std::size_t roomAt_ = 0;        // to this size
-  std::size_t filesSideBySide_;   // per worker, kMaxFilesSideBySide shared among them
+  bool waitingForFront_ = false;   // the walker waits for the front item to be done
+  bool waitingForRoom_ = false;    // the walker waits for heldFolders_ to shrink
+  std::size_t roomAt_ = 0;         // to this size
+  std::size_t filesSideBySide_;    // per worker, kMaxFilesSideBySide shared among them
+  std::size_t maxHoldingFolders_;  // kMaxHoldingFolders, or fewer where descriptors are few
+  std::function<void()> letGoWalkFolders_;
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };

@@ -35,6 +35,10 @@ struct FileSignature {
   std::string signer;        // the signer's common name
   std::string organisation;  // the signer's organisation
   std::string issuer;        // the common name of the signer's issuer
+  // Where the status is Malformed, what could not be read, in a few words.
+  std::string reason;
+  // The signatures the program's certificate table holds; the first is the one checked.
+  int signatureCount = 0;
 };
 
 // A set of outcomes, for keeping only the files whose signature ended in one of them.

@@ -35,7 +35,10 @@ class PosixFilePieces final : public FilePieces {
       return PieceAtListedEnd(offset, count);
     }
     std::uint8_t* buffer = Buffer(count);
-    return ReadAt(offset, buffer, count) ? buffer : nullptr;
+    if (ReadAt(offset, buffer, count)) return buffer;
+    // Pieces are asked for within the size the file had: one that ends before has shrunk.
+    NoteReadFailure(kFileChangedWhileRead);
+    return nullptr;
   }
 
   bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) override {
@@ -75,11 +78,18 @@ class PosixFilePieces final : public FilePieces {
       CountBytesRead(static_cast<std::uint64_t>(r));
       got += static_cast<std::size_t>(r);
     }
-    if (got < count) return nullptr;  // the file ends early
+    if (got < count) {
+      // Shorter than the listing found it: it has shrunk since, or is shrinking now.
+      NoteReadFailure(kFileChangedWhileRead);
+      return nullptr;
+    }
     sizeListed_ = false;
     if (got > count) {
       struct stat status {};
-      if (fstat(fd_, &status) != 0) return nullptr;
+      if (fstat(fd_, &status) != 0) {
+        NoteReadFailure(std::strerror(errno));
+        return nullptr;
+      }
       size_ = static_cast<std::int64_t>(status.st_size);
     }
     return buffer;
@@ -128,12 +138,23 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
     return std::make_unique<PosixFilePieces>(fd, file.listedSize, true);
   }
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
+    NoteReadFailure(std::strerror(errno));
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    // The walk lists regular files only: something else in its place came since.
+    NoteReadFailure(kFileChangedWhileRead);
     close(fd);
     return nullptr;
   }
   CountFileOpened();
   return std::make_unique<PosixFilePieces>(fd, static_cast<std::int64_t>(status.st_size), false);
+}
+
+bool MeansDescriptorsRanShort(const std::string& reason) {
+  return !reason.empty() && (reason == std::strerror(EMFILE) || reason == std::strerror(ENFILE));
 }
 
 }  // namespace tessaly::platform

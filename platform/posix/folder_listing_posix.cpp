@@ -18,6 +18,23 @@ namespace tessaly::platform {
 namespace {
 // Room for a few hundred entries: most folders take one call, and a large one few.
 constexpr std::size_t kEntryBufferSize = 64 * 1024;
+
+// An entry whose status could not be had (`error`, after following links where `followed`)
+// is no entry where it vanished, or where it is a link that leads nowhere the user can reach.
+// Where the entry itself cannot be asked, the folder may be listed but not entered (read
+// permission without search permission), or the system failed: then the folder is not read
+// to its end, and that is its problem.
+void NoteEntryStatusFailure(FolderListing& listing, int fd, const char* name, int error,
+                            bool followed) {
+  if (listing.problem) return;
+  if (followed && error != ENOENT) {
+    struct stat own {};
+    if (fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0) return;
+    error = errno;
+  }
+  if (error == ENOENT) return;
+  listing.problem = ProblemOfSystemError(error);
+}
 }  // namespace
 
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
@@ -80,7 +97,10 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
     if (type == DT_UNKNOWN) {
       // A file system that gives no types: whether the entry is a link needs a status of its
       // own.
-      if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        NoteEntryStatusFailure(listing, fd, entry->d_name, errno, false);
+        continue;
+      }
       link = S_ISLNK(status.st_mode);
     }
     bool haveStatus = false;
@@ -89,7 +109,10 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
                           (!options.sizeWantedFor || options.sizeWantedFor(name));
     if (typeUnsure || needSize) {
       // Links are followed: a link to a file is a file, a dangling link is no entry at all.
-      if (fstatat(fd, entry->d_name, &status, 0) != 0) continue;
+      if (fstatat(fd, entry->d_name, &status, 0) != 0) {
+        NoteEntryStatusFailure(listing, fd, entry->d_name, errno, true);
+        continue;
+      }
       haveStatus = true;
       type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/posix/posix_folder.h"
@@ -13,8 +14,8 @@ namespace tessaly::platform {
 namespace {
 
 // Reads `fd` to its end.
-bool ReadToEnd(int fd, std::string& content, std::string& reason) {
-  content.clear();
+// Appends what is left of `fd` to `content`.
+bool ReadToEnd(int fd, std::string& content, std::string& reason, std::size_t maxBytes) {
   char buffer[65536];
   for (;;) {
     const ssize_t count = read(fd, buffer, sizeof buffer);
@@ -24,13 +25,20 @@ bool ReadToEnd(int fd, std::string& content, std::string& reason) {
       reason = std::strerror(errno);
       return false;
     }
+    if (static_cast<std::size_t>(count) > maxBytes - content.size()) {
+      content.clear();
+      content.shrink_to_fit();
+      reason = kMoreThanAllowed;
+      return false;
+    }
     content.append(buffer, static_cast<std::size_t>(count));
   }
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason,
+                   std::size_t maxBytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     reason = std::strerror(errno);
@@ -42,13 +50,20 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
     reason = std::strerror(EISDIR);
     return false;
   }
-  const bool read = ReadToEnd(fd, content, reason);
+  // A file's size, where it has one, spares the copies of a growing buffer.
+  content.clear();
+  if (S_ISREG(status.st_mode) && status.st_size > 0 &&
+      static_cast<std::uint64_t>(status.st_size) < maxBytes) {
+    content.reserve(static_cast<std::size_t>(status.st_size) + 1);
+  }
+  const bool read = ReadToEnd(fd, content, reason, maxBytes);
   close(fd);
   return read;
 }
 
-bool ReadStandardInput(std::string& content, std::string& reason) {
-  return ReadToEnd(STDIN_FILENO, content, reason);
+bool ReadStandardInput(std::string& content, std::string& reason, std::size_t maxBytes) {
+  content.clear();
+  return ReadToEnd(STDIN_FILENO, content, reason, maxBytes);
 }
 
 namespace {

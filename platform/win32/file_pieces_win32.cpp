@@ -113,4 +113,8 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location) {
   return std::make_unique<MappedFilePieces>(file, mapping, size.QuadPart);
 }
 
+bool MeansDescriptorsRanShort(const std::string& reason) {
+  return !reason.empty() && reason == win32::ErrorText(ERROR_TOO_MANY_OPEN_FILES);
+}
+
 }  // namespace tessaly::platform

@@ -21,7 +21,7 @@ std::string SystemMessage(DWORD code) {
   return win32::FromWide(message);
 }
 
-bool ReadToEnd(HANDLE file, std::string& content, std::string& reason) {
+bool ReadToEnd(HANDLE file, std::string& content, std::string& reason, std::size_t maxBytes) {
   content.clear();
   char buffer[65536];
   for (;;) {
@@ -33,13 +33,20 @@ bool ReadToEnd(HANDLE file, std::string& content, std::string& reason) {
       return false;
     }
     if (count == 0) return true;
+    if (count > maxBytes - content.size()) {
+      content.clear();
+      content.shrink_to_fit();
+      reason = kMoreThanAllowed;
+      return false;
+    }
     content.append(buffer, count);
   }
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
+bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason,
+                   std::size_t maxBytes) {
   const HANDLE file =
       CreateFileW(win32::ToWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,18 +54,18 @@ bool ReadWholeFile(const std::string& path, std::string& content, std::string& r
     reason = SystemMessage(GetLastError());
     return false;
   }
-  const bool read = ReadToEnd(file, content, reason);
+  const bool read = ReadToEnd(file, content, reason, maxBytes);
   CloseHandle(file);
   return read;
 }
 
-bool ReadStandardInput(std::string& content, std::string& reason) {
+bool ReadStandardInput(std::string& content, std::string& reason, std::size_t maxBytes) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input == INVALID_HANDLE_VALUE || input == nullptr) {
     reason = "no standard input";
     return false;
   }
-  return ReadToEnd(input, content, reason);
+  return ReadToEnd(input, content, reason, maxBytes);
 }
 
 std::optional<FileFacts> GetFileFacts(const std::string& path) {

@@ -113,8 +113,17 @@ TEST_F(CliSignatures, JsonPutsTheSignatureBesideTheClaimedPublisher) {
     EXPECT_EQ(signature.at("signer"), "Quillmoor Fixture Signer");
     EXPECT_EQ(signature.at("organisation"), "Quillmoor Test Works");
     EXPECT_EQ(signature.at("issuer"), "Quillmoor Fixture CA");
+    EXPECT_EQ(signature.at("signatures"), 1);
   }
   EXPECT_EQ(statuses, (std::set<std::string>{"valid", "bad-digest"}));
+
+  // A table that cannot be read says why.
+  const CliRun malformed = RunCli({"--quiet", "--format", "json", "--signature", "malformed",
+                                   "--mask", "*", tree_->Path("made")});
+  ASSERT_EQ(malformed.status, 0) << malformed.err;
+  const nlohmann::json damaged = nlohmann::json::parse(Records(malformed.out).at(0));
+  EXPECT_EQ(damaged.at("signature").at("reason"), "the table lies outside the file");
+  EXPECT_FALSE(damaged.at("signature").contains("signatures"));
 
   const CliRun unsignedRun = RunCli({"--quiet", "--format", "json", "--signature", "unsigned",
                                      "--string", "unsigned.exe", tree_->Path("made")});

@@ -172,6 +172,60 @@ TEST(CliSweep, FilesTheFiltersLeaveOutAreNeverRead) {
   }
 }
 
+// A folder the user may list but not enter (read permission without search permission): its
+// files cannot be read, so the folder is told and the summary says the sweep is incomplete,
+// whether the search asks the files' sizes (a digest search) or reads them straight away (a
+// list sweep, which tells each file).
+TEST(CliSweep, AFolderThatCanBeListedButNotEnteredIsToldAndLeavesTheSweepIncomplete) {
+  std::string whyNot;
+  const auto wrapper = UnprivilegedWrapper(whyNot);
+  if (!wrapper) GTEST_SKIP() << whyNot;
+  TempTree tree;
+  tree.File("tree/open/seen.exe", "seen");
+  tree.File("tree/listed-only/unseen.exe", "unseen");
+  chmod(tree.Root().c_str(), 0755);
+  tree.File("known.txt", Md5Of(tree.Path("tree/listed-only/unseen.exe")) + "  unseen.exe\n");
+  ASSERT_EQ(chmod(tree.Path("tree/listed-only").c_str(), 0644), 0);
+  const std::string folder = tree.Path("tree/listed-only") + "/";
+  struct Case {
+    std::vector<std::string> search;
+    std::string told;
+  };
+  const Case cases[] = {
+      {{"--type", "md5"}, "cannot read folder " + folder + ": Permission denied"},
+      {{"--digest-list", tree.Path("known.txt")},
+       "cannot read file " + folder + "unseen.exe: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--quiet", "--summary", "--format", "json"};
+    arguments.insert(arguments.end(), c.search.begin(), c.search.end());
+    arguments.push_back(tree.Path("tree"));
+    const CliRun run = RunCli(CliCall(arguments).With({kCLocale}).Through(*wrapper));
+    EXPECT_EQ(run.err, "quillmoor-tessaly-cli: " + c.told + "\n") << c.search[0];
+    const auto lines = Records(run.out);
+    ASSERT_FALSE(lines.empty()) << c.search[0];
+    const auto summary = nlohmann::json::parse(lines.back());
+    EXPECT_EQ(summary["complete"], false) << c.search[0] << " " << lines.back();
+  }
+  chmod(tree.Path("tree/listed-only").c_str(), 0755);
+}
+
+// A list's description that is not UTF-8 keeps its bytes in JSON, escaped as a path's are.
+TEST(CliSweep, ADescriptionThatIsNotUtf8IsEscapedAsPathsAre) {
+  TempTree tree;
+  tree.File("tree/dropper.bin", "payload");
+  tree.File("known.txt", Md5Of(tree.Path("tree/dropper.bin")) + ";Stage \xFF\\2\n");
+  const CliRun run = RunCli(CliCall({"--quiet", "--format", "json", "--digest-list",
+                                     tree.Path("known.txt"), tree.Path("tree")})
+                                .With({kCLocale}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = Records(run.out);
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  const auto indicator = nlohmann::json::parse(lines[0]).at("indicator");
+  EXPECT_EQ(indicator.at("description"), "Stage \\xFF\\\\2");
+  EXPECT_EQ(indicator.at("description_escaped"), true);
+}
+
 // Whatever kinds its list holds, a sweep whose workers read several files side by side (where
 // the processor has vector lanes) lists the same files in the same order with the same texts,
 // and tells the file it cannot read in the same words, as one that reads one file after

@@ -86,13 +86,20 @@ TEST(CliWalkLimits, FewDescriptorsStillListEveryFileOfAWideAndADeepTree) {
   ASSERT_EQ(trees.Expected().size(),
             static_cast<std::size_t>(WideAndDeepTree::kFolders * WideAndDeepTree::kFilesPerFolder +
                                      WideAndDeepTree::kLevels / 10 + 1));
-  for (const char* type : {"filename", "md5"}) {
-    for (const char* threads : {"1", "0"}) {
-      const CliRun run = RunWithDescriptors(
-          64, {"--quiet", "--mask", "*", "--type", type, "--threads", threads, tree.Root()});
-      EXPECT_EQ(run.status, 0) << type << " threads " << threads << ": " << run.err;
-      EXPECT_EQ(run.err, "") << type << " threads " << threads;
-      EXPECT_EQ(SortedLines(run.out), trees.Expected()) << type << " threads " << threads;
+  // With 16, the workers' files and folders and the walk's own share a dozen descriptors:
+  // a file that finds none free is read again once the walk has let go of what it can.
+  for (const rlim_t descriptors : {64, 16}) {
+    for (const char* type : {"filename", "md5"}) {
+      for (const char* threads : {"1", "0"}) {
+        const std::string shown = std::string(type) + " threads " + threads + " with " +
+                                  std::to_string(descriptors) + " descriptors";
+        const CliRun run = RunWithDescriptors(
+            descriptors,
+            {"--quiet", "--mask", "*", "--type", type, "--threads", threads, tree.Root()});
+        EXPECT_EQ(run.status, 0) << shown << ": " << run.err;
+        EXPECT_EQ(run.err, "") << shown;
+        EXPECT_EQ(SortedLines(run.out), trees.Expected()) << shown;
+      }
     }
   }
 }

@@ -49,10 +49,26 @@ Bytes Entry(const Bytes& certificate, std::uint32_t length, std::uint16_t type =
   return entry;
 }
 
+// A DER SEQUENCE of `size` bytes in all (below 130), standing for a signature.
+Bytes Der(std::size_t size, std::uint8_t fill = 0x05) {
+  Bytes der(size, fill);
+  der[0] = 0x30;
+  der[1] = static_cast<std::uint8_t>(size - 2);
+  return der;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
 struct Placed {
   Bytes image;
   std::size_t tableOffset;
 };
+
+std::size_t RoundedUp(std::size_t size) { return (size + 7) & ~std::size_t{7}; }
 
 // The program with `table` appended (at an 8-byte boundary) and the directory entry pointing
 // at it with `directorySize`.
@@ -82,55 +98,103 @@ TEST(CertificateTable, ProgramsWithoutTableAreUnsignedAndOtherFilesNoPrograms) {
   EXPECT_EQ(Read(noPeHeader).kind, pe::CertificateTableKind::NotProgram);
 }
 
-TEST(CertificateTable, FirstEntryIsCopiedOut) {
+TEST(CertificateTable, EveryEntryIsASignatureAndTheFirstIsCopiedOut) {
   const Bytes certificate = {0x30, 0x03, 0x02, 0x01, 0x05};
-  // A table larger than its first entry: the entry is read, the rest left alone.
-  Bytes table = Entry(certificate, 8 + 5);
-  table.resize(64, 0xAA);
-  const Placed placed = WithTable(table, 64);
-  const pe::CertificateTable read = Read(placed.image);
-  ASSERT_EQ(read.kind, pe::CertificateTableKind::Signed);
-  EXPECT_EQ(read.signedData, certificate);
-  EXPECT_EQ(read.layout.tableOffset, placed.tableOffset);
-  EXPECT_EQ(read.layout.tableSize, 64u);
+  struct Case {
+    const char* what;
+    Bytes table;
+    std::size_t signatures;
+  };
+  const Case cases[] = {
+      {"one entry, its length rounded up", Joined({Entry(certificate, 16), Bytes(3, 0)}), 1},
+      {"one entry, its length exact", Joined({Entry(certificate, 13), Bytes(3, 0)}), 1},
+      {"one entry that ends the table unpadded", Entry(certificate, 13), 1},
+      // Some boot programs carry two signatures: the first is the one checked.
+      {"two entries",
+       Joined({Entry(certificate, 13), Bytes(3, 0), Entry(Der(20, 0x07), 28), Bytes(4, 0)}), 2},
+  };
+  for (const Case& c : cases) {
+    const Placed placed = WithTable(c.table, static_cast<std::uint32_t>(c.table.size()));
+    const pe::CertificateTable read = Read(placed.image);
+    ASSERT_EQ(read.kind, pe::CertificateTableKind::Signed) << c.what << ": " << read.reason;
+    EXPECT_EQ(read.signedData, certificate) << c.what;
+    EXPECT_EQ(read.signatureCount, c.signatures) << c.what;
+    EXPECT_EQ(read.layout.tableOffset, placed.tableOffset) << c.what;
+    EXPECT_EQ(read.layout.tableSize, c.table.size()) << c.what;
+  }
 }
 
 TEST(CertificateTable, DamagedTablesAreMalformed) {
-  const Bytes certificate(16, 0x30);
+  const Bytes certificate = Der(16);
+  const Bytes good = Entry(certificate, 24);
   struct Case {
     const char* what;
     Bytes table;
     std::uint32_t directorySize;
+    const char* reason;
   };
   const Case cases[] = {
-      {"the directory promises more than the file holds", Entry(certificate, 24), 4096},
-      {"the entry is longer than the table", Entry(certificate, 25), 24},
-      {"the entry holds no certificate", Entry({}, 8), 8},
-      {"the entry's length is below its own header", Entry(certificate, 4), 24},
-      {"the table is shorter than an entry's header", Bytes(4, 0), 4},
-      {"the certificate is no PKCS#7 structure (X.509 type)", Entry(certificate, 24, 1), 24},
+      {"the directory promises more than the file holds", good, 4096,
+       "the table lies outside the file"},
+      {"the entry is longer than the table", Entry(certificate, 25), 24,
+       "an entry's length runs past the table"},
+      {"the entry holds no certificate", Entry({}, 8), 8, "an entry's length runs past the table"},
+      {"the entry's length is below its own header", Entry(certificate, 4), 24,
+       "an entry's length runs past the table"},
+      {"the table is shorter than an entry's header", Bytes(4, 0), 4,
+       "the table ends within an entry's header"},
+      {"the certificate is no PKCS#7 structure (X.509 type)", Entry(certificate, 24, 1), 24,
+       "an entry holds no PKCS #7 signature"},
       // A length near 4 GiB that a reader must not allocate.
-      {"the entry claims almost 4 GiB", Entry(certificate, 0xFFFFFFF0u), 0xFFFFFFF8u},
+      {"the entry claims almost 4 GiB", Entry(certificate, 0xFFFFFFF0u), 0xFFFFFFF8u,
+       "the table lies outside the file"},
+      {"the entry claims almost 4 GiB in a table that holds it", Entry(certificate, 0xFFFFFFF0u),
+       24, "an entry's length runs past the table"},
+      {"the entry is no DER sequence", Entry(Bytes(16, 0x04), 24), 24,
+       "an entry's signature is no DER structure"},
+      {"the signature runs past its entry", Entry(Der(16), 20), 24,
+       "an entry's signature runs past the entry"},
+      // Bytes that no signature vouches for, in each place the table has room for them.
+      {"a payload inside the entry, after its signature",
+       Entry(Joined({certificate, Bytes(16, 0xEE)}), 40), 40,
+       "an entry holds more than its signature"},
+      {"zeros inside the entry beyond its padding", Entry(Joined({certificate, Bytes(8, 0)}), 32),
+       32, "an entry holds more than its signature"},
+      {"padding that is not zero", Joined({Entry(Der(13), 21), Bytes{0, 0xEE, 0}}), 24,
+       "an entry's padding is not zero"},
+      {"bytes after the last entry", Joined({good, Bytes(4, 0xEE)}), 28,
+       "the table ends within an entry's header"},
+      {"a second entry that claims a length past the table",
+       Joined({good, Entry(certificate, 4096)}), 48, "an entry's length runs past the table"},
+      {"a second entry that is no signature", Joined({good, Entry(certificate, 24, 1)}), 48,
+       "an entry holds no PKCS #7 signature"},
+      {"zeros after the last entry", Joined({good, Bytes(16, 0)}), 40,
+       "an entry's length runs past the table"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Read(WithTable(c.table, c.directorySize).image).kind,
-              pe::CertificateTableKind::Malformed)
-        << c.what;
+    const pe::CertificateTable read = Read(WithTable(c.table, c.directorySize).image);
+    EXPECT_EQ(read.kind, pe::CertificateTableKind::Malformed) << c.what;
+    EXPECT_EQ(read.reason, c.reason) << c.what;
   }
 
-  Placed insideHeaders = WithTable(Entry(certificate, 24), 24);
+  Placed insideHeaders = WithTable(good, 24);
   PutU32(insideHeaders.image, SecurityEntryOffset(insideHeaders.image), 0x40);
   EXPECT_EQ(Read(insideHeaders.image).kind, pe::CertificateTableKind::Malformed)
       << "a table that overlaps the headers";
 
   Bytes largeEntry = Entry(Bytes(pe::kMaxCertificateSize + 1, 0x30), pe::kMaxCertificateSize + 9);
+  largeEntry.resize(RoundedUp(largeEntry.size()), 0);
   const Placed tooLarge = WithTable(largeEntry, static_cast<std::uint32_t>(largeEntry.size()));
-  EXPECT_EQ(Read(tooLarge.image).kind, pe::CertificateTableKind::Malformed)
-      << "a first entry larger than any signature";
+  EXPECT_EQ(Read(tooLarge.image).reason, "an entry is larger than any signature");
+
+  Bytes many;
+  for (std::size_t i = 0; i <= pe::kMaxCertificateEntries; ++i) many = Joined({many, good});
+  EXPECT_EQ(Read(WithTable(many, static_cast<std::uint32_t>(many.size())).image).reason,
+            "the table has too many entries");
 }
 
 TEST(CertificateTable, DigestCoversAllButChecksumDirectoryEntryAndTable) {
-  Bytes table = Entry(Bytes(16, 0x30), 24);
+  Bytes table = Entry(Der(16), 24);
   Placed placed = WithTable(table, 24);
   const std::string trailer = "added after signing";
   placed.image.insert(placed.image.end(), trailer.begin(), trailer.end());

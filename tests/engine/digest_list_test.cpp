@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -147,6 +148,18 @@ TEST(DigestList, LoadingSaysWhichLineIsNotADigestOrWhyTheFileCannotBeRead) {
   EXPECT_EQ(missing.error.rfind("cannot read the digest list " + tree.Path("missing") + ": ", 0),
             0u)
       << missing.error;
+
+  // A list larger than the memory it may take is refused as soon as that shows: a stream
+  // without end among them.
+  tree.File("large", std::string(kAbcMd5) + "\n" + std::string(kAbcSha1) + "\n");
+  EXPECT_TRUE(LoadDigestList(tree.Path("large"), 74).matcher);
+  for (const std::string& path : {tree.Path("large"), std::string("/dev/zero")}) {
+    if (path == "/dev/zero" && !std::filesystem::exists(path)) continue;
+    const LoadedDigestList large = LoadDigestList(path, 73);
+    EXPECT_FALSE(large.matcher) << path;
+    EXPECT_EQ(large.error, "cannot read the digest list " + path +
+                               ": larger than the 73 bytes a list may take in memory");
+  }
 }
 
 }  // namespace
@@ -214,8 +227,8 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        {{sha256, 1, ""}, {md5, 2, ""}}},
       {"an escaped name", "\\" + md5 + "  a\\nname\\\\x\n", {{md5, 1, ""}}},
       {"NUL-separated, names with line ends",
-       sha1 + "  two\nlines" + std::string(1, '\0') + md5 + "  b" + std::string(1, '\0'),
-       {{sha1, 1, ""}, {md5, 2, ""}}},
+       md5 + "  b" + std::string(1, '\0') + sha1 + "  two\nlines" + std::string(1, '\0'),
+       {{md5, 1, ""}, {sha1, 2, ""}}},
       // `md5sum -z ... > list; echo >> list`: a line end after the last record.
       {"NUL-separated, a line end after the last record",
        md5 + "  a" + std::string(1, '\0') + sha1 + "  b" + std::string(1, '\0') + "\n",
@@ -223,6 +236,9 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
       {"byte order mark and CR LF",
        "\xEF\xBB\xBF" + md5 + "  a\r\n" + sha1 + "\r\n",
        {{md5, 1, ""}, {sha1, 2, ""}}},
+      {"lists joined with their byte order marks",
+       "\xEF\xBB\xBF" + md5 + "  a\n\xEF\xBB\xBF" + sha1 + ";second list\r\n",
+       {{md5, 1, ""}, {sha1, 2, "second list"}}},
       {"BSD tags",
        "SHA256 (dir/a b.exe) = " + Lower(sha256) + "\nMD5(x)= " + md5 + "\n",
        {{sha256, 1, ""}, {md5, 2, ""}}},
@@ -280,6 +296,27 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        2,
        "a SHA-384 digest, which cannot be looked for (only MD5, SHA-1, SHA-256 and SHA-512)"},
       {"garbage after digests", md5 + "\nthis is no list\n", {}, 2, "not a digest"},
+      // A NUL byte that does not end every record is damage: each line is still one record.
+      {"a NUL after a line of junk",
+       md5 + "  a\n" + sha1 + "  b\n" + sha256 + "  c\n" + md5 + "  d\njunk" + std::string(1, '\0'),
+       {},
+       5,
+       "a NUL byte in a list whose lines end with line feeds"},
+      {"a NUL in a remark at the top",
+       "# made by" + std::string(1, '\0') + "a tool\n" + md5 + "  a\n" + sha1 + "  b\n",
+       {},
+       1,
+       "a NUL byte in a list whose lines end with line feeds"},
+      {"NUL-ended records after a line end",
+       md5 + "  a\n" + sha1 + "  b" + std::string(1, '\0') + sha256 + std::string(1, '\0'),
+       {},
+       2,
+       "a NUL byte in a list whose lines end with line feeds"},
+      {"a record without its NUL at the end",
+       md5 + std::string(1, '\0') + sha1 + "\n",
+       {},
+       1,
+       "a NUL byte in a list whose lines end with line feeds"},
       {"a CSV row without a digest", "md5,name\n,x\n", {}, 2, "not a digest"},
       {"a BSD tag whose digest is too short", "SHA1 (x) = " + md5 + "\n", {}, 1, "not a digest"},
       {"JSON that is no bundle",

@@ -14,6 +14,7 @@
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
+#include "platform/file_reading_record.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -39,7 +40,8 @@ TEST(FileHashesPosix, FifosLinksToNothingAndLockedFilesGiveTheEmptyText) {
 
 // Where the listing gave the size, the reading need not ask the file for it; a file that has
 // changed since it was listed is still read as it is: to its end where it has grown, and as
-// no digest where it ends before the listed size, as when it shrinks while being read.
+// no digest where it ends before the listed size, as when it shrinks while being read, and
+// then with the reason, so that the file is told rather than passed over.
 TEST(FileHashesPosix, AListedSizeThatNoLongerHoldsIsCorrectedByTheReading) {
   constexpr std::size_t kPiece = platform::kPreferredPieceSize;
   struct Case {
@@ -56,6 +58,7 @@ TEST(FileHashesPosix, AListedSizeThatNoLongerHoldsIsCorrectedByTheReading) {
       {2 * kPiece + 5, 2 * kPiece, true},
       {100, 101, false},
       {2 * kPiece, 2 * kPiece + 1, false},
+      {kPiece + 5, 3 * kPiece, false},
       {0, 1, false},
   };
   TempTree tree;
@@ -71,12 +74,17 @@ TEST(FileHashesPosix, AListedSizeThatNoLongerHoldsIsCorrectedByTheReading) {
 
     platform::FileLocation file(tree.Path(name));
     file.listedSize = c.listed;
+    platform::TakeReadFailure();
     const std::optional<FileDigests> digests = ComputeFileDigests(file, {.md5 = true});
+    const std::string failure = platform::TakeReadFailure();
     if (c.digest) {
       ASSERT_TRUE(digests) << c.actual << " bytes listed as " << c.listed;
       EXPECT_EQ(UpperHex(*digests->md5), expected) << c.actual << " bytes listed as " << c.listed;
+      EXPECT_EQ(failure, "") << c.actual << " bytes listed as " << c.listed;
     } else {
       EXPECT_FALSE(digests) << c.actual << " bytes listed as " << c.listed;
+      EXPECT_EQ(failure, platform::kFileChangedWhileRead)
+          << c.actual << " bytes listed as " << c.listed;
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,7 +23,9 @@
 #include "fileinfo/hex_text.h"
 #include "fileinfo/md5_lanes.h"
 #include "fileinfo/sha1_lanes.h"
+#include "listing_seam.h"
 #include "platform/file_pieces.h"
+#include "platform/file_reading_record.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
 #include "signal_holder.h"
@@ -62,6 +65,8 @@ const char* TypeName(SearchType type) {
       return "md5";
     case SearchType::SHA1:
       return "sha1";
+    case SearchType::SHA256:
+      return "sha256";
     case SearchType::DigestList:
       return "digest list";
     default:
@@ -107,7 +112,8 @@ void MakeMixedTree(TempTree& tree) {
   }
 }
 
-// Every report of a walk in order: statuses and matches (with their candidates) interleaved.
+// Every report of a walk in order: statuses, matches (with their candidates) and files that
+// could not be read (with the reason) interleaved.
 struct Events {
   std::vector<std::string> events;
   int matches = 0;
@@ -127,6 +133,9 @@ Events Record(ScanRequest request, int threads, const ScanFilters& filters = {})
     record.events.push_back("match " + path + " " + Utf16ToUtf8(candidate));
     ++record.matches;
     return ReportAnswer::Continue;
+  };
+  reports.reportFileError = [&](const std::string& path, const std::string& reason) {
+    record.events.push_back("unread " + path + ": " + reason);
   };
   record.result = ScanFolder(request, filters, reports);
   return record;
@@ -247,6 +256,43 @@ TEST_F(ParallelDigests, AListSweepGivesTheSameReportsSideBySideAsTheWalkerAlone)
   }
 }
 
+// A file that is shorter when it is read than when it was listed has changed under the
+// reading: it has no digest, and is told with that reason, by the walker alone and by the
+// workers, in a lane of its own or beside others.
+TEST_F(ParallelDigests, AFileThatShrankSinceItWasListedIsToldNotPassedOver) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the size is read as the file is opened, and a mapped file cannot shrink";
+#endif
+  TempTree tree;
+  tree.File("kept.bin", Patterned(100, 1));
+  // The listing has the sizes; the files shrink before any is read.
+  const testing::ListingSeam seam([&](const platform::OpenFolder&, platform::FolderListing&) {
+    std::filesystem::resize_file(tree.Path("shrinks.bin"), kMiB / 2 + 3);
+    std::filesystem::resize_file(tree.Path("shrinks-small.bin"), 10);
+  });
+  const std::string listedKept = DigestOf(tree.Path("kept.bin"), Kind::Md5);
+  const ScanRequest requests[] = {
+      FileSearch(tree.Root(), SearchType::MD5, "*"),
+      FileSearch(tree.Root(), SearchType::SHA256, "*"),
+      ListSweep(tree.Root(), listedKept + "  kept.bin\n"),
+  };
+  for (const ScanRequest& request : requests) {
+    for (const int threads : {1, 2}) {
+      tree.File("shrinks.bin", Patterned(static_cast<std::size_t>(kMiB), 2));
+      tree.File("shrinks-small.bin", Patterned(600, 3));
+      const Events record = Record(request, threads);
+      std::set<std::string> unread;
+      for (const std::string& event : record.events) {
+        if (event.starts_with("unread ")) unread.insert(event);
+      }
+      const std::string told = std::string(": ") + platform::kFileChangedWhileRead;
+      EXPECT_EQ(unread, (std::set<std::string>{"unread " + tree.Path("shrinks.bin") + told,
+                                               "unread " + tree.Path("shrinks-small.bin") + told}))
+          << TypeName(request.type) << " with " << threads << " threads";
+    }
+  }
+}
+
 // A receiver that answers Stop (the command line's failed write) ends the walk there: nothing
 // is reported after the answer, whether the walker or its workers read the files.
 TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
@@ -360,8 +406,10 @@ TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
                                      std::stop_token) {
       ++readings;
       if (preparations == 0) ++readBeforeSetUp;
-      return std::optional<FileSignature>(
-          FileSignature{SignatureStatus::Valid, "A Signer", "", ""});
+      FileSignature signature;
+      signature.status = SignatureStatus::Valid;
+      signature.signer = "A Signer";
+      return std::optional<FileSignature>(signature);
     };
     request.fileInfo.prepareSignatures = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // as slow as libcrypto's
