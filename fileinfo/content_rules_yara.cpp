@@ -12,12 +12,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stop_token>
 #include <utility>
 
 #include "platform/file_descriptor.h"
+#include "platform/file_reading_record.h"
 
 namespace tessaly {
 
@@ -26,6 +28,10 @@ namespace {
 // The names rule sets written for the common sweep tools expect to find defined.
 constexpr std::array<const char*, 5> kExternalNames = {"filename", "filepath", "extension",
                                                        "filetype", "owner"};
+// A file up to this size is read once into a buffer of the worker's own, for the digests and
+// the rules both; the buffer stays with the thread, so memory stays bounded by it per worker.
+constexpr std::uint64_t kOneReadingLimit = 16 * 1048576;
+constexpr std::size_t kFeedPiece = 1048576;
 // Compiled rules begin with it; a source never does, as it is no rule's beginning.
 constexpr std::string_view kCompiledMagic = "YARA";
 
@@ -258,7 +264,8 @@ class YaraRules final : public ContentRules, public std::enable_shared_from_this
     return {files_.load(), bytes_.load(), timedOut_.load(), failed_.load()};
   }
 
-  RulesScan Scan(const platform::FileLocation& file, std::stop_token stop) const override;
+  RulesScan Scan(const platform::FileLocation& file, std::stop_token stop,
+                 DigestFeed* feed) const override;
 
  private:
   // A thread's scanner of these rules, made at its first scan and let go with the thread.
@@ -297,7 +304,36 @@ YR_SCANNER* YaraRules::ThreadScanner() const {
   return held.scanner;
 }
 
-RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token stop) const {
+// Reads the whole file into the thread's buffer, in pieces, each handed to `feed` as it comes;
+// false (with errno) where a piece cannot be read, or once `stop` is requested. A file that
+// ends early is taken as it was read.
+bool ReadWhole(int fd, std::size_t size, DigestFeed& feed, const std::stop_token& stop,
+               const std::uint8_t*& data, std::size_t& got) {
+  thread_local std::unique_ptr<std::uint8_t[]> buffer;
+  thread_local std::size_t capacity = 0;
+  if (capacity < size) {
+    buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    capacity = size;
+  }
+  platform::CountFileOpened();
+  got = 0;
+  while (got < size) {
+    if (stop.stop_requested()) return false;
+    const std::size_t count = std::min(size - got, kFeedPiece);
+    const ssize_t n = pread(fd, buffer.get() + got, count, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    platform::CountBytesRead(static_cast<std::uint64_t>(n));
+    feed.Feed(buffer.get() + got, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
+  }
+  data = buffer.get();
+  return true;
+}
+
+RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token stop,
+                          DigestFeed* feed) const {
   RulesScan result;
   if (stop.stop_requested()) return result;
   const Descriptor fd(platform::OpenFileDescriptor(file));
@@ -344,19 +380,36 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
   yr_scanner_set_flags(scanner, SCAN_FLAGS_REPORT_RULES_MATCHING);
   yr_scanner_set_timeout(scanner, timeoutSeconds_);
   int code = ERROR_SUCCESS;
+  std::uint64_t scanned = static_cast<std::uint64_t>(status.st_size);
   {
     // The library looks at its timeout while it scans, and has no other way in: a stop makes
     // the time already up, which ends the scan within a few hundred bytes.
     const std::stop_callback abort(stop, [scanner] {
       std::atomic_ref<std::uint64_t>(scanner->timeout).store(1, std::memory_order_relaxed);
     });
-    code = yr_scanner_scan_fd(scanner, fd.get());
+    // Read once for the digests and the rules where the file fits in the thread's buffer;
+    // a larger one the library maps, and the digests read apart.
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (feed && size <= kOneReadingLimit) {
+      const std::uint8_t* data = nullptr;
+      std::size_t got = 0;
+      if (!ReadWhole(fd.get(), static_cast<std::size_t>(size), *feed, stop, data, got)) {
+        if (stop.stop_requested()) return {};
+        result.failure = SystemReason(errno);
+        return result;
+      }
+      result.fed = true;
+      scanned = got;
+      code = yr_scanner_scan_mem(scanner, data, got);
+    } else {
+      code = yr_scanner_scan_fd(scanner, fd.get());
+    }
   }
   if (stop.stop_requested()) return {};
   switch (code) {
     case ERROR_SUCCESS:
       ++files_;
-      bytes_ += static_cast<std::uint64_t>(status.st_size);
+      bytes_ += scanned;
       result.rules = std::move(state.matched);
       return result;
     case ERROR_SCAN_TIMEOUT:

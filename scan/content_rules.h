@@ -23,6 +23,19 @@ namespace tessaly {
 struct RulesScan {
   std::vector<std::uint32_t> rules;
   std::string failure;
+  // The scan's reading gave every byte of the file to the feed it was handed.
+  bool fed = false;
+};
+
+// Digests fed with a file's bytes by a reader that is not the digests' own: the content
+// rules' scan, so that a sweep by a list and rules reads each file once.
+class DigestFeed {
+ public:
+  virtual ~DigestFeed() = default;
+  virtual void Feed(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Once every byte was fed: the file's digest that is on the list (upper-case hexadecimal),
+  // or the empty text.
+  virtual std::string MatchedDigest() = 0;
 };
 
 // Every scan failure begins with it, so a front end can tell it from a reading's failure:
@@ -58,8 +71,12 @@ class ContentRules {
  public:
   virtual ~ContentRules() = default;
   // Scans the file through a descriptor of its own; gives up, matching nothing and telling
-  // nothing, once `stop` is requested. Safe to call from several threads at once.
-  virtual RulesScan Scan(const platform::FileLocation& file, std::stop_token stop) const = 0;
+  // nothing, once `stop` is requested. Safe to call from several threads at once. Where
+  // `feed` is given, the file's bytes go to it from the same reading as far as the rules'
+  // engine allows (RulesScan::fed says whether they did); a scan that times out after its
+  // reading has still fed them.
+  virtual RulesScan Scan(const platform::FileLocation& file, std::stop_token stop,
+                         DigestFeed* feed) const = 0;
   // The rules in index order, private and global ones included.
   virtual std::size_t RuleCount() const = 0;
   virtual const RuleFacts& Rule(std::uint32_t index) const = 0;

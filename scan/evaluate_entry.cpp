@@ -90,25 +90,32 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
   return u"";
 }
 
-// A content-rules search, or a digest list's beside its rules: the file's digest on the list
-// (for a list), then its scan, the rules whose names match the search string kept. A file that
-// could not be read for its digest is not scanned either: it is told once, as unreadable.
+// A content-rules search, or a digest list's beside its rules: the file scanned, its digest
+// fed from the same reading where the scan can (else read apart), and the rules whose names
+// match the search string kept. A file that could not be read is told once, as unreadable.
 bool MatchEvaluator::RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry,
                                      std::u16string* candidate, const platform::FolderRef& folder,
                                      std::string* readFailure, const std::stop_token& stop) const {
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
+  const bool listed = request_.type == SearchType::DigestList && request_.digestMatcher;
+  const std::unique_ptr<DigestFeed> feed = listed ? request_.digestMatcher->StartFeed() : nullptr;
+  RulesScan scan = request_.contentRules->Scan(file, stop, feed.get());
+  if (stop.stop_requested()) return false;
+  const bool unreadable =
+      !scan.failure.empty() && !scan.failure.starts_with(kRulesScanFailurePrefix);
   std::string digest;
-  if (request_.type == SearchType::DigestList && request_.digestMatcher) {
-    digest = request_.digestMatcher->MatchedDigest(file, stop);
-    if (std::string failure = platform::TakeReadFailure(); !failure.empty()) {
-      if (readFailure) *readFailure = std::move(failure);
-      return false;
+  if (listed && !unreadable) {
+    if (scan.fed) {
+      digest = feed->MatchedDigest();
+    } else {
+      digest = request_.digestMatcher->MatchedDigest(file, stop);
+      if (std::string failure = platform::TakeReadFailure(); !failure.empty()) {
+        scan.failure = std::move(failure);
+      }
+      if (stop.stop_requested()) return false;
     }
   }
-  if (stop.stop_requested()) return false;
-  RulesScan scan = request_.contentRules->Scan(file, stop);
-  if (stop.stop_requested()) return false;
   if (readFailure) *readFailure = std::move(scan.failure);
   std::vector<std::uint32_t> named;
   for (const std::uint32_t rule : scan.rules) {

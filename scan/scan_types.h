@@ -64,6 +64,9 @@ class FileDigestMatcher {
   // md5SideBySide); empty where one file after another is as fast. The matcher must outlive
   // the operation.
   virtual FileInfoOperations::SideBySideDigests SideBySide() const { return {}; }
+  // Digests of the kinds on the list, fed by another reader of the file (a content-rules
+  // scan); nothing where the matcher cannot be fed.
+  virtual std::unique_ptr<DigestFeed> StartFeed() const { return nullptr; }
 };
 
 struct ScanRequest {

@@ -256,12 +256,15 @@ TEST(CliYara, ACombinedSweepListsEachFileOnceWithBothIndicatorsAndReadsItOnce) {
   tree.File("tree/both.bin", "known and EVILMARK");
   tree.File("tree/.hidden/clean.bin", std::string(3 * 1048576, 'c'));
   tree.File("tree/clean.txt", "nothing");
+  // Larger than a worker reads into memory: read for its digest apart from the rules' mapping.
+  tree.File("tree/large/listed.bin", std::string(17 * 1048576, 'L'));
   tree.File("list.txt", Sha256Of(tree.Path("tree/listed.bin")) + "  listed.bin\n" +
-                            Sha256Of(tree.Path("tree/both.bin")) + ";both of them\n");
+                            Sha256Of(tree.Path("tree/both.bin")) + ";both of them\n" +
+                            Sha256Of(tree.Path("tree/large/listed.bin")) + "  large.bin\n");
   tree.File("rules.yar", "rule Evil : t { strings: $e = \"EVILMARK\" condition: $e }\n");
   std::uint64_t treeBytes = 0;
   for (const char* file : {"tree/listed.bin", "tree/ruled.bin", "tree/both.bin",
-                           "tree/.hidden/clean.bin", "tree/clean.txt"}) {
+                           "tree/.hidden/clean.bin", "tree/clean.txt", "tree/large/listed.bin"}) {
     struct stat status {};
     ASSERT_EQ(stat(tree.Path(file).c_str(), &status), 0);
     treeBytes += static_cast<std::uint64_t>(status.st_size);
@@ -278,7 +281,8 @@ TEST(CliYara, ACombinedSweepListsEachFileOnceWithBothIndicatorsAndReadsItOnce) {
       EXPECT_TRUE(byPath.emplace(record["path"].get<std::string>(), record).second)
           << "listed twice: " << lines[i];
     }
-    ASSERT_EQ(byPath.size(), 3u) << run.out;
+    ASSERT_EQ(byPath.size(), 4u) << run.out;
+    EXPECT_EQ(byPath.at(tree.Path("tree/large/listed.bin"))["indicator"]["line"], 3);
     const auto& listed = byPath.at(tree.Path("tree/listed.bin"));
     EXPECT_EQ(listed["indicator"]["line"], 1);
     EXPECT_TRUE(listed["yara"].empty());
@@ -291,9 +295,9 @@ TEST(CliYara, ACombinedSweepListsEachFileOnceWithBothIndicatorsAndReadsItOnce) {
     EXPECT_EQ(both["yara"][0]["rule"], "Evil");
 
     const auto summary = SummaryOf(run.out);
-    EXPECT_EQ(summary["files_read"], 5) << threads;
+    EXPECT_EQ(summary["files_read"], 6) << threads;
     EXPECT_EQ(summary["bytes_read"], treeBytes) << threads;
-    EXPECT_EQ(summary["yara"]["files_scanned"], 5);
+    EXPECT_EQ(summary["yara"]["files_scanned"], 6);
     EXPECT_EQ(summary["yara"]["bytes_scanned"], treeBytes);
     EXPECT_EQ(summary["yara"]["rules"], 1);
     EXPECT_EQ(summary["complete"], true);
@@ -308,7 +312,9 @@ TEST(CliYara, ACombinedSweepListsEachFileOnceWithBothIndicatorsAndReadsItOnce) {
                        Sha256Of(tree.Path("tree/listed.bin")) + "\t" + tree.Path("tree/listed.bin"),
                        "yara:Evil\t" + tree.Path("tree/ruled.bin"),
                        Sha256Of(tree.Path("tree/both.bin")) + " both of them yara:Evil\t" +
-                           tree.Path("tree/both.bin")}));
+                           tree.Path("tree/both.bin"),
+                       Sha256Of(tree.Path("tree/large/listed.bin")) + "\t" +
+                           tree.Path("tree/large/listed.bin")}));
 }
 
 TEST(CliYara, RulesThatCannotBeUsedStopTheRunBeforeTheWalk) {
