@@ -15,6 +15,10 @@
 //                                      name, such as DeleteFile1) on it
 //   tessaly-ui-driver show-system-file-question  the question Delete File asks about a file
 //                                      the system protects, as the program shows it
+//   tessaly-ui-driver show-unreadable FOLDER  searches FOLDER and opens the list of what
+//                                      could not be read, as a click on the status line does
+//   tessaly-ui-driver show-size-message  types -7 into the filters dialog's size field and
+//                                      closes the dialog: the message that puts it back
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +39,7 @@
 #include "ui/named_widget.h"
 #include "ui/program_start.h"
 #include "ui/result_list_view.h"
+#include "ui/size_spin_edit.h"
 
 namespace {
 
@@ -51,7 +56,7 @@ int Usage() {
       "usage: tessaly-ui-driver scan[-default-filters] FOLDER [TYPE] | memory COUNT | show-filters "
       "| show-about |"
       " show-results FOLDER | show-message | show-menu FOLDER | show-entry-command COMMAND FOLDER"
-      " | show-system-file-question\n",
+      " | show-system-file-question | show-unreadable FOLDER | show-size-message\n",
       stderr);
   return 2;
 }
@@ -172,6 +177,25 @@ int main(int argc, char** argv) {
       emit Named<tessaly::ui::ResultListView>(form, "Lv")->customContextMenuRequested(at);
     });
     QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
+    return app.exec();
+  }
+  if (mode == "show-unreadable" && argc == 3) {
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));
+    QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &form,
+                     [&form] { form.ShowUnreadable(); });
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
+    return app.exec();
+  }
+
+  if (mode == "show-size-message") {
+    // The dialog runs its own loop once open, so the typing and the closing come from a
+    // timer that fires inside it.
+    QTimer::singleShot(600, &filters, [&] {
+      Named<tessaly::ui::SizeSpinEdit>(filters, "SpinEdit1")->setText(QStringLiteral("-7"));
+      filters.close();
+    });
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnFilters")->click(); });
     return app.exec();
   }
   return Usage();

@@ -344,6 +344,20 @@ std::string RulesOptionsError(const CLI::App& app, const CliOptions& options) {
   return {};
 }
 
+// The outcomes asked for with --signature that a signer search can never list, since it lists
+// only signatures that hold, comma-separated; empty when there are none.
+std::string StatusesASignerSearchCannotList(const CliOptions& options) {
+  std::string names;
+  if (options.type != SearchType::Signer) return names;
+  for (int i = 0; i < kSignatureStatusCount; ++i) {
+    const auto status = static_cast<SignatureStatus>(i);
+    if (!options.signatureFilter.Contains(status) || SignatureHolds(status)) continue;
+    if (!names.empty()) names += ',';
+    names += SignatureStatusName(status);
+  }
+  return names;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -394,6 +408,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
              options.signatureFilter.Empty()) {
     // A store that nothing reads would look like a check that was made.
     result.error = "--trust-store goes with --type signer or --signature";
+  } else if (const std::string unlisted = StatusesASignerSearchCannotList(options);
+             !unlisted.empty()) {
+    // The search would run, find nothing and look like a clean tree.
+    result.error = "--type signer lists only valid or trusted signatures, never " + unlisted +
+                   ": search by name with --signature " + unlisted + " instead";
   } else if (const std::string rules = RulesOptionsError(app, options); !rules.empty()) {
     result.error = rules;
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {

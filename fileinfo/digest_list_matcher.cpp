@@ -1,5 +1,6 @@
 #include "fileinfo/digest_list_matcher.h"
 
+#include "fileinfo/digest_list_decoding.h"
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/side_by_side_digests.h"
 #include "platform/whole_file.h"
@@ -74,6 +75,10 @@ LoadedDigestList LoadDigestList(const std::string& path) {
                                 : platform::ReadWholeFile(path, content, reason);
   if (!read) {
     loaded.error = "cannot read the digest list " + path + ": " + reason;
+    return loaded;
+  }
+  if (!DecodeDigestList(content, reason)) {
+    loaded.error = path + ": " + reason;
     return loaded;
   }
   DigestListParse parse = ParseDigestList(content);

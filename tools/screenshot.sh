@@ -2,8 +2,9 @@
 # Starts the window program under a virtual X server with a window manager (openbox) and
 # saves PNG pictures, title bars included, of the main window (empty, with names holding
 # underscores and umlauts in the Result list, and with names that would pose as others), the
-# filters dialog, the about dialog, the
-# error box of a search, the two questions of Delete File and the Result list's context menu.
+# filters dialog, the about dialog, the properties window of a name that is not UTF-8, the
+# list of what a search could not read, the message of a size limit put back, the error box
+# of a search, the two questions of Delete File and the Result list's context menu.
 #   tools/screenshot.sh [BUILD_DIR] [OUT_DIR] [DPI]
 #   (defaults: build/default, build/screenshots, 96; the screen is 1280x900 at every dpi, and
 #   the dpi reaches the program as the desktop's font dpi does)
@@ -43,7 +44,8 @@ capture() {
   local id= candidate
   for _ in $(seq 100); do
     # The title is the first quoted field of a line; the class names follow it.
-    for candidate in $(xwininfo -root -tree | awk -F'"' -v title="$1" '$2 == title {split($1, w, " "); print w[1]}'); do
+    # (The title reaches awk through the environment: -v would read its backslashes as escapes.)
+    for candidate in $(xwininfo -root -tree | TITLE=$1 awk -F'"' '$2 == ENVIRON["TITLE"] {split($1, w, " "); print w[1]}'); do
       if xwininfo -id "$candidate" | grep -q 'Map State: IsViewable'; then id=$candidate; break; fi
     done
     [ -n "$id" ] && break
@@ -85,6 +87,33 @@ touch "$posing/$(printf 'rtl\342\200\256txt.exe')" "$posing/$(printf 'new\nline.
       "$posing/<b>bold.exe" "$posing/$(printf 'bad\377\376utf8.exe')"
 shot "$title" "$out/main-window-posing-names.png" \
   "$build/bench/tessaly-ui-driver" show-results "$posing"
+
+# A name that is not UTF-8 in the properties window, escaped, with the file's own size and
+# times read through its bytes.
+bytes_only=$(mktemp -d)
+printf 'twelve bytes' >"$bytes_only/$(printf 'bad\377\376utf8.exe')"
+shot "$(printf 'bad\\xFF\\xFEutf8.exe Properties')" "$out/properties-not-utf8.png" \
+  "$build/bench/tessaly-ui-driver" show-entry-command Showfileproperties1 "$bytes_only"
+rm -rf "$bytes_only"
+
+# A search that could not read a folder: the list of what was not read, one click away. An
+# ordinary user searches, so that a folder only root may read stays closed to it.
+unreadable=$(mktemp -d)
+chmod 0755 "$unreadable"
+mkdir -p "$unreadable/open" "$unreadable/closed"
+touch "$unreadable/open/seen.exe" "$unreadable/closed/hidden-from-user.exe"
+chmod 0700 "$unreadable/closed"
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+  shot "Not read in the last search" "$out/unreadable-list.png" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XDG_RUNTIME_DIR= \
+    "$build/bench/tessaly-ui-driver" show-unreadable "$unreadable"
+else
+  echo "note: no picture of the unreadable list: it needs root and setpriv to search as another user"
+fi
+rm -rf "$unreadable"
+
+# The size field left at -7 when the filters dialog closes: put back, and the user told.
+shot "Quillmoor Tessaly" "$out/size-message.png" "$build/bench/tessaly-ui-driver" show-size-message
 
 # The error box of a search in a folder that does not exist, with its caption whole.
 shot "Quillmoor Tessaly" "$out/message-box.png" "$build/bench/tessaly-ui-driver" show-message

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QMetaObject>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace tessaly::ui {
@@ -14,17 +15,26 @@ namespace tessaly::ui {
 // in an event loop of its own, as it does for a message box: the window stays usable, so a
 // handler that calls this must expect other handlers to run before it returns. `work` must
 // not throw, and must not touch widgets.
+//
+// The worker is a thread of its own, joined before the result is read: the work and its
+// result pass between the threads through the thread's start and join, which the thread
+// sanitizer sees, where a hand-over through Qt's thread pool goes under Qt's own locks,
+// which it cannot see.
 template <typename Work>
 auto CallOnWorker(Work work) -> decltype(work()) {
   using Result = decltype(work());
   QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  QFutureWatcher<Result> watcher;
+  std::optional<Result> result;
   QEventLoop waiting;
-  QObject::connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
-  watcher.setFuture(QtConcurrent::run(std::move(work)));
-  if (!watcher.isFinished()) waiting.exec();
+  std::thread worker([&work, &result, &waiting] {
+    result.emplace(work());
+    // Posted: it waits in the queue if the loop has not begun yet.
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec();
+  worker.join();
   QGuiApplication::restoreOverrideCursor();
-  return watcher.result();
+  return std::move(*result);
 }
 
 }  // namespace tessaly::ui

@@ -74,6 +74,10 @@ TEST_F(CliSignatures, SignerSearchMatchesTheCommonNameOfSignaturesThatHold) {
   EXPECT_EQ(Found({"--type", "signer", "--string", "Debian*"}, 1), Names{});
   EXPECT_EQ(Found({"--type", "signer", "--trust-store", Made("ca.pem")}, 0), bothSigned);
   EXPECT_EQ(Found({"--type", "signer", "--trust-store", Made("other-ca.pem")}, 1), Names{});
+  EXPECT_EQ(
+      Found({"--type", "signer", "--signature", "valid,trusted", "--trust-store", Made("ca.pem")},
+            0),
+      bothSigned);
 }
 
 TEST_F(CliSignatures, SignatureFilterKeepsProgramsByTheirOutcome) {
@@ -134,6 +138,15 @@ TEST_F(CliSignatures, UnusableOptionsAreInputErrors) {
        "cannot read the trust store " + Made("missing.pem")},
       {{"--type", "signer", "--trust-store", Made("openssl.cnf")},
        "no certificate in the trust store " + Made("openssl.cnf")},
+      // A signer search lists only signatures that hold: these could never match.
+      {{"--type", "signer", "--signature", "unsigned"},
+       "--type signer lists only valid or trusted signatures, never unsigned: search by name "
+       "with --signature unsigned instead"},
+      {{"--signature", "valid,bad-signature,malformed,bad-digest", "--type", "signer"},
+       "never malformed,bad-digest,bad-signature: search by name with --signature "
+       "malformed,bad-digest,bad-signature instead"},
+      {{"--type", "signer", "--signature", "untrusted", "--trust-store", Made("ca.pem")},
+       "never untrusted: search by name"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.arguments;

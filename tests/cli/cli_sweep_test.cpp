@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -320,18 +321,21 @@ TEST(CliSweep, ListsThatCannotBeUsedStopBeforeTheWalk) {
   tree.File("empty.txt", "# nothing but a comment\n\n");
   tree.File("sha384.txt", std::string(96, 'a') + "  big\n");
   tree.File("bsd384.txt", "SHA384 (x) = " + std::string(96, 'b') + "\n");
+  tree.File("photo.png", "\x89PNG\r\n\x1A\n" + std::string(64, '\0') + "IHDR");
   struct Case {
     std::string list;
     std::string error;
   };
   const Case cases[] = {
       {tree.Path("empty.txt"), "no digests in " + tree.Path("empty.txt")},
-      {tree.Path("sha384.txt"),
-       tree.Path("sha384.txt") + ":1: a SHA-384 digest, which cannot be looked for (only MD5, "
-                                 "SHA-1, SHA-256 and SHA-512)"},
-      {tree.Path("bsd384.txt"),
-       tree.Path("bsd384.txt") + ":1: a SHA384 digest, which cannot be looked for (only MD5, "
-                                 "SHA-1, SHA-256 and SHA-512)"},
+      {tree.Path("sha384.txt"), tree.Path("sha384.txt") +
+                                    ":1: a SHA-384 digest, which cannot be looked for (only MD5, "
+                                    "SHA-1, SHA-256 and SHA-512)"},
+      {tree.Path("bsd384.txt"), tree.Path("bsd384.txt") +
+                                    ":1: a SHA384 digest, which cannot be looked for (only MD5, "
+                                    "SHA-1, SHA-256 and SHA-512)"},
+      {tree.Path("photo.png"),
+       tree.Path("photo.png") + ": looks like binary data, not a digest list"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli({"--quiet", "--digest-list", c.list, tree.Path("tree")});
@@ -339,6 +343,40 @@ TEST(CliSweep, ListsThatCannotBeUsedStopBeforeTheWalk) {
     EXPECT_EQ(run.err, "quillmoor-tessaly-cli: " + c.error + "\n");
     EXPECT_EQ(run.out, "");
   }
+}
+
+// Lists as Windows PowerShell 5.1 saves them (">": UTF-16LE, a byte order mark, CR LF) and as
+// gzip packs them are read like any other.
+TEST(CliSweep, APowerShellListAndAGzipListFindTheirFiles) {
+  TempTree tree;
+  tree.File("tree/a.bin", "a");
+  tree.File("tree/b.bin", "b");
+  const std::string a = Sha256Of(tree.Path("tree/a.bin")), b = Md5Of(tree.Path("tree/b.bin"));
+  std::u16string wide;
+  for (const char c : a + ";") wide += static_cast<char16_t>(c);
+  wide += u"Z\u00E4hler\r\n";
+  for (const char c : b + "  b.bin\r\n") wide += static_cast<char16_t>(c);
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : wide) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  tree.File("powershell.txt", bytes);
+  const std::set<std::string> expected = {a + " Z\xC3\xA4hler\t" + tree.Path("tree/a.bin"),
+                                          b + "\t" + tree.Path("tree/b.bin")};
+  const CliRun wideRun = RunCli(
+      {"--quiet", "--candidate", "--digest-list", tree.Path("powershell.txt"), tree.Path("tree")});
+  EXPECT_EQ(wideRun.status, 0) << wideRun.err;
+  const auto wideLines = Records(wideRun.out);
+  EXPECT_EQ(std::set<std::string>(wideLines.begin(), wideLines.end()), expected);
+
+  tree.File("list.txt", a + ";Z\xC3\xA4hler\n" + b + "  b.bin\n");
+  ASSERT_EQ(std::system(("gzip -n '" + tree.Path("list.txt") + "'").c_str()), 0);
+  const CliRun packedRun = RunCli(
+      {"--quiet", "--candidate", "--digest-list", tree.Path("list.txt.gz"), tree.Path("tree")});
+  EXPECT_EQ(packedRun.status, 0) << packedRun.err;
+  const auto packedLines = Records(packedRun.out);
+  EXPECT_EQ(std::set<std::string>(packedLines.begin(), packedLines.end()), expected);
 }
 
 TEST(CliSweep, AListFromStandardInput) {

@@ -139,7 +139,9 @@ TEST(CliWalkLimits, TooFewDescriptorsEndInAnErrorThatNamesTheFolders) {
   EXPECT_EQ(run.status, 2) << run.out;
   EXPECT_NE(run.err.find("cannot read folder " + tree.Root()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.ends_with(", complete no\n")) << run.err;
+  // Found, not required at the end: under the undefined-behaviour sanitizer a check inside
+  // the option parser's own header may speak after the summary when descriptors are this few.
+  EXPECT_NE(run.err.find(", complete no\n"), std::string::npos) << run.err;
 }
 
 // The JSON record's size and time come from the folder the walk holds open, so a file whose

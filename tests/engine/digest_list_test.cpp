@@ -3,13 +3,16 @@
 #include "fileinfo/digest_list.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "fileinfo/digest_list_decoding.h"
 #include "fileinfo/digest_list_matcher.h"
 #include "fileinfo/hex_text.h"
+#include "platform/unicode_codec.h"
 #include "scan/stop_signals.h"
 #include "temp_tree.h"
 
@@ -190,6 +193,18 @@ std::vector<Yield> Lookup(const DigestList& list, const std::vector<Yield>& expe
   return found;
 }
 
+// Checks a list's outcome: its fault, or else exactly its digests with their lines and
+// descriptions. True when the list was read without a fault.
+bool ExpectYield(const DigestListParse& parse, const char* form, const std::vector<Yield>& digests,
+                 std::size_t badLine, const std::string& problem) {
+  EXPECT_EQ(parse.badLine, badLine) << form;
+  EXPECT_EQ(parse.problem, problem) << form;
+  if (!problem.empty()) return false;
+  EXPECT_EQ(parse.list.Size(), digests.size()) << form;
+  EXPECT_EQ(Lookup(parse.list, digests), digests) << form;
+  return true;
+}
+
 TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
   const std::string md5(kAbcMd5), sha1(kAbcSha1), sha256(kAbcSha256);
   const std::string sha512(128, 'C'), sha512b(128, 'D');
@@ -284,12 +299,7 @@ TEST(DigestList, EveryFormAResponderHoldsYieldsItsDigestsAndDescriptions) {
        {{sha512, 0, ""}}},
   };
   for (const FormatCase& c : cases) {
-    const DigestListParse parse = ParseDigestList(c.text);
-    EXPECT_EQ(parse.badLine, c.badLine) << c.form;
-    EXPECT_EQ(parse.problem, c.problem) << c.form;
-    if (!c.problem.empty()) continue;
-    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
-    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+    ExpectYield(ParseDigestList(c.text), c.form, c.digests, c.badLine, c.problem);
   }
 }
 
@@ -427,11 +437,7 @@ TEST(DigestList, FeedsAndBundlesAreReadAsTheirPublishersWriteThem) {
   };
   for (const FeedCase& c : cases) {
     const DigestListParse parse = ParseDigestList(c.text);
-    EXPECT_EQ(parse.badLine, c.badLine) << c.form;
-    EXPECT_EQ(parse.problem, c.problem) << c.form;
-    if (!c.problem.empty()) continue;
-    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
-    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+    if (!ExpectYield(parse, c.form, c.digests, c.badLine, c.problem)) continue;
     const ListReadingCounts& counts = parse.counts;
     EXPECT_EQ((Passed{counts.typedRowsRead, counts.typedRowsSkipped, counts.termsSkipped,
                       counts.indicatorsSkipped, counts.indicatorsWithoutTerm.size()}),
@@ -444,8 +450,7 @@ TEST(DigestList, FeedsAndBundlesAreReadAsTheirPublishersWriteThem) {
 // most 80 bytes of a value.
 TEST(DigestList, HostileStixPatternsEndInAMessageNotACrash) {
   const auto bundle = [](const std::string& pattern) {
-    return "{\"type\": \"indicator\", \"id\": \"indicator--x\", \"pattern\": \"" + pattern +
-           "\"}";
+    return "{\"type\": \"indicator\", \"id\": \"indicator--x\", \"pattern\": \"" + pattern + "\"}";
   };
   const DigestListParse longValue =
       ParseDigestList(bundle("[file:hashes.MD5 = '" + std::string(30000, 'a') + "']"));
@@ -460,6 +465,155 @@ TEST(DigestList, HostileStixPatternsEndInAMessageNotACrash) {
       ParseDigestList(bundle("[file:hashes.MD5 IN ('" + std::string(100000, '(')));
   EXPECT_EQ(unclosed.problem.rfind("indicator indicator--x: '((", 0), 0u) << unclosed.problem;
   EXPECT_LT(unclosed.problem.size(), 200u);
+}
+
+std::string Gzip(std::string_view text) {
+  z_stream stream{};
+  EXPECT_EQ(
+      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY),
+      Z_OK);
+  std::string packed(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// UTF-8 text as UTF-16 bytes, with or without the byte order mark.
+std::string Utf16(std::string_view text, bool bigEndian, bool byteOrderMark) {
+  std::u16string units = platform::Utf8ToUtf16(text, platform::LoneSurrogates::Replace);
+  if (byteOrderMark) units.insert(units.begin(), u'\xFEFF');
+  std::string bytes;
+  for (const char16_t unit : units) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
+struct EncodedCase {
+  const char* form;
+  std::string bytes;
+  std::vector<Yield> digests;
+  std::string problem;  // from the decoding; empty: read
+  std::uint64_t mostDecompressed = kMostDecompressedListBytes;
+};
+
+// However a list was saved or packed, it yields what its text would; a file that is no text
+// is refused by what it is, never by a line number into it.
+TEST(DigestList, ListsInUtf16OrCompressedAreReadAndBinaryDataIsRefused) {
+  const std::string md5(kAbcMd5), sha1(kAbcSha1), sha256(kAbcSha256);
+  const std::string plain = Lower(md5) + ";Dropper\n" + sha256 + "  b.exe\n";
+  const std::vector<Yield> plainYield = {{md5, 1, "Dropper"}, {sha256, 2, ""}};
+  // What Windows PowerShell 5.1's ">" writes: UTF-16LE, a byte order mark, CR LF.
+  const std::string powerShell = Utf16(md5 + ";Zähler 😀\r\n" + sha1 + "\r\n", false, true);
+  const std::vector<Yield> powerShellYield = {{md5, 1, "Zähler 😀"}, {sha1, 2, ""}};
+  const std::string nulSeparated =
+      md5 + "  a" + std::string(1, '\0') + sha1 + "  b" + std::string(1, '\0');
+  std::string elf =
+      "\x7F"
+      "ELF\x02\x01\x01" +
+      std::string(57, '\0') + plain;
+  std::string noise;
+  for (unsigned value = 1; noise.size() < 4096; value = value * 1103515245 + 12345) {
+    noise += static_cast<char>(value >> 16);
+  }
+  const std::string packed = Gzip(plain);
+  const EncodedCase cases[] = {
+      {"UTF-8", plain, plainYield, ""},
+      {"UTF-16LE, byte order mark, CR LF", powerShell, powerShellYield, ""},
+      {"UTF-16LE without a byte order mark", Utf16(plain, false, false), plainYield, ""},
+      {"UTF-16BE, byte order mark", Utf16(plain, true, true), plainYield, ""},
+      {"UTF-16BE without a byte order mark", Utf16(plain, true, false), plainYield, ""},
+      {"UTF-16 STIX bundle",
+       Utf16("{\"type\": \"indicator\", \"id\": \"indicator--u\", \"name\": \"Wide\", "
+             "\"pattern\": \"[file:hashes.MD5 = '" +
+                 md5 + "']\"}",
+             false, true),
+       {{md5, 0, "Wide"}},
+       ""},
+      {"gzip", packed, plainYield, ""},
+      {"gzip of UTF-16LE", Gzip(powerShell), powerShellYield, ""},
+      {"two gzip members, as cat joins them",
+       Gzip(Lower(md5) + ";Dropper\n") + Gzip(sha256 + "  b.exe\n"), plainYield, ""},
+      {"NUL-separated records stay text", nulSeparated, {{md5, 1, ""}, {sha1, 2, ""}}, ""},
+      {"an 8-bit code page stays as it is", md5 + ";Z\xE4hler\n", {{md5, 1, "Z\xE4hler"}}, ""},
+      {"a program", elf, {}, "looks like binary data, not a digest list"},
+      {"noise", noise, {}, "looks like binary data, not a digest list"},
+      {"a long text with binary data after it",
+       "# " + std::string(100000, '-') + "\n" + plain + std::string(5000, '\x01'),
+       {},
+       "looks like binary data, not a digest list"},
+      {"a gzip stream of binary data",
+       Gzip(noise),
+       {},
+       "looks like binary data, not a digest list"},
+      {"a zip archive",
+       "PK\x03\x04" + plain,
+       {},
+       "looks like a zip archive, not a digest list (of compressed lists, only gzip ones are "
+       "read)"},
+      {"an xz stream",
+       std::string("\xFD"
+                   "7zXZ\0",
+                   6) +
+           noise,
+       {},
+       "looks like an xz stream, not a digest list (of compressed lists, only gzip ones are "
+       "read)"},
+      {"a gzip stream cut short",
+       packed.substr(0, packed.size() / 2),
+       {},
+       "a gzip stream that ends early"},
+      {"a gzip stream with bad data",
+       packed.substr(0, 10) + std::string(20, '\xFF'),
+       {},
+       "a gzip stream that cannot be decompressed (invalid block type)"},
+      {"a gzip stream and more",
+       packed + "tail",
+       {},
+       "a gzip stream followed by data that is not one"},
+      {"UTF-16 cut in a character",
+       Utf16(plain, false, true) + "x",
+       {},
+       "UTF-16 text that ends in the middle of a character"},
+      {"a gzip stream past the bound",
+       Gzip(std::string(5000, '\n')),
+       {},
+       "decompresses to more than 4096 bytes, more than a digest list is read to",
+       4096},
+      {"a gzip stream at the bound", Gzip(plain), plainYield, "", plain.size()},
+  };
+  for (const EncodedCase& c : cases) {
+    std::string content = c.bytes;
+    std::string problem;
+    const bool decoded = DecodeDigestList(content, problem, c.mostDecompressed);
+    EXPECT_EQ(problem, c.problem) << c.form;
+    EXPECT_EQ(decoded, c.problem.empty()) << c.form;
+    if (!decoded) continue;
+    const DigestListParse parse = ParseDigestList(content);
+    EXPECT_EQ(parse.problem, "") << c.form;
+    EXPECT_EQ(parse.list.Size(), c.digests.size()) << c.form;
+    EXPECT_EQ(Lookup(parse.list, c.digests), c.digests) << c.form;
+  }
+}
+
+TEST(DigestList, LoadingRefusesBinaryDataByNameAndReadsAGzipList) {
+  TempTree tree;
+  tree.File("photo.jpg", "\xFF\xD8\xFF\xE0" + std::string(200, '\0'));
+  const LoadedDigestList photo = LoadDigestList(tree.Path("photo.jpg"));
+  EXPECT_FALSE(photo.matcher);
+  EXPECT_EQ(photo.error, tree.Path("photo.jpg") + ": looks like binary data, not a digest list");
+  tree.File("list.gz", Gzip(std::string(kAbcSha1) + "  abc\n"));
+  tree.File("abc", "abc");
+  const LoadedDigestList packed = LoadDigestList(tree.Path("list.gz"));
+  ASSERT_TRUE(packed.matcher) << packed.error;
+  EXPECT_EQ(packed.matcher->MatchedDigest(tree.Path("abc"), {}), kAbcSha1);
 }
 
 TEST(DigestList, ADigestListedTwiceKeepsItsFirstEntry) {
