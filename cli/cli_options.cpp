@@ -29,6 +29,7 @@ const std::pair<const char*, SearchType> kSearchTypeNames[] = {
     {"publisher", SearchType::FilePublisher},
     {"description", SearchType::FileDescription},
     {"signer", SearchType::Signer},
+    {"yara", SearchType::ContentRules},
 };
 
 std::string SearchTypeNameList() {
@@ -111,6 +112,37 @@ void DefineSearchOptions(CLI::App& app, CliOptions& options) {
       "tools' output, BSD tags, hashdeep, digest;description, CSV with a header, STIX 2.1; "
       "looks at every file of any size, hidden folders included, unless --mask, "
       "--max-size-mb or --skip-hidden say otherwise; not with --type or --string")
+      ->group(kSearchGroup);
+  app.add_option_function<std::vector<std::string>>(
+         "--yara",
+         [&options](const std::vector<std::string>& given) {
+           for (const std::string& rules : given) {
+             if (rules.empty()) throw CLI::ValidationError("option --yara needs a rules file name");
+           }
+           options.rulesFiles = given;
+         },
+         "YARA rules: a source file, a folder of .yar/.yara files (each its own namespace) or a "
+         "compiled rules file; may be given again. Alone, the files a rule named like --string "
+         "matches (--type yara); with --digest-list, every file is scanned too and listed when "
+         "either matches")
+      ->type_name("RULES")
+      ->allow_extra_args(false)
+      ->group(kSearchGroup);
+  app.add_option_function<std::string>(
+         "--yara-timeout",
+         [&options](const std::string& text) {
+           const bool digitsOnly =
+               !text.empty() && text.size() <= 5 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+           if (!digitsOnly || std::stoi(text) < 1 || std::stoi(text) > 86400) {
+             throw CLI::ValidationError("option --yara-timeout takes 1 to 86400 seconds, not '" +
+                                        text + "'");
+           }
+           options.rulesTimeoutSeconds = std::stoi(text);
+         },
+         "give up a file's scan after N seconds (default 60); the file is told and the search "
+         "is not complete")
+      ->type_name("N")
       ->group(kSearchGroup);
   AddFileOption(app, "--trust-store", options.trustStoreFile,
                 "PEM certificates a signer's chain must reach for a signature to be trusted (with "
@@ -297,6 +329,21 @@ struct Extras {
   }
 };
 
+// What is wrong with the content rules' options, or nothing.
+std::string RulesOptionsError(const CLI::App& app, const CliOptions& options) {
+  if (options.rulesFiles.empty()) {
+    if (options.type == SearchType::ContentRules) return "--type yara needs --yara RULES";
+    if (app.count("--yara-timeout") > 0) return "--yara-timeout goes with --yara";
+    return {};
+  }
+  if (app.count("--type") > 0 && options.type != SearchType::ContentRules) {
+    return "--yara does not go with --type other than yara";
+  }
+  // The signature filter is read by the evaluation of the other search types only.
+  if (!options.signatureFilter.Empty()) return "--yara does not go with --signature";
+  return {};
+}
+
 // The outcomes asked for with --signature that a signer search can never list, since it lists
 // only signatures that hold, comma-separated; empty when there are none.
 std::string StatusesASignerSearchCannotList(const CliOptions& options) {
@@ -366,12 +413,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     // The search would run, find nothing and look like a clean tree.
     result.error = "--type signer lists only valid or trusted signatures, never " + unlisted +
                    ": search by name with --signature " + unlisted + " instead";
+  } else if (const std::string rules = RulesOptionsError(app, options); !rules.empty()) {
+    result.error = rules;
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
   }
   if (app.count("--no-size-limit") > 0) options.filters.skipBySize = false;
-  if (!options.digestListFile.empty()) {
-    options.type = SearchType::DigestList;
+  if (!options.rulesFiles.empty() && options.digestListFile.empty()) {
+    options.type = SearchType::ContentRules;
+  }
+  if (!options.digestListFile.empty() || !options.rulesFiles.empty()) {
+    if (!options.digestListFile.empty()) options.type = SearchType::DigestList;
     // A sweep for known files looks at every file, whatever its name, size or folder, unless
     // the command line narrows it.
     if (app.count("--mask") == 0) options.fileMask = "*";

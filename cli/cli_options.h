@@ -18,7 +18,11 @@ struct CliOptions {
   SearchType type = SearchType::Filename;
   std::string searchString = "*";
   ScanFilters filters;
-  std::string digestListFile;          // empty: no digest list; else the search type is DigestList
+  std::string digestListFile;  // empty: no digest list; else the search type is DigestList
+  // Content rules (sources, folders of them, or compiled rules); without a digest list they
+  // are the search (ContentRules), beside one every file is scanned with them too.
+  std::vector<std::string> rulesFiles;
+  int rulesTimeoutSeconds = 60;        // per file
   std::string trustStoreFile;          // empty: signers' chains are not checked
   SignatureStatusSet signatureFilter;  // empty: files are kept whatever their signature
   OutputFormat format = OutputFormat::Text;

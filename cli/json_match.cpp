@@ -53,6 +53,8 @@ const char* CandidateField(SearchType type, const std::string& candidate) {
       return "description";
     case SearchType::Signer:
       return "signer";
+    case SearchType::ContentRules:
+      return nullptr;  // the rules' own field says it
     case SearchType::DigestList:
       switch (candidate.size()) {
         case 32:
@@ -69,6 +71,35 @@ const char* CandidateField(SearchType type, const std::string& candidate) {
   return nullptr;
 }
 
+nlohmann::ordered_json RulesJson(const std::vector<const RuleFacts*>& rules) {
+  auto list = nlohmann::ordered_json::array();
+  for (const RuleFacts* rule : rules) {
+    nlohmann::ordered_json entry;
+    entry["rule"] = rule->name;
+    entry["namespace"] = rule->ruleNamespace;
+    entry["tags"] = rule->tags;
+    nlohmann::ordered_json meta = nlohmann::ordered_json::object();
+    // A key given twice keeps its first value, as a reader of the rule would take it.
+    for (const RuleMeta& item : rule->meta) {
+      if (meta.contains(item.key)) continue;
+      switch (item.kind) {
+        case RuleMeta::Kind::Text:
+          meta[item.key] = item.text;
+          break;
+        case RuleMeta::Kind::Integer:
+          meta[item.key] = item.integer;
+          break;
+        case RuleMeta::Kind::Boolean:
+          meta[item.key] = item.integer != 0;
+          break;
+      }
+    }
+    entry["meta"] = std::move(meta);
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string PathForJson(const std::string& path, bool& escaped) {
@@ -78,7 +109,8 @@ std::string PathForJson(const std::string& path, bool& escaped) {
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
                           const std::optional<platform::FileFacts>& facts,
                           const JsonIndicator* indicator, bool typed,
-                          const FileSignature* signature) {
+                          const FileSignature* signature,
+                          const std::vector<const RuleFacts*>* rules) {
   nlohmann::ordered_json record;
   if (typed) record["type"] = "match";
   bool escaped = false;
@@ -98,7 +130,9 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
       field && !(digest && candidate.empty())) {
     record[field] = candidate;
   }
-  if (type == SearchType::DigestList) record["matched"] = candidate;
+  if (type == SearchType::DigestList && !(rules && candidate.empty())) {
+    record["matched"] = candidate;
+  }
   if (indicator) {
     nlohmann::ordered_json entry;
     if (indicator->line != 0) entry["line"] = indicator->line;
@@ -121,6 +155,7 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     if (signature->signatureCount > 0) entry["signatures"] = signature->signatureCount;
     record["signature"] = std::move(entry);
   }
+  if (rules) record["yara"] = RulesJson(*rules);
   // Version strings may hold what UTF-8 cannot carry; it is replaced rather than lost.
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

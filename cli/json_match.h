@@ -10,8 +10,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/whole_file.h"
+#include "scan/content_rules.h"
 #include "scan/scan_types.h"
 #include "scan/signature_status.h"
 
@@ -33,9 +35,13 @@ struct JsonIndicator {
 // `facts` are the file's size and time as the walk asked them; nothing when it could not.
 // `typed` puts "type": "match" first, as beside a summary record. `signature`, where the
 // search read one, is written as "signature": {"status", "signer", "organisation", "issuer"}.
+// `rules`, where content rules were scanned for, are the rules that matched, written as
+// "yara": [{"rule", "namespace", "tags", "meta"}] with the metadata's own kinds of values; a
+// digest list's match that no digest but only rules made carries no digest field.
 std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
                           const std::optional<platform::FileFacts>& facts,
                           const JsonIndicator* indicator = nullptr, bool typed = false,
-                          const FileSignature* signature = nullptr);
+                          const FileSignature* signature = nullptr,
+                          const std::vector<const RuleFacts*>* rules = nullptr);
 
 }  // namespace tessaly::cli

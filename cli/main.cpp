@@ -99,6 +99,24 @@ void TellWhatTheListPassedOver(const std::string& list, const tessaly::ListReadi
   }
 }
 
+// "FILE:LINE: warning: message" from the compiler's "FILE:LINE: message".
+std::string AsWarning(const std::string& message) {
+  const std::size_t file = message.find(':');
+  const std::size_t line = file == std::string::npos ? file : message.find(": ", file + 1);
+  if (line == std::string::npos) return "warning: " + message;
+  return message.substr(0, line + 2) + "warning: " + message.substr(line + 2);
+}
+
+// The names of the rules a file matched, as the text output prints them.
+std::string RuleNames(const std::vector<const tessaly::RuleFacts*>& rules) {
+  std::string names;
+  for (const tessaly::RuleFacts* rule : rules) {
+    if (!names.empty()) names += ',';
+    names += rule->name;
+  }
+  return names;
+}
+
 int WriteError(const std::string& reason) {
   SayError("cannot write the results: " + reason);
   return ExitStatus::kError;
@@ -161,6 +179,24 @@ int main(int argc, char** argv) {
                                             list.counts.indicatorsSkipped,
                                             list.counts.indicatorsWithoutTerm.size()};
   }
+  std::shared_ptr<const tessaly::ContentRules> rules;
+  if (!options.rulesFiles.empty()) {
+    if (!fileInfo.loadContentRules) {
+      return InputError("YARA rules are not available in this build");
+    }
+    // Compiled once, before the walk; an error anywhere in them stops the run.
+    const tessaly::LoadedContentRules loaded =
+        fileInfo.loadContentRules({options.rulesFiles, options.rulesTimeoutSeconds});
+    for (const std::string& warning : loaded.warnings) {
+      std::fprintf(stderr, "%s\n", AsWarning(warning).c_str());
+    }
+    if (!loaded.rules) {
+      std::fprintf(stderr, "%s\n", loaded.error.c_str());
+      return ExitStatus::kError;
+    }
+    rules = loaded.rules;
+    request.contentRules = rules;
+  }
   request.signatureFilter = options.signatureFilter;
   if (!options.trustStoreFile.empty()) {
     std::string error;
@@ -182,6 +218,7 @@ int main(int argc, char** argv) {
   bool folderLost = false;
   tessaly::cli::RunSummary summary;
   summary.list = listSummary;
+  if (rules) summary.rules = tessaly::cli::RulesSummary{rules->RuleCount(), options.rulesFiles};
   std::set<std::string> namedNetworkFolders;
   tessaly::ScanReports reports;
   reports.counts = &summary.walk;
@@ -213,21 +250,33 @@ int main(int argc, char** argv) {
     matchSignature.reset();
     if (!options.exportFile.empty()) exported.Append(path);
     std::string line;
+    // Where rules were scanned for, the candidate holds the list's digest and the rules.
+    std::vector<const tessaly::RuleFacts*> matchedRules;
+    std::string candidateText = tessaly::Utf16ToUtf8(candidate);
+    if (rules) {
+      tessaly::RulesCandidateParts parts = tessaly::SplitRulesCandidate(candidateText);
+      candidateText = std::move(parts.digest);
+      for (const std::uint32_t rule : parts.rules) matchedRules.push_back(&rules->Rule(rule));
+    }
     // Digests are printed in lower case, as the checksum tools print them and lists hold them.
-    const std::string candidateText =
-        readsDigest ? LowerAscii(tessaly::Utf16ToUtf8(candidate)) : tessaly::Utf16ToUtf8(candidate);
+    if (readsDigest) candidateText = LowerAscii(std::move(candidateText));
     const tessaly::ListIndicator* listed =
-        digestList ? digestList->IndicatorOf(candidateText) : nullptr;
+        digestList && !candidateText.empty() ? digestList->IndicatorOf(candidateText) : nullptr;
     if (json) {
       std::optional<tessaly::cli::JsonIndicator> indicator;
       if (listed)
         indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
-      line = tessaly::cli::JsonMatchLine(path, request.type, candidateText, facts,
-                                         indicator ? &*indicator : nullptr, options.summary,
-                                         signature ? &*signature : nullptr);
+      line = tessaly::cli::JsonMatchLine(
+          path, request.type, candidateText, facts, indicator ? &*indicator : nullptr,
+          options.summary, signature ? &*signature : nullptr, rules ? &matchedRules : nullptr);
     } else if (options.printCandidate) {
       line = candidateText;
       if (listed && !listed->description.empty()) line += " " + OneLine(listed->description);
+      // Beside a list, the rules are marked as such; alone, they are all there is.
+      if (!matchedRules.empty()) {
+        if (!line.empty()) line += ' ';
+        line += (digestList ? "yara:" : "") + RuleNames(matchedRules);
+      }
       line += "\t" + path;
     } else {
       line = path;
@@ -248,7 +297,12 @@ int main(int argc, char** argv) {
   reports.reportFileError = [&](const std::string& file, const std::string& reason) {
     ++summary.filesUnreadable;
     status.Clear();
-    SayError("cannot read file " + file + ": " + reason);
+    if (rules && reason.starts_with(tessaly::kRulesScanFailurePrefix)) {
+      // "scan of PATH timed out after 60 s"
+      SayError("scan of " + file + " " + reason.substr(tessaly::kRulesScanFailurePrefix.size()));
+    } else {
+      SayError("cannot read file " + file + ": " + reason);
+    }
   };
   reports.reportFolderLeftOut = [&](const std::string& folder, tessaly::FolderLeftOut why,
                                     std::string_view detail) {
@@ -277,6 +331,13 @@ int main(int argc, char** argv) {
     const tessaly::platform::FileReadTotals read = tessaly::platform::ReadTotals();
     summary.filesRead = read.files;
     summary.bytesRead = read.bytes;
+    if (rules) {
+      const tessaly::RulesScanTotals scans = rules->Totals();
+      summary.rules->filesScanned = scans.files;
+      summary.rules->bytesScanned = scans.bytes;
+      summary.rules->timedOut = scans.timedOut;
+      summary.rules->failed = scans.failed;
+    }
     summary.stopped = interrupted.load() || !printer.Failure().empty();
     summary.elapsedSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

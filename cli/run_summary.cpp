@@ -21,6 +21,16 @@ std::string ListText(const std::optional<ListSummary>& list) {
          ", indicators with no digest to look for " + n(list->indicatorsWithoutTerm) + "), ";
 }
 
+std::string RulesText(const std::optional<RulesSummary>& rules) {
+  if (!rules) return "";
+  const auto n = [](std::uint64_t value) { return std::to_string(value); };
+  std::string sources;
+  for (const std::string& source : rules->sources) sources += (sources.empty() ? "" : " ") + source;
+  return "rules " + n(rules->rules) + " from " + sources + " (files scanned " +
+         n(rules->filesScanned) + ", bytes scanned " + n(rules->bytesScanned) +
+         ", scans timed out " + n(rules->timedOut) + ", scans failed " + n(rules->failed) + "), ";
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
@@ -55,8 +65,8 @@ std::string SummaryText(const RunSummary& s) {
          " (pseudo file systems " + n(s.pseudoFileSystems) + ", links into the tree " +
          n(s.linksIntoTree) + ", already entered " + n(s.alreadyEntered) +
          ", network file systems " + n(s.networkFileSystems) + "), stopped " +
-         (s.stopped ? "yes" : "no") + ", " + ListText(s.list) + Seconds(s.elapsedSeconds) +
-         " s, complete " + (s.Complete() ? "yes" : "no");
+         (s.stopped ? "yes" : "no") + ", " + ListText(s.list) + RulesText(s.rules) +
+         Seconds(s.elapsedSeconds) + " s, complete " + (s.Complete() ? "yes" : "no");
 }
 
 std::string SummaryJson(const RunSummary& s) {
@@ -85,7 +95,16 @@ std::string SummaryJson(const RunSummary& s) {
                              {"indicators_skipped", s.list->indicatorsSkipped},
                              {"indicators_without_digest", s.list->indicatorsWithoutTerm}};
   }
-  return record.dump();
+  if (s.rules) {
+    record["yara"] = {{"rules", s.rules->rules},
+                      {"sources", s.rules->sources},
+                      {"files_scanned", s.rules->filesScanned},
+                      {"bytes_scanned", s.rules->bytesScanned},
+                      {"scans_timed_out", s.rules->timedOut},
+                      {"scans_failed", s.rules->failed}};
+  }
+  // Sources are named as given, and a name may hold what UTF-8 cannot carry.
+  return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace tessaly::cli

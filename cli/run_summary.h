@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/folder_walker.h"
 
@@ -20,6 +21,16 @@ struct ListSummary {
   std::uint64_t indicatorsWithoutTerm = 0;
 };
 
+// What the content rules were, and what scanning with them came to.
+struct RulesSummary {
+  std::uint64_t rules = 0;
+  std::vector<std::string> sources;  // as given on the command line
+  std::uint64_t filesScanned = 0;
+  std::uint64_t bytesScanned = 0;
+  std::uint64_t timedOut = 0;
+  std::uint64_t failed = 0;
+};
+
 struct RunSummary {
   ScanCounts walk;
   std::uint64_t filesRead = 0;
@@ -33,6 +44,7 @@ struct RunSummary {
   bool stopped = false;
   double elapsedSeconds = 0;
   std::optional<ListSummary> list;  // a digest-list sweep's list
+  std::optional<RulesSummary> rules;
 
   void CountLeftOut(FolderLeftOut why);
   // Nothing the search should have seen was lost, and it ran to its end.

@@ -1,6 +1,7 @@
 #include "fileinfo/digest_list_matcher.h"
 
 #include "fileinfo/digest_list_decoding.h"
+#include "fileinfo/file_hashes.h"
 #include "fileinfo/side_by_side_digests.h"
 #include "platform/whole_file.h"
 
@@ -12,6 +13,48 @@ std::string DigestListMatcher::MatchedDigest(const platform::FileLocation& file,
   if (!kinds.Any() || stop.stop_requested()) return "";
   const std::optional<FileDigests> digests = ComputeFileDigests(file, kinds, stop);
   return digests ? list_.MatchedDigest(*digests) : "";
+}
+
+namespace {
+
+// The digests of the kinds on the list, fed piece by piece.
+class ListDigestFeed final : public DigestFeed {
+ public:
+  ListDigestFeed(const DigestList& list, DigestSet kinds) : list_(list) {
+    if (kinds.md5) md5_.emplace();
+    if (kinds.sha1) sha1_.emplace();
+    if (kinds.sha256) sha256_.emplace();
+    if (kinds.sha512) sha512_.emplace();
+  }
+  void Feed(const std::uint8_t* bytes, std::size_t count) override {
+    if (md5_) md5_->Feed(bytes, count);
+    if (sha1_) sha1_->Feed(bytes, count);
+    if (sha256_) sha256_->Feed(bytes, count);
+    if (sha512_) sha512_->Feed(bytes, count);
+  }
+  std::string MatchedDigest() override {
+    FileDigests digests;
+    if (md5_) digests.md5 = md5_->Finish();
+    if (sha1_) digests.sha1 = sha1_->Finish();
+    if (sha256_) digests.sha256 = sha256_->Finish();
+    if (sha512_) digests.sha512 = sha512_->Finish();
+    return list_.MatchedDigest(digests);
+  }
+
+ private:
+  const DigestList& list_;
+  std::optional<Md5> md5_;
+  std::optional<Sha1> sha1_;
+  std::optional<Sha256> sha256_;
+  std::optional<platform::Sha512Digest> sha512_;
+};
+
+}  // namespace
+
+std::unique_ptr<DigestFeed> DigestListMatcher::StartFeed() const {
+  const DigestSet kinds = list_.KindsPresent();
+  if (!kinds.Any()) return nullptr;
+  return std::make_unique<ListDigestFeed>(list_, kinds);
 }
 
 FileInfoOperations::SideBySideDigests DigestListMatcher::SideBySide() const {

@@ -22,6 +22,7 @@ class DigestListMatcher : public FileDigestMatcher {
   // Where the kinds on the list allow it, MatchedDigest of several files at once in the
   // processor's vector lanes.
   FileInfoOperations::SideBySideDigests SideBySide() const override;
+  std::unique_ptr<DigestFeed> StartFeed() const override;
 
   // The list's entry for a digest MatchedDigest gave.
   const ListIndicator* IndicatorOf(std::string_view hex) const { return list_.IndicatorOf(hex); }

@@ -8,6 +8,10 @@
 #include "fileinfo/version_info.h"
 #include "platform/signed_data.h"
 
+#ifdef TESSALY_HAS_YARA
+#include "fileinfo/content_rules_yara.h"
+#endif
+
 namespace tessaly {
 
 FileInfoOperations SystemFileInfoOperations() {
@@ -19,6 +23,9 @@ FileInfoOperations SystemFileInfoOperations() {
   operations.description = GetFileDescription;
   operations.signature = GetFileSignature;
   operations.prepareSignatures = platform::PrepareSignedDataChecks;
+#ifdef TESSALY_HAS_YARA
+  operations.loadContentRules = LoadYaraRules;
+#endif
   return operations;
 }
 

@@ -65,7 +65,8 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
   switch (request_.type) {
-    case SearchType::Filename: return Utf8ToUtf16(entry.Name);
+    case SearchType::Filename:
+      return Utf8ToUtf16(entry.Name);
     case SearchType::MD5:
       return DigestCandidate(operations, file, {.md5 = true}, &DigestTexts::md5, stop);
     case SearchType::SHA1:
@@ -75,16 +76,57 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
     case SearchType::SHA512:
       return DigestCandidate(operations, file, {.sha512 = true}, &DigestTexts::sha512, stop);
     case SearchType::DigestList:
-      return request_.digestMatcher
-                 ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))
-                 : u"";
+      return request_.digestMatcher ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))
+                                    : u"";
     case SearchType::FilePublisher:
       return operations.publisher ? operations.publisher(file) : u"";
     case SearchType::FileDescription:
       return operations.description ? operations.description(file) : u"";
-    case SearchType::Signer: return u"";  // read with the signature, before the candidate
+    case SearchType::Signer:
+      return u"";  // read with the signature, before the candidate
+    case SearchType::ContentRules:
+      return u"";  // scanned apart, see RulesEvaluation
   }
   return u"";
+}
+
+// A content-rules search, or a digest list's beside its rules: the file scanned, its digest
+// fed from the same reading where the scan can (else read apart), and the rules whose names
+// match the search string kept. A file that could not be read is told once, as unreadable.
+bool MatchEvaluator::RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry,
+                                     std::u16string* candidate, const platform::FolderRef& folder,
+                                     std::string* readFailure, const std::stop_token& stop) const {
+  platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
+  file.listedSize = ListedSize(entry);
+  const bool listed = request_.type == SearchType::DigestList && request_.digestMatcher;
+  const std::unique_ptr<DigestFeed> feed = listed ? request_.digestMatcher->StartFeed() : nullptr;
+  RulesScan scan = request_.contentRules->Scan(file, stop, feed.get());
+  if (stop.stop_requested()) return false;
+  const bool unreadable =
+      !scan.failure.empty() && !scan.failure.starts_with(kRulesScanFailurePrefix);
+  std::string digest;
+  if (listed && !unreadable) {
+    if (scan.fed) {
+      digest = feed->MatchedDigest();
+    } else {
+      digest = request_.digestMatcher->MatchedDigest(file, stop);
+      if (std::string failure = platform::TakeReadFailure(); !failure.empty()) {
+        scan.failure = std::move(failure);
+      }
+      if (stop.stop_requested()) return false;
+    }
+  }
+  if (readFailure) *readFailure = std::move(scan.failure);
+  std::vector<std::uint32_t> named;
+  for (const std::uint32_t rule : scan.rules) {
+    if (pattern_.MatchesEverything() ||
+        pattern_.Matches(FoldedForMatching(Utf8ToUtf16(request_.contentRules->Rule(rule).name)))) {
+      named.push_back(rule);
+    }
+  }
+  if (digest.empty() && named.empty()) return false;
+  if (candidate) *candidate = Utf8ToUtf16(RulesCandidate(digest, named));
+  return true;
 }
 
 bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signature) const {
@@ -96,8 +138,7 @@ bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signa
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
-                                   std::u16string* candidate,
-                                   const platform::FolderRef& folder,
+                                   std::u16string* candidate, const platform::FolderRef& folder,
                                    std::string* readFailure,
                                    std::optional<FileSignature>* signature,
                                    const std::stop_token& stop) const {
@@ -109,6 +150,8 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const Director
     return true;
   }
   platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
+  if (ScansContent())
+    return RulesEvaluation(folderPath, entry, candidate, folder, readFailure, stop);
   // The signature first: a file whose outcome is not wanted is read no further.
   std::optional<FileSignature> fileSignature;
   if (ReadsSignature()) {
@@ -144,7 +187,7 @@ std::int64_t MatchEvaluator::ListedSize(const DirectoryEntry& entry) const {
 // time.
 const FileInfoOperations::SideBySideDigests& MatchEvaluator::SideBySideOperation() const {
   static const FileInfoOperations::SideBySideDigests none;
-  if (ReadsSignature()) return none;
+  if (ReadsSignature() || ScansContent()) return none;
   if (request_.type == SearchType::MD5) return request_.fileInfo.md5SideBySide;
   if (request_.type == SearchType::SHA1) return request_.fileInfo.sha1SideBySide;
   if (request_.type == SearchType::DigestList) return listSideBySide_;

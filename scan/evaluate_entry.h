@@ -79,6 +79,13 @@ class MatchEvaluator {
       request_.fileInfo.prepareSignatures();
   }
 
+  // Whether each file is scanned with content rules: a search by them, or a digest list's
+  // sweep that has them too. The candidate is then a RulesCandidate.
+  bool ScansContent() const {
+    return request_.contentRules &&
+           (request_.type == SearchType::ContentRules || request_.type == SearchType::DigestList);
+  }
+
   // Whether the candidate is one of the file's digests.
   bool ReadsDigest() const {
     return request_.type == SearchType::MD5 || request_.type == SearchType::SHA1 ||
@@ -99,6 +106,9 @@ class MatchEvaluator {
   // The end of an evaluation: the candidate (a name where the search is by name) matched.
   bool MatchCandidate(std::u16string text, std::string failure, std::u16string* candidate,
                       std::string* readFailure, const std::stop_token& stop) const;
+  bool RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry,
+                       std::u16string* candidate, const platform::FolderRef& folder,
+                       std::string* readFailure, const std::stop_token& stop) const;
   std::u16string CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
                                const platform::FolderRef& folder,
                                const std::stop_token& stop) const;

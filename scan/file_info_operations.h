@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_location.h"
+#include "scan/content_rules.h"
 #include "scan/signature_status.h"
 
 namespace tessaly::platform {
@@ -84,6 +85,9 @@ struct FileInfoOperations {
   // signatures call it as they start, while the walker lists the first folder; a signature
   // read meanwhile waits for it. Empty where nothing is worth setting up ahead.
   std::function<void()> prepareSignatures;
+  // Compiles content rules, once before a walk. Empty where the build has no rules engine:
+  // the search by content rules is then not offered.
+  std::function<LoadedContentRules(const ContentRulesInput& input)> loadContentRules;
 };
 
 }  // namespace tessaly

@@ -19,6 +19,8 @@ bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations) 
       return static_cast<bool>(operations.description);
     case SearchType::Signer:
       return static_cast<bool>(operations.signature);
+    case SearchType::ContentRules:
+      return static_cast<bool>(operations.loadContentRules);
   }
   return false;
 }
@@ -43,6 +45,8 @@ const char* SearchTypeCaption(SearchType type) {
       return "Digest list";
     case SearchType::SHA512:
       return "SHA512";
+    case SearchType::ContentRules:
+      return "YARA rules";
   }
   return "";
 }

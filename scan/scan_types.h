@@ -30,6 +30,7 @@ enum class SearchType : int {
   SHA256 = 6,
   DigestList = 7,
   SHA512 = 8,
+  ContentRules = 9,  // the names of the content rules the file's bytes match
 };
 
 inline constexpr int kSearchTypeCount = 8;
@@ -63,6 +64,9 @@ class FileDigestMatcher {
   // md5SideBySide); empty where one file after another is as fast. The matcher must outlive
   // the operation.
   virtual FileInfoOperations::SideBySideDigests SideBySide() const { return {}; }
+  // Digests of the kinds on the list, fed by another reader of the file (a content-rules
+  // scan); nothing where the matcher cannot be fed.
+  virtual std::unique_ptr<DigestFeed> StartFeed() const { return nullptr; }
 };
 
 struct ScanRequest {
@@ -76,6 +80,10 @@ struct ScanRequest {
   int threads = 0;
   // Only for a DigestList search, which matches by it instead of the search string.
   std::shared_ptr<const FileDigestMatcher> digestMatcher = nullptr;
+  // A ContentRules search's rules, whose names are matched against the search string; beside
+  // a DigestList search, the rules every file is scanned with too, a file matching when
+  // either the list or a rule does.
+  std::shared_ptr<const ContentRules> contentRules = nullptr;
   // The operations the search types other than Filename and DigestList read files by.
   FileInfoOperations fileInfo{};
   // The roots a signer's chain must reach for a signature to be trusted; none: chains are not

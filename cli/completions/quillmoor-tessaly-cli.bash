@@ -2,7 +2,7 @@
 _quillmoor_tessaly_cli() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD-1]}
-  local options="--mask --type --string --digest-list --trust-store --signature --no-recursive --skip-hidden --hidden-folders
+  local options="--mask --type --string --digest-list --yara --yara-timeout --trust-store --signature --no-recursive --skip-hidden --hidden-folders
     --skip-system --no-size-limit --max-size-mb --threads --low-priority --candidate --format -0 --null
     --export --quiet --summary -h --help --version"
 
@@ -13,7 +13,7 @@ _quillmoor_tessaly_cli() {
   fi
   case $previous in
     --type)
-      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 sha256 sha512 publisher description signer" -- "$current")
+      mapfile -t COMPREPLY < <(compgen -W "filename md5 sha1 sha256 sha512 publisher description signer yara" -- "$current")
       return ;;
     --signature)
       # a comma-separated list: the outcome after the last comma
@@ -25,10 +25,10 @@ _quillmoor_tessaly_cli() {
     --format)
       mapfile -t COMPREPLY < <(compgen -W "text json" -- "$current")
       return ;;
-    --export | --digest-list | --trust-store)
+    --export | --digest-list | --trust-store | --yara)
       mapfile -t COMPREPLY < <(compgen -f -- "$current")
       return ;;
-    --mask | --string | --max-size-mb | --threads)
+    --mask | --string | --max-size-mb | --threads | --yara-timeout)
       COMPREPLY=()
       return ;;
   esac

@@ -2,9 +2,11 @@
 set -l cmd quillmoor-tessaly-cli
 complete -c $cmd -f -a '(__fish_complete_directories)'
 complete -c $cmd -l mask -x -d 'File mask: which file names are looked at'
-complete -c $cmd -l type -x -a 'filename md5 sha1 sha256 sha512 publisher description signer' -d 'What is compared'
+complete -c $cmd -l type -x -a 'filename md5 sha1 sha256 sha512 publisher description signer yara' -d 'What is compared'
 complete -c $cmd -l string -x -d 'Search string, with the wildcards * ? [ ]'
 complete -c $cmd -l digest-list -r -F -d 'The files whose digest is on the list in FILE'
+complete -c $cmd -l yara -r -F -d 'YARA rules: a source file, a folder of .yar/.yara files or compiled rules'
+complete -c $cmd -l yara-timeout -x -d "Give up a file's scan after N seconds (default 60)"
 complete -c $cmd -l trust-store -r -F -d "PEM certificates a signer's chain must reach to be trusted"
 complete -c $cmd -l signature -x -a '(__fish_complete_list , "string split \" \" \"unsigned malformed bad-digest bad-signature valid trusted untrusted\"")' -d 'Only programs whose signature ends so (comma-separated)'
 complete -c $cmd -l no-recursive -d "Only the folder's own files"

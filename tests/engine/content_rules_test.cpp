@@ -1,0 +1,181 @@
+// Content rules in the engine: a sweep by a list and rules reads each file once, the candidate
+// that carries both comes apart again, and libyara's scan feeds the digests from its reading.
+#include "scan/content_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "fileinfo/content_rules_yara.h"
+#include "platform/file_reading_record.h"
+#include "scan/evaluate_entry.h"
+#include "scan/unicode_text.h"
+#include "temp_tree.h"
+
+namespace tessaly {
+namespace {
+
+using testing::TempTree;
+
+// Keeps every byte it is fed; its digest is the bytes themselves, upper-cased.
+class RecordingFeed final : public DigestFeed {
+ public:
+  explicit RecordingFeed(std::string* bytes) : bytes_(bytes) {}
+  void Feed(const std::uint8_t* bytes, std::size_t count) override {
+    bytes_->append(reinterpret_cast<const char*>(bytes), count);
+  }
+  std::string MatchedDigest() override { return *bytes_ == "abc" ? "ABC" : ""; }
+
+ private:
+  std::string* bytes_;
+};
+
+// A list whose only digest is "ABC", and which counts the files it reads itself.
+class FakeList final : public FileDigestMatcher {
+ public:
+  std::string MatchedDigest(const platform::FileLocation&, std::stop_token) const override {
+    ++readsApart;
+    return "ABC";
+  }
+  std::unique_ptr<DigestFeed> StartFeed() const override {
+    return std::make_unique<RecordingFeed>(&fed);
+  }
+  mutable int readsApart = 0;
+  mutable std::string fed;
+};
+
+// One rule, "Found", that every file matches; feeds "abc" where it is asked to and can.
+class FakeRules final : public ContentRules {
+ public:
+  RulesScan Scan(const platform::FileLocation&, std::stop_token stop,
+                 DigestFeed* feed) const override {
+    RulesScan scan;
+    if (stop.stop_requested()) return scan;
+    if (feed && canFeed) {
+      feed->Feed(reinterpret_cast<const std::uint8_t*>("abc"), 3);
+      scan.fed = true;
+    }
+    scan.rules = {0};
+    scan.failure = failure;
+    return scan;
+  }
+  std::size_t RuleCount() const override { return 1; }
+  const RuleFacts& Rule(std::uint32_t) const override { return facts; }
+  RulesScanTotals Totals() const override { return {}; }
+  bool canFeed = true;
+  std::string failure;
+  RuleFacts facts{"Found", "ns", {}, {}};
+};
+
+TEST(ContentRules, ACombinedSweepTakesTheDigestFromTheScansReading) {
+  struct Case {
+    const char* name;
+    bool canFeed;
+    std::string failure;
+    int readsApart;
+  };
+  const Case cases[] = {
+      {"fed by the scan", true, "", 0},
+      {"too large for the scan to feed", false, "", 1},
+      // A scan that timed out after its reading has still fed the digests.
+      {"timed out", true, "scan timed out after 1 s", 0},
+  };
+  for (const Case& c : cases) {
+    auto list = std::make_shared<FakeList>();
+    auto rules = std::make_shared<FakeRules>();
+    rules->canFeed = c.canFeed;
+    rules->failure = c.failure;
+    ScanRequest request{"/x/", "*", SearchType::DigestList, "*"};
+    request.digestMatcher = list;
+    request.contentRules = rules;
+    const MatchEvaluator evaluator(request, ScanFilters{.skipBySize = false});
+    std::u16string candidate;
+    std::string failure;
+    ASSERT_TRUE(
+        evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}, &candidate, nullptr, &failure))
+        << c.name;
+    const RulesCandidateParts parts = SplitRulesCandidate(Utf16ToUtf8(candidate));
+    EXPECT_EQ(parts.digest, "ABC") << c.name;
+    EXPECT_EQ(parts.rules, std::vector<std::uint32_t>{0}) << c.name;
+    EXPECT_EQ(list->readsApart, c.readsApart) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+  }
+}
+
+TEST(ContentRules, AStoppedScanMatchesNothing) {
+  auto rules = std::make_shared<FakeRules>();
+  ScanRequest request{"/x/", "*", SearchType::ContentRules, "*"};
+  request.contentRules = rules;
+  const MatchEvaluator evaluator(request, ScanFilters{.skipBySize = false});
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_FALSE(evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}, nullptr, nullptr, nullptr,
+                                       nullptr, stop.get_token()));
+  EXPECT_TRUE(evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}));
+}
+
+TEST(ContentRules, ACandidateComesApartAsItWasPut) {
+  struct Case {
+    std::string digest;
+    std::vector<std::uint32_t> rules;
+  };
+  const Case cases[] = {{"ABC123", {}}, {"", {0}}, {"", {3, 17, 4000000000u}}, {"FF", {2, 9}}};
+  for (const Case& c : cases) {
+    const RulesCandidateParts parts = SplitRulesCandidate(RulesCandidate(c.digest, c.rules));
+    EXPECT_EQ(parts.digest, c.digest);
+    EXPECT_EQ(parts.rules, c.rules);
+  }
+}
+
+TEST(ContentRulesYara, TheScanFeedsTheDigestsFromItsOwnReadingWhereTheFileFits) {
+  TempTree tree;
+  // One just over the pieces the reading takes, one over what a worker reads into memory.
+  const std::string small = std::string(3 * 1048576 + 5, 's') + "needle";
+  tree.File("small.bin", small);
+  tree.File("large.bin", std::string(17 * 1048576, 'l') + "needle");
+  tree.File("rules.yar",
+            "rule Needle { strings: $n = \"needle\" condition: $n at filesize - 6 }\n");
+  const LoadedContentRules loaded = LoadYaraRules({{tree.Path("rules.yar")}, 60});
+  ASSERT_TRUE(loaded.rules) << loaded.error;
+
+  std::string fed;
+  RecordingFeed feed(&fed);
+  const platform::FileReadTotals before = platform::ReadTotals();
+  const RulesScan smallScan = loaded.rules->Scan(tree.Path("small.bin"), {}, &feed);
+  const platform::FileReadTotals after = platform::ReadTotals();
+  EXPECT_TRUE(smallScan.fed);
+  EXPECT_TRUE(fed == small);
+  EXPECT_EQ(smallScan.rules, std::vector<std::uint32_t>{0});
+  EXPECT_EQ(after.files - before.files, 1u);
+  EXPECT_EQ(after.bytes - before.bytes, small.size());
+
+  fed.clear();
+  const RulesScan largeScan = loaded.rules->Scan(tree.Path("large.bin"), {}, &feed);
+  EXPECT_FALSE(largeScan.fed);
+  EXPECT_EQ(fed, "");
+  EXPECT_EQ(largeScan.rules, std::vector<std::uint32_t>{0});
+  const RulesScanTotals totals = loaded.rules->Totals();
+  EXPECT_EQ(totals.files, 2u);
+  EXPECT_EQ(totals.bytes, small.size() + 17 * 1048576 + 6);
+}
+
+TEST(ContentRulesYara, ShortFileTypesFromTheFirstBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"MZ\x90", "EXE"},
+      {"\x7f"
+       "ELF\x02",
+       "ELF"},
+      {"PK\x03\x04rest", "ZIP"},
+      {"%PDF-1.7", "PDF"},
+      {"#!/bin/sh", "SCRIPT"},
+      {"plain text", ""},
+      {"", ""},
+      {"M", ""},
+  };
+  for (const auto& [front, type] : cases) EXPECT_EQ(ShortFileType(front), type) << front;
+}
+
+}  // namespace
+}  // namespace tessaly
