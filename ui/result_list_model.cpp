@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "platform/path_rules.h"
+#include "platform/whole_file.h"
 #include "ui/path_text.h"
 
 namespace tessaly::ui {
@@ -43,16 +44,29 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : kColumnCount;
 }
 
+const MatchFacts& ResultListModel::FactsOf(std::size_t entry) const {
+  MatchFacts& facts = facts_[entry];
+  if (!facts.known) {
+    // Asked through the entry's own bytes; a file gone since it matched has no facts.
+    if (const auto read = platform::GetFileFacts(entries_[entry])) {
+      facts.size = read->size;
+      facts.modifiedSeconds = read->modifiedSeconds;
+    }
+    facts.known = true;
+  }
+  return facts;
+}
+
 QString ResultListModel::CellText(std::size_t entry, int column) const {
   switch (column) {
     case kFileColumn:
       // Only what is shown is escaped; the entry keeps the bytes every action needs.
       return ShownText(entries_[entry]);
     case kSizeColumn:
-      return facts_[entry].size < 0 ? QString() : QLocale().toString(facts_[entry].size);
+      return FactsOf(entry).size < 0 ? QString() : QLocale().toString(FactsOf(entry).size);
     case kModifiedColumn:
-      if (facts_[entry].size < 0) return QString();
-      return QLocale().toString(QDateTime::fromSecsSinceEpoch(facts_[entry].modifiedSeconds),
+      if (FactsOf(entry).size < 0) return QString();
+      return QLocale().toString(QDateTime::fromSecsSinceEpoch(FactsOf(entry).modifiedSeconds),
                                 QLocale::ShortFormat);
     case kMatchedColumn:
       if (matchedByName_) return ShownText(entries_.PartsAt(entry).name);
@@ -118,9 +132,9 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
     const auto less = [this, column](std::uint32_t a, std::uint32_t b) {
       switch (column) {
         case kSizeColumn:
-          return facts_[a].size < facts_[b].size;
+          return FactsOf(a).size < FactsOf(b).size;
         case kModifiedColumn:
-          return facts_[a].modifiedSeconds < facts_[b].modifiedSeconds;
+          return FactsOf(a).modifiedSeconds < FactsOf(b).modifiedSeconds;
         case kMatchedColumn:
           if (matchedByName_) return entries_.PartsAt(a).name < entries_.PartsAt(b).name;
           return ComparePaths(candidates_.PartsAt(a), candidates_.PartsAt(b)) < 0;

@@ -20,11 +20,14 @@
 
 namespace tessaly::ui {
 
-// What the walk told of a match's file: its size (-1: not known, the file went away) and its
-// last change, in seconds since 1970-01-01 00:00 UTC.
+// A match's file: its size (-1: not known, the file went away) and its last change, in
+// seconds since 1970-01-01 00:00 UTC. A search does not ask for them: they are asked of the
+// file when its row is first shown or sorted by, so that a search of a million files costs
+// no more than its walk (`known` false until then).
 struct MatchFacts {
   std::int64_t size = -1;
   std::int64_t modifiedSeconds = 0;
+  bool known = false;
 };
 
 class ResultListModel : public QAbstractTableModel {
@@ -76,7 +79,9 @@ class ResultListModel : public QAbstractTableModel {
   QString CellText(std::size_t entry, int column) const;
 
   PathList entries_;
-  std::vector<MatchFacts> facts_;
+  // Filled in as rows are shown or sorted by (see MatchFacts).
+  mutable std::vector<MatchFacts> facts_;
+  const MatchFacts& FactsOf(std::size_t entry) const;
   PathList candidates_;
   // The entry shown at each row; empty while the rows are in walk order.
   std::vector<std::uint32_t> order_;

@@ -23,7 +23,9 @@ ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink, bool wa
   reports.reportFileError = [sink](const std::string& filePath, const std::string& reason) {
     sink->ReportUnreadable({filePath, reason, false});
   };
-  reports.wantsFileFacts = true;
+  // The list asks a file's size and time when its row is shown: asking every match's here
+  // would cost a search of many files more than its walk.
+  reports.wantsFileFacts = false;
   return reports;
 }
 
@@ -39,7 +41,7 @@ void ScanSink::ReportMatch(const std::string& fullPath, const std::u16string& ca
       candidate.empty() ? std::string()
                         : platform::Utf16ToUtf8(candidate, platform::LoneSurrogates::Keep);
   MatchFacts shown;
-  if (facts) shown = MatchFacts{facts->size, facts->modifiedSeconds};
+  if (facts) shown = MatchFacts{facts->size, facts->modifiedSeconds, true};
   std::lock_guard lock(mutex_);
   matches_.Append(fullPath);
   facts_.push_back(shown);
