@@ -171,6 +171,11 @@ int main(int argc, char** argv) {
     TellWhatTheListPassedOver(options.digestListFile, list.counts);
     if (!list.matcher) return InputError(list.error);
     digestList = list.matcher;
+    // Kept to the end of the process, never torn down: freeing a list of ten million digests
+    // entry by entry took a fifth of the time it took to read it, for a process about to end.
+    static const auto* const keptToTheEnd =
+        new std::shared_ptr<const tessaly::DigestListMatcher>(list.matcher);
+    (void)keptToTheEnd;
     request.digestMatcher = list.matcher;
     listSummary = tessaly::cli::ListSummary{list.digests,
                                             list.counts.typedRowsRead,

@@ -24,12 +24,26 @@ std::string UpperHex(const Digest& digest) {
   return UpperHex(digest.data(), digest.size());
 }
 
+namespace hex_detail {
+// Every byte's value as a hexadecimal digit, -1 for the others: a list of ten million digests
+// reads 640 million digits, and a look-up beats three comparisons each.
+struct DigitValues {
+  signed char value[256];
+  constexpr DigitValues() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                        : static_cast<signed char>(-1);
+    }
+  }
+};
+inline constexpr DigitValues kDigitValues{};
+}  // namespace hex_detail
+
 // The value of one hexadecimal digit, or -1 for any other character.
 inline int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return hex_detail::kDigitValues.value[static_cast<unsigned char>(c)];
 }
 
 // Whether `text` is made of hexadecimal digits alone (and is not empty).
