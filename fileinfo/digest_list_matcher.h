@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,12 @@ struct LoadedDigestList {
   std::string error;
 };
 
-// The most of a list that is read into memory: 4 GiB, some hundred million digests. A larger
-// list (or a stream without end, such as /dev/zero) is refused once it passes the bound.
-inline constexpr std::size_t kMaxDigestListBytes = std::size_t{4} << 30;
+// The most of a list that is read into memory: 4 GiB, some hundred million digests (1 GiB in
+// a 32-bit program, whose whole address space is 4 GiB). A larger list (or a stream without
+// end, such as /dev/zero) is refused once it passes the bound.
+inline constexpr std::size_t kMaxDigestListBytes =
+    sizeof(std::size_t) >= 8 ? static_cast<std::size_t>(std::uint64_t{4} << 30)
+                             : std::size_t{1} << 30;
 
 // Reads and parses the list file; "-" reads standard input.
 LoadedDigestList LoadDigestList(const std::string& path,
