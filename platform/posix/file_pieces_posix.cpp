@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_descriptor.h"
 #include "platform/file_pieces.h"
 #include "platform/file_reading_record.h"
 #include "platform/posix/posix_folder.h"
@@ -114,19 +115,9 @@ class PosixFilePieces final : public FilePieces {
 }  // namespace
 
 std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
-  // O_NONBLOCK keeps a FIFO or device from holding the open; anything but a regular file is
-  // closed again unread.
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const auto openWith = [&file](int flags) {
-    if (file.folder && !file.name.empty()) {
-      return openat(DescriptorOf(*file.folder), file.name.c_str(), flags);
-    }
-    return file.path.empty() ? (errno = ENOENT, -1) : open(file.path.c_str(), flags);
-  };
-  // A sweep leaves the access times alone, which backup and clean-up jobs go by. Only the
-  // file's owner (or a privileged process) may ask that; anyone else reads it as usual.
-  int fd = openWith(kFlags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = openWith(kFlags);
+  // O_NONBLOCK keeps a FIFO or device from holding the open (anything but a regular file is
+  // closed again unread), and a sweep leaves the access times alone where it may.
+  const int fd = OpenFileDescriptor(file);
   if (fd < 0) {
     NoteReadFailure(std::strerror(errno));
     return nullptr;
