@@ -20,6 +20,7 @@
 #include "../engine/temp_tree.h"
 #include "cli/cli_options.h"
 #include "cli_runner.h"
+#include "file_digest_text.h"
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/hex_text.h"
 
@@ -28,40 +29,17 @@ namespace {
 
 using testing::CliCall;
 using testing::CliRun;
+using testing::Md5Of;
 using testing::Records;
 using testing::RunCli;
+using testing::Sha1Of;
+using testing::Sha256Of;
+using testing::Sha512Of;
 using testing::SpawnCli;
 using testing::TempTree;
 using testing::UnprivilegedWrapper;
 
 constexpr char kCLocale[] = "LC_ALL=C";
-
-// Digests as the checksum tools write them, and as the command line prints them: lower case.
-std::string LowerHex(const std::string& upper) {
-  std::string text = upper;
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Sha256Of(const std::string& path) {
-  const auto digests = ComputeFileDigests(path, {.sha256 = true});
-  return digests ? LowerHex(UpperHex(*digests->sha256)) : "";
-}
-
-std::string Sha512Of(const std::string& path) {
-  const auto digests = ComputeFileDigests(path, {.sha512 = true});
-  return digests ? LowerHex(UpperHex(*digests->sha512)) : "";
-}
-
-std::string Md5Of(const std::string& path) {
-  const auto digests = ComputeFileDigests(path, {.md5 = true});
-  return digests ? LowerHex(UpperHex(*digests->md5)) : "";
-}
-
-std::string Sha1Of(const std::string& path) {
-  const auto digests = ComputeFileDigests(path, {.sha1 = true});
-  return digests ? LowerHex(UpperHex(*digests->sha1)) : "";
-}
 
 TEST(CliOptions, ADigestListSweepsEveryFileUnlessTheCommandLineNarrowsIt) {
   struct Case {

@@ -23,6 +23,7 @@
 #include "../engine/temp_tree.h"
 #include "cli/cli_options.h"
 #include "cli_runner.h"
+#include "file_digest_text.h"
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/hex_text.h"
 
@@ -31,25 +32,15 @@ namespace {
 
 using testing::CliCall;
 using testing::CliRun;
+using testing::Md5Of;
 using testing::Records;
 using testing::RunCli;
+using testing::Sha256Of;
 using testing::TempTree;
-
-std::string LowerHex(const std::string& upper) {
-  std::string text = upper;
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Sha256Of(const std::string& path) {
-  const auto digests = ComputeFileDigests(path, {.sha256 = true});
-  return digests ? LowerHex(UpperHex(*digests->sha256)) : "";
-}
 
 std::string Md5OfText(TempTree& tree, const std::string& text) {
   tree.File("md5-of.tmp", text);
-  const auto digests = ComputeFileDigests(tree.Path("md5-of.tmp"), {.md5 = true});
-  return digests ? LowerHex(UpperHex(*digests->md5)) : "";
+  return Md5Of(tree.Path("md5-of.tmp"));
 }
 
 // The yara tool's path where it is installed, else empty.
