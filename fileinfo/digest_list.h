@@ -2,9 +2,9 @@
 //
 // Lists come in the forms responders are handed (see ParseDigestList); each digest's kind is
 // told by its length: 32, 40, 64 or 128 hexadecimal digits in either case, for MD5, SHA-1,
-// SHA-256 or SHA-512, mixed as they come. Each digest keeps where it came from on the list (its line, or
-// the indicator's id) and the description the list gives it, if any, so that a match can say
-// which entry it matched.
+// SHA-256 or SHA-512, mixed as they come. Each digest keeps where it came from on the list (its
+// line, or the indicator's id) and the description the list gives it, if any, so that a match can
+// say which entry it matched.
 #pragma once
 
 #include <array>
@@ -47,9 +47,7 @@ class DigestList {
   // Which digests a file needs so that it can be looked up: the kinds on the list.
   DigestSet KindsPresent() const;
 
-  std::size_t Size() const {
-    return md5_.size() + sha1_.size() + sha256_.size() + sha512_.size();
-  }
+  std::size_t Size() const { return md5_.size() + sha1_.size() + sha256_.size() + sha512_.size(); }
 
   // The file's digest that is on the list, as upper-case hexadecimal text; the strongest
   // kind is looked up first (SHA-512, SHA-256, SHA-1, then MD5). The empty text when none is.

@@ -82,10 +82,9 @@ ListLine BsdLine(std::string_view line) {
   const std::string_view hex = TrimmedBlanks(line.substr(equals + 1));
   if (!IsHexText(hex)) return {};
   const std::string kind = UpperNoDash(algorithm);
-  const bool matchesLength = (kind == "MD5" && hex.size() == 32) ||
-                             (kind == "SHA1" && hex.size() == 40) ||
-                             (kind == "SHA256" && hex.size() == 64) ||
-                             (kind == "SHA512" && hex.size() == 128);
+  const bool matchesLength =
+      (kind == "MD5" && hex.size() == 32) || (kind == "SHA1" && hex.size() == 40) ||
+      (kind == "SHA256" && hex.size() == 64) || (kind == "SHA512" && hex.size() == 128);
   if (matchesLength) return Digest(hex, {});
   if (kind == "MD5" || kind == "SHA1" || kind == "SHA256" || kind == "SHA512") return {};
   ListLine unsupported;

@@ -76,7 +76,7 @@ struct SubfolderOpening {
   // The name of the network file system whose mount point the folder is (on POSIX), which the
   // walk does not enter below the searched folder; empty for any other folder.
   std::string networkFileSystem;
-  FolderProblem problem;      // why the folder could not be opened
+  FolderProblem problem;  // why the folder could not be opened
 };
 
 // Opens the sub-folder `entry` of `parent`, whose full path is `path`, to be walked, links

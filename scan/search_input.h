@@ -9,7 +9,8 @@
 namespace tessaly {
 
 inline constexpr char kFolderMissingMessage[] = "The folder does not exist.";
-inline constexpr char kFileMaskMissingMessage[] = "Input a correct file mask, example *.exe or *.doc";
+inline constexpr char kFileMaskMissingMessage[] =
+    "Input a correct file mask, example *.exe or *.doc";
 inline constexpr char kSearchStringMissingMessage[] = "Input a string to search.";
 
 enum class SearchInputError {

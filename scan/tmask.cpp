@@ -12,9 +12,9 @@ char16_t CodeUnit(char16_t c) { return c; }
 char16_t CodeUnit(char c) { return static_cast<unsigned char>(c); }
 
 [[noreturn]] void Fail(std::u16string_view mask, std::size_t position) {
-  throw InvalidPatternError("'" + Utf16ToUtf8(mask) + "' is an invalid mask at (" +
-                           std::to_string(position) + ")",
-                       position);
+  throw InvalidPatternError(
+      "'" + Utf16ToUtf8(mask) + "' is an invalid mask at (" + std::to_string(position) + ")",
+      position);
 }
 
 // Adds the codes `first` to `last` as the set keeps them, by their low eight bits, so a range
@@ -105,9 +105,12 @@ TMask::TMask(std::u16string_view mask) {
 
 std::size_t TMask::Width(const Element& element) {
   switch (element.kind) {
-    case Kind::Pair: return 2;
-    case Kind::End: return 0;
-    default: return 1;
+    case Kind::Pair:
+      return 2;
+    case Kind::End:
+      return 0;
+    default:
+      return 1;
   }
 }
 
@@ -116,7 +119,8 @@ bool TMask::Fits(const Element& element, std::basic_string_view<Char> text, std:
   switch (element.kind) {
     case Kind::Literal:
       return at < text.size() && UpperAscii(CodeUnit(text[at])) == element.first;
-    case Kind::Any: return at < text.size();
+    case Kind::Any:
+      return at < text.size();
     case Kind::Set: {
       if (at >= text.size()) return false;
       const char16_t c = UpperAscii(CodeUnit(text[at]));
@@ -126,7 +130,8 @@ bool TMask::Fits(const Element& element, std::basic_string_view<Char> text, std:
     case Kind::Pair:
       return at + 1 < text.size() && CodeUnit(text[at]) == element.first &&
              CodeUnit(text[at + 1]) == element.second;
-    case Kind::End: return at == text.size();
+    case Kind::End:
+      return at == text.size();
   }
   return false;
 }

@@ -43,11 +43,11 @@ class TMask {
   enum class Kind : std::uint8_t { Literal, Any, Set, Pair, End };
   struct Element {
     Kind kind;
-    bool skip = false;       // the element may begin any number of code units later
-    bool negated = false;    // for a set
-    char16_t first = 0;      // literal (A to Z for letters), or a pair's first code unit
-    char16_t second = 0;     // a pair's second code unit
-    std::uint32_t set = 0;   // index into sets_
+    bool skip = false;      // the element may begin any number of code units later
+    bool negated = false;   // for a set
+    char16_t first = 0;     // literal (A to Z for letters), or a pair's first code unit
+    char16_t second = 0;    // a pair's second code unit
+    std::uint32_t set = 0;  // index into sets_
   };
 
   template <typename Char>

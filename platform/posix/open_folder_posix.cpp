@@ -80,18 +80,26 @@ FolderProblem ProblemOfSystemError(int code) {
   FolderProblem problem;
   problem.reason = std::strerror(code);
   switch (code) {
-    case 0: problem.reason.clear(); break;
+    case 0:
+      problem.reason.clear();
+      break;
     case EACCES:
-    case EPERM: problem.failure = FolderFailure::AccessDenied; break;
+    case EPERM:
+      problem.failure = FolderFailure::AccessDenied;
+      break;
     case ENOENT:
     case ENOTDIR:
-    case ESTALE: problem.failure = FolderFailure::Vanished; break;
+    case ESTALE:
+      problem.failure = FolderFailure::Vanished;
+      break;
     case EMFILE:
     case ENFILE:
       problem.failure = FolderFailure::Lost;
       problem.descriptorsRanShort = true;
       break;
-    default: problem.failure = FolderFailure::Lost; break;
+    default:
+      problem.failure = FolderFailure::Lost;
+      break;
   }
   return problem;
 }
@@ -195,8 +203,8 @@ bool IsHiddenEntryOf(int holder, const FolderIdentity& folder) {
     const std::string_view name(entry->d_name);
     if (name.front() != '.' || name == "." || name == "..") continue;
     struct stat status {};
-    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(status.st_mode) && IdentityOf(status) == folder) {
+    if (fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode) &&
+        IdentityOf(status) == folder) {
       hidden = true;
       break;
     }
@@ -207,8 +215,7 @@ bool IsHiddenEntryOf(int holder, const FolderIdentity& folder) {
 
 }  // namespace
 
-TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root,
-                      bool hiddenFoldersEntered) {
+TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root, bool hiddenFoldersEntered) {
   if (folder.Identity() == root.Identity()) return TreePlace::Reached;
   // Climb through ".." to the top of the file system; O_PATH needs no right to read the
   // folders on the way. Each step remembers whether the folder below it is a hidden one.

@@ -130,15 +130,21 @@ FolderProblem ProblemOfSystemError(int code) {
   problem.reason = win32::ErrorText(static_cast<unsigned long>(code));
   switch (code) {
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: problem.failure = FolderFailure::AccessDenied; break;
+    case ERROR_SHARING_VIOLATION:
+      problem.failure = FolderFailure::AccessDenied;
+      break;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY: problem.failure = FolderFailure::Vanished; break;
+    case ERROR_DIRECTORY:
+      problem.failure = FolderFailure::Vanished;
+      break;
     case ERROR_TOO_MANY_OPEN_FILES:
       problem.failure = FolderFailure::Lost;
       problem.descriptorsRanShort = true;
       break;
-    default: problem.failure = FolderFailure::Lost; break;
+    default:
+      problem.failure = FolderFailure::Lost;
+      break;
   }
   return problem;
 }
@@ -174,8 +180,7 @@ FolderReopening ReopenAncestor(const OpenFolder& /*from*/, std::size_t /*levels*
   return Reopened(OpenFolderAt(path), expected);
 }
 
-TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root,
-                      bool hiddenFoldersEntered) {
+TreePlace PlaceInTree(const OpenFolder& folder, const OpenFolder& root, bool hiddenFoldersEntered) {
   if (folder.Identity().known && folder.Identity() == root.Identity()) return TreePlace::Reached;
   const auto& inner = static_cast<const win32::Win32Folder&>(folder);
   const auto& outer = static_cast<const win32::Win32Folder&>(root);

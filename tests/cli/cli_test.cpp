@@ -206,7 +206,6 @@ std::vector<std::string> CommandOutputLines(const std::string& command) {
   return lines;
 }
 
-
 bool HasCommand(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }

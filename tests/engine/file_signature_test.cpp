@@ -332,9 +332,9 @@ std::string CheckedBothWays(const std::vector<std::uint8_t>& der, const platform
 TEST_F(SignatureFixtures, QuickCheckGivesWhatLibcryptoGivesOnTheWholeStructure) {
   // A failed check comes between good ones by the same signer, whose kept verification
   // context must not remember it; SHA-256 and SHA-1 take turns with that context too.
-  for (const char* file : {"signed-sha256.exe", "bad-signature.exe", "signed-sha1.exe",
-                           "bad-digest.exe", "signed-sha256.exe", "signed-with-chain.exe",
-                           "signed-by-twin.exe"}) {
+  for (const char* file :
+       {"signed-sha256.exe", "bad-signature.exe", "signed-sha1.exe", "bad-digest.exe",
+        "signed-sha256.exe", "signed-with-chain.exe", "signed-by-twin.exe"}) {
     const std::vector<std::uint8_t> der = SignedDataOf(Path(file));
     // The shared way is only taken where the certificates could be taken out.
     ASSERT_TRUE(platform::pe::TakeOutCertificates(der.data(), der.size())) << file;

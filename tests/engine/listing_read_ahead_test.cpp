@@ -35,9 +35,8 @@ TEST(ListingReadAhead, ReadsTheNextFolderWhileTheWalkReadsItsOwn) {
     // The folder the walk reads itself waits until a later one has begun; without a
     // read-ahead that never happens and the wait ends at its bound.
     if (folder == kA) {
-      overlapped = changed.wait_for(lock, std::chrono::seconds(10), [&] {
-        return begun.count(kB) != 0 || begun.count(kC) != 0;
-      });
+      overlapped = changed.wait_for(lock, std::chrono::seconds(10),
+                                    [&] { return begun.count(kB) != 0 || begun.count(kC) != 0; });
     }
     return ListingNamed("read " + std::to_string(folder));
   };
