@@ -12,7 +12,7 @@
 #include "fileinfo/sha256.h"
 #include "platform/file_location.h"
 #include "platform/sha512_digest.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 

@@ -5,7 +5,7 @@
 #include "fileinfo/md5_lanes.h"
 #include "fileinfo/sha1_lanes.h"
 #include "fileinfo/side_by_side_digests.h"
-#include "fileinfo/version_info.h"
+#include "fileinfo/version_strings.h"
 #include "platform/signed_data.h"
 
 #ifdef TESSALY_HAS_YARA

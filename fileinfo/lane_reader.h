@@ -21,7 +21,7 @@
 #include "fileinfo/lane_kernels.h"
 #include "platform/file_pieces.h"
 #include "platform/file_reading_record.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/file_pieces.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 
@@ -19,14 +19,6 @@ constexpr std::chrono::milliseconds kStopPollInterval{10};
 // files close within that time unless they are very large.
 constexpr int kTriesForWantOfDescriptors = 100;
 }  // namespace
-
-int ResolveFileWorkerCount(int threads) {
-  if (threads <= 0) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    threads = cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxFileWorkers));
-  }
-  return std::min(threads, kMaxFileWorkers);
-}
 
 OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports,
                                  SignalPoller& poller, int workers, std::size_t descriptorShare,

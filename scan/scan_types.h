@@ -9,7 +9,7 @@
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 #include "scan/signature_status.h"
 
 namespace tessaly::platform {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fileinfo/file_hashes.h"
-#include "fileinfo/version_info.h"
+#include "fileinfo/version_strings.h"
 #include "platform/file_reading_record.h"
 #include "platform/pe/byte_source.h"
 #include "platform/pe/pe_version_resource.h"

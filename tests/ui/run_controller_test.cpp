@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "private_runtime_folder.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"

@@ -1,4 +1,4 @@
-#include "fileinfo/version_info.h"
+#include "fileinfo/version_strings.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-// The file-information operations the match evaluation calls. The front end makes them (from
-// fileinfo/ in the programs, from fakes of their own in tests) and hands them over with the
-// request; the engine reaches them no other way.
+// The engine's port for file information: the operations the match evaluation calls. The front end
+// makes them (from fileinfo/ in the programs, from fakes of their own in tests) and hands them over
+// with the request; the engine reaches them no other way.
 #pragma once
 
 #include <cstddef>
