@@ -36,37 +36,16 @@ std::string Iso8601Utc(std::int64_t seconds, std::int32_t nanoseconds) {
 // The record's name for the candidate of each search type; nothing for a name search, whose
 // candidate is the name at the end of the path.
 const char* CandidateField(SearchType type, const std::string& candidate) {
-  switch (type) {
-    case SearchType::Filename:
-      return nullptr;
-    case SearchType::MD5:
+  if (type != SearchType::DigestList) return SearchTypeRowOf(type).jsonField;
+  switch (candidate.size()) {
+    case 32:
       return "md5";
-    case SearchType::SHA1:
+    case 40:
       return "sha1";
-    case SearchType::SHA256:
+    case 64:
       return "sha256";
-    case SearchType::SHA512:
+    case 128:
       return "sha512";
-    case SearchType::FilePublisher:
-      return "company";
-    case SearchType::FileDescription:
-      return "description";
-    case SearchType::Signer:
-      return "signer";
-    case SearchType::ContentRules:
-      return nullptr;  // the rules' own field says it
-    case SearchType::DigestList:
-      switch (candidate.size()) {
-        case 32:
-          return "md5";
-        case 40:
-          return "sha1";
-        case 64:
-          return "sha256";
-        case 128:
-          return "sha512";
-      }
-      return nullptr;
   }
   return nullptr;
 }
@@ -123,9 +102,7 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     record["size"] = nullptr;  // the file went away after it matched
     record["modified"] = nullptr;
   }
-  const bool digest = type == SearchType::MD5 || type == SearchType::SHA1 ||
-                      type == SearchType::SHA256 || type == SearchType::SHA512 ||
-                      type == SearchType::DigestList;
+  const bool digest = IsDigestSearch(type);
   if (const char* field = CandidateField(type, candidate);
       field && !(digest && candidate.empty())) {
     record[field] = candidate;

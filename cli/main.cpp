@@ -244,10 +244,7 @@ int main(int argc, char** argv) {
       matchSignature = signature;
     };
   }
-  const bool readsDigest =
-      request.type == tessaly::SearchType::MD5 || request.type == tessaly::SearchType::SHA1 ||
-      request.type == tessaly::SearchType::SHA256 || request.type == tessaly::SearchType::SHA512 ||
-      request.type == tessaly::SearchType::DigestList;
+  const bool readsDigest = tessaly::IsDigestSearch(request.type);
   reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
                             const std::optional<tessaly::platform::FileFacts>& facts) {
     ++matchCount;

@@ -46,13 +46,17 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
 
 namespace {
 
-// One digest of the file as the candidate, from a reading that computes that digest alone.
+// The one digest in `wanted` as the candidate, from a reading that computes it alone.
 std::u16string DigestCandidate(const FileInfoOperations& operations,
                                const platform::FileLocation& file, DigestSet wanted,
-                               std::string DigestTexts::*digest, const std::stop_token& stop) {
+                               const std::stop_token& stop) {
   if (!operations.digests) return u"";
   const std::optional<DigestTexts> texts = operations.digests(file, wanted, stop);
-  return texts ? Utf8ToUtf16((*texts).*digest) : u"";
+  if (!texts) return u"";
+  return Utf8ToUtf16(wanted.md5      ? texts->md5
+                     : wanted.sha1   ? texts->sha1
+                     : wanted.sha256 ? texts->sha256
+                                     : texts->sha512);
 }
 
 }  // namespace
@@ -64,27 +68,22 @@ std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
   const FileInfoOperations& operations = request_.fileInfo;
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
-  switch (request_.type) {
-    case SearchType::Filename:
+  const SearchTypeRow& row = SearchTypeRowOf(request_.type);
+  switch (row.reading) {
+    case SearchReading::Name:
       return Utf8ToUtf16(entry.Name);
-    case SearchType::MD5:
-      return DigestCandidate(operations, file, {.md5 = true}, &DigestTexts::md5, stop);
-    case SearchType::SHA1:
-      return DigestCandidate(operations, file, {.sha1 = true}, &DigestTexts::sha1, stop);
-    case SearchType::SHA256:
-      return DigestCandidate(operations, file, {.sha256 = true}, &DigestTexts::sha256, stop);
-    case SearchType::SHA512:
-      return DigestCandidate(operations, file, {.sha512 = true}, &DigestTexts::sha512, stop);
-    case SearchType::DigestList:
+    case SearchReading::Digest:
+      return DigestCandidate(operations, file, row.digest, stop);
+    case SearchReading::ListedDigest:
       return request_.digestMatcher ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))
                                     : u"";
-    case SearchType::FilePublisher:
+    case SearchReading::CompanyName:
       return operations.publisher ? operations.publisher(file) : u"";
-    case SearchType::FileDescription:
+    case SearchReading::FileDescription:
       return operations.description ? operations.description(file) : u"";
-    case SearchType::Signer:
+    case SearchReading::Signature:
       return u"";  // read with the signature, before the candidate
-    case SearchType::ContentRules:
+    case SearchReading::ContentRules:
       return u"";  // scanned apart, see RulesEvaluation
   }
   return u"";
@@ -188,9 +187,11 @@ std::int64_t MatchEvaluator::ListedSize(const DirectoryEntry& entry) const {
 const FileInfoOperations::SideBySideDigests& MatchEvaluator::SideBySideOperation() const {
   static const FileInfoOperations::SideBySideDigests none;
   if (ReadsSignature() || ScansContent()) return none;
-  if (request_.type == SearchType::MD5) return request_.fileInfo.md5SideBySide;
-  if (request_.type == SearchType::SHA1) return request_.fileInfo.sha1SideBySide;
-  if (request_.type == SearchType::DigestList) return listSideBySide_;
+  const SearchTypeRow& row = SearchTypeRowOf(request_.type);
+  if (row.reading == SearchReading::ListedDigest) return listSideBySide_;
+  if (row.reading != SearchReading::Digest) return none;
+  if (row.digest.md5) return request_.fileInfo.md5SideBySide;
+  if (row.digest.sha1) return request_.fileInfo.sha1SideBySide;
   return none;
 }
 

@@ -87,11 +87,7 @@ class MatchEvaluator {
   }
 
   // Whether the candidate is one of the file's digests.
-  bool ReadsDigest() const {
-    return request_.type == SearchType::MD5 || request_.type == SearchType::SHA1 ||
-           request_.type == SearchType::SHA256 || request_.type == SearchType::SHA512 ||
-           request_.type == SearchType::DigestList;
-  }
+  bool ReadsDigest() const { return IsDigestSearch(request_.type); }
 
   // The hidden, system and size filters alone.
   bool PassesFilters(const DirectoryEntry& entry) const;

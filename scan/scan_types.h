@@ -10,6 +10,7 @@
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
 #include "scan/file_info_port.h"
+#include "scan/search_types.h"
 #include "scan/signature_status.h"
 
 namespace tessaly::platform {
@@ -17,29 +18,6 @@ class TrustStore;
 }
 
 namespace tessaly {
-
-// The values are the item indexes of the window's search-type list: the six it has always had,
-// then the types that joined them.
-enum class SearchType : int {
-  Filename = 0,
-  MD5 = 1,
-  SHA1 = 2,
-  FilePublisher = 3,
-  FileDescription = 4,
-  Signer = 5,  // the common name of a program's verified Authenticode signer
-  SHA256 = 6,
-  DigestList = 7,
-  SHA512 = 8,
-  ContentRules = 9,  // the names of the content rules the file's bytes match
-};
-
-inline constexpr int kSearchTypeCount = 8;
-
-// The caption of each search type in the list, in list order.
-const char* SearchTypeCaption(SearchType type);
-
-// A search type is offered when the operation it needs is given.
-bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations);
 
 struct ScanFilters {
   bool recursive = true;
