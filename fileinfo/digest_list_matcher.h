@@ -27,6 +27,9 @@ class DigestListMatcher : public FileDigestMatcher {
 
   // The list's entry for a digest MatchedDigest gave.
   const ListIndicator* IndicatorOf(std::string_view hex) const { return list_.IndicatorOf(hex); }
+  std::optional<ListEntry> EntryOf(std::string_view hex) const override {
+    return list_.EntryOf(hex);
+  }
 
  private:
   DigestList list_;

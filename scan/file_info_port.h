@@ -70,9 +70,10 @@ struct FileInfoOperations {
   SideBySideDigests md5SideBySide;
   // The same for the SHA-1 text.
   SideBySideDigests sha1SideBySide;
-  // The file's CompanyName / FileDescription string, or "Unknown".
-  std::function<std::u16string(const platform::FileLocation& file)> publisher;
-  std::function<std::u16string(const platform::FileLocation& file)> description;
+  // The file's CompanyName / FileDescription string, or "Unknown", in UTF-8; a lone surrogate
+  // the string holds is written as its own three bytes.
+  std::function<std::string(const platform::FileLocation& file)> publisher;
+  std::function<std::string(const platform::FileLocation& file)> description;
   // The outcome and signer of a Windows program's signature, checked against the trust store
   // where one is given; nothing for a file that is no program or cannot be read, or when
   // `stop` is requested before or during the reading.

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
 #include "scan/file_info_port.h"
+#include "scan/match.h"
 #include "scan/search_types.h"
 #include "scan/signature_status.h"
 
@@ -45,6 +48,11 @@ class FileDigestMatcher {
   // Digests of the kinds on the list, fed by another reader of the file (a content-rules
   // scan); nothing where the matcher cannot be fed.
   virtual std::unique_ptr<DigestFeed> StartFeed() const { return nullptr; }
+  // The list's entry of a digest MatchedDigest (or a feed) gave; nothing where it has none.
+  virtual std::optional<ListEntry> EntryOf(std::string_view digest) const {
+    (void)digest;
+    return std::nullopt;
+  }
 };
 
 struct ScanRequest {

@@ -115,6 +115,31 @@ TEST(DigestList, AFileIsFoundByAnyOfItsDigestsOnTheList) {
   EXPECT_EQ(other.list.MatchedDigest(abc), "");
 }
 
+// A match carries its entry, so that no front end looks the digest up again or guesses its
+// kind from its length.
+TEST(DigestList, AMatchedDigestsEntryTellsItsKindLineAndDescription) {
+  const DigestListParse parse = ParseDigestList(Lower(kAbcMd5) + ";the md5 one\n" + kAbcSha1 +
+                                                ";the sha1 one\n" + kAbcSha256 + "\n");
+  ASSERT_FALSE(parse.Failed()) << parse.problem;
+  struct Case {
+    std::string digest;
+    SearchType kind;
+    std::size_t line;
+    const char* description;
+  };
+  for (const Case& c : {Case{kAbcMd5, SearchType::MD5, 1, "the md5 one"},
+                        Case{kAbcSha1, SearchType::SHA1, 2, "the sha1 one"},
+                        Case{kAbcSha256, SearchType::SHA256, 3, ""}}) {
+    const std::optional<ListEntry> entry = parse.list.EntryOf(c.digest);
+    ASSERT_TRUE(entry) << c.digest;
+    EXPECT_EQ(entry->digest, c.digest);
+    EXPECT_EQ(entry->kind, c.kind) << c.digest;
+    EXPECT_EQ(entry->line, c.line) << c.digest;
+    EXPECT_EQ(entry->description, c.description) << c.digest;
+  }
+  EXPECT_FALSE(parse.list.EntryOf(std::string(32, 'F')));
+}
+
 TEST(DigestList, TheMatcherReadsFilesForTheKindsOnTheListOnly) {
   TempTree tree;
   tree.File("abc", "abc");
