@@ -21,10 +21,16 @@ FileInfoOperations SystemFileInfoOperations() {
   if (Md5Lanes::VectorLanesAvailable()) operations.md5SideBySide = DigestMd5SideBySide;
   if (Sha1Lanes::VectorLanesAvailable()) operations.sha1SideBySide = DigestSha1SideBySide;
   operations.publisher = [](const platform::FileLocation& file) {
-    return platform::Utf16ToUtf8(GetFileCompanyName(file), platform::LoneSurrogates::Keep);
+    Reading<std::string> reading;
+    reading.value = platform::Utf16ToUtf8(GetFileCompanyName(file, &reading.failure),
+                                          platform::LoneSurrogates::Keep);
+    return reading;
   };
   operations.description = [](const platform::FileLocation& file) {
-    return platform::Utf16ToUtf8(GetFileDescription(file), platform::LoneSurrogates::Keep);
+    Reading<std::string> reading;
+    reading.value = platform::Utf16ToUtf8(GetFileDescription(file, &reading.failure),
+                                          platform::LoneSurrogates::Keep);
+    return reading;
   };
   operations.signature = GetFileSignature;
   operations.prepareSignatures = platform::PrepareSignedDataChecks;

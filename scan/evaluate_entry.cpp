@@ -1,6 +1,5 @@
 #include "scan/evaluate_entry.h"
 
-#include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
 #include "scan/text_folding.h"
 #include "scan/unicode_text.h"
@@ -51,6 +50,10 @@ bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
 
 namespace {
 
+std::string FailureReason(const std::optional<platform::ReadFailure>& failure) {
+  return failure ? failure->reason : std::string();
+}
+
 const std::string& DigestText(const DigestTexts& texts, DigestSet digest) {
   return digest.md5      ? texts.md5
          : digest.sha1   ? texts.sha1
@@ -60,34 +63,37 @@ const std::string& DigestText(const DigestTexts& texts, DigestSet digest) {
 
 }  // namespace
 
-std::string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                          const DirectoryEntry& entry,
-                                          const platform::FolderRef& folder,
-                                          const std::stop_token& stop) const {
+Reading<std::string> MatchEvaluator::CandidateText(const std::string& folderPath,
+                                                   const DirectoryEntry& entry,
+                                                   const platform::FolderRef& folder,
+                                                   const std::stop_token& stop) const {
   const FileInfoOperations& operations = request_.fileInfo;
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
   switch (row_.reading) {
     case SearchReading::Name:
-      return WellFormedUtf8(entry.Name);
+      return {WellFormedUtf8(entry.Name), std::nullopt};
     case SearchReading::Digest: {
       // A reading that computes that one digest alone.
-      if (!operations.digests) return "";
-      const std::optional<DigestTexts> texts = operations.digests(file, row_.digest, stop);
-      return texts ? DigestText(*texts, row_.digest) : "";
+      if (!operations.digests) return {};
+      const Reading<std::optional<DigestTexts>> texts = operations.digests(file, row_.digest, stop);
+      return {texts.value ? DigestText(*texts.value, row_.digest) : "", texts.failure};
     }
     case SearchReading::ListedDigest:
-      return request_.digestMatcher ? request_.digestMatcher->MatchedDigest(file, stop) : "";
+      if (!request_.digestMatcher) return {};
+      return request_.digestMatcher->MatchedDigest(file, stop);
     case SearchReading::CompanyName:
-      return operations.publisher ? operations.publisher(file) : "";
+      if (!operations.publisher) return {};
+      return operations.publisher(file);
     case SearchReading::FileDescription:
-      return operations.description ? operations.description(file) : "";
+      if (!operations.description) return {};
+      return operations.description(file);
     case SearchReading::Signature:
-      return "";  // read with the signature, before the candidate
+      return {};  // read with the signature, before the candidate
     case SearchReading::ContentRules:
-      return "";  // scanned apart, see RulesEvaluation
+      return {};  // scanned apart, see RulesEvaluation
   }
-  return "";
+  return {};
 }
 
 // A content-rules search, or a digest list's beside its rules: the file scanned, its digest
@@ -109,10 +115,9 @@ bool MatchEvaluator::RulesEvaluation(const std::string& folderPath, const Direct
     if (scan.fed) {
       digest = feed->MatchedDigest();
     } else {
-      digest = request_.digestMatcher->MatchedDigest(file, stop);
-      if (std::string failure = platform::TakeReadFailure(); !failure.empty()) {
-        scan.failure = std::move(failure);
-      }
+      Reading<std::string> matched = request_.digestMatcher->MatchedDigest(file, stop);
+      digest = std::move(matched.value);
+      if (matched.failure) scan.failure = std::move(matched.failure->reason);
       if (stop.stop_requested()) return false;
     }
   }
@@ -150,10 +155,9 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const Director
     if (match) DescribeMatch(*match, parts_.candidate ? WellFormedUtf8(entry.Name) : "");
     return true;
   }
-  platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
   if (ScansContent()) return RulesEvaluation(folderPath, entry, match, folder, readFailure, stop);
   // The signature first: a file whose outcome is not wanted is read no further.
-  std::optional<FileSignature> fileSignature;
+  Reading<std::optional<FileSignature>> fileSignature;
   if (ReadsSignature()) {
     const auto& readSignature = request_.fileInfo.signature;
     if (readSignature) {
@@ -161,19 +165,25 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const Director
           readSignature(platform::FileLocation(folderPath + entry.Name, folder, entry.Name),
                         request_.trustStore.get(), stop);
     }
-    if (!SignatureAccepted(fileSignature)) {
-      std::string failure = platform::TakeReadFailure();
-      if (readFailure) *readFailure = std::move(failure);
+    if (!SignatureAccepted(fileSignature.value)) {
+      if (readFailure) *readFailure = FailureReason(fileSignature.failure);
       return false;
     }
   }
-  std::string text = byName ? WellFormedUtf8(entry.Name)
-                     : row_.reading == SearchReading::Signature
-                         ? WellFormedUtf8(fileSignature->signer)
-                         : CandidateText(folderPath, entry, folder, stop);
+  Reading<std::string> text;
+  if (byName) {
+    text.value = WellFormedUtf8(entry.Name);
+  } else if (row_.reading == SearchReading::Signature) {
+    text.value = WellFormedUtf8(fileSignature.value->signer);
+  } else {
+    text = CandidateText(folderPath, entry, folder, stop);
+  }
+  // Where both readings failed, the first is told.
+  const std::optional<platform::ReadFailure>& failure =
+      fileSignature.failure ? fileSignature.failure : text.failure;
   const bool matches =
-      MatchCandidate(std::move(text), platform::TakeReadFailure(), match, readFailure, stop);
-  if (matches && match && parts_.signature) match->signature = std::move(fileSignature);
+      MatchCandidate(std::move(text.value), FailureReason(failure), match, readFailure, stop);
+  if (matches && match && parts_.signature) match->signature = std::move(fileSignature.value);
   return matches;
 }
 

@@ -104,8 +104,9 @@ class MatchEvaluator {
   bool RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry, Match* match,
                        const platform::FolderRef& folder, std::string* readFailure,
                        const std::stop_token& stop) const;
-  std::string CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
-                            const platform::FolderRef& folder, const std::stop_token& stop) const;
+  Reading<std::string> CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
+                                     const platform::FolderRef& folder,
+                                     const std::stop_token& stop) const;
 
   ScanRequest request_;
   ScanFilters filters_;

@@ -34,13 +34,14 @@ struct ScanFilters {
 };
 
 // What a DigestList search asks of each file: the digest of the file that is on the list,
-// as upper-case hexadecimal text, or the empty text when none is or the file cannot be read.
+// as upper-case hexadecimal text, or the empty text when none is or the file cannot be read
+// (and why not).
 class FileDigestMatcher {
  public:
   virtual ~FileDigestMatcher() = default;
   // Gives up, with the empty text, once `stop` is requested.
-  virtual std::string MatchedDigest(const platform::FileLocation& file,
-                                    std::stop_token stop) const = 0;
+  virtual Reading<std::string> MatchedDigest(const platform::FileLocation& file,
+                                             std::stop_token stop) const = 0;
   // The same for every file `queue` gives, several files at once (as the file information's
   // md5SideBySide); empty where one file after another is as fast. The matcher must outlive
   // the operation.

@@ -34,9 +34,10 @@ class RecordingFeed final : public DigestFeed {
 // A list whose only digest is "ABC", and which counts the files it reads itself.
 class FakeList final : public FileDigestMatcher {
  public:
-  std::string MatchedDigest(const platform::FileLocation&, std::stop_token) const override {
+  Reading<std::string> MatchedDigest(const platform::FileLocation&,
+                                     std::stop_token) const override {
     ++readsApart;
-    return "ABC";
+    return {"ABC", std::nullopt};
   }
   std::unique_ptr<DigestFeed> StartFeed() const override {
     return std::make_unique<RecordingFeed>(&fed);

@@ -150,15 +150,15 @@ TEST(DigestList, TheMatcherReadsFilesForTheKindsOnTheListOnly) {
                         "empty\n");
   const LoadedDigestList loaded = LoadDigestList(tree.Path("list"));
   ASSERT_TRUE(loaded.matcher) << loaded.error;
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), {}), kAbcSha1);
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("empty"), {}),
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), {}).value, kAbcSha1);
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("empty"), {}).value,
             "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("other"), {}), "");
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("missing"), {}), "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("other"), {}).value, "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("missing"), {}).value, "");
   // As every digest of a run, none is begun once the run's stop is requested.
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), stop.get_token()), "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), stop.get_token()).value, "");
 }
 
 TEST(DigestList, LoadingSaysWhichLineIsNotADigestOrWhyTheFileCannotBeRead) {
@@ -675,7 +675,7 @@ TEST(DigestList, LoadingRefusesBinaryDataByNameAndReadsAGzipList) {
   tree.File("abc", "abc");
   const LoadedDigestList packed = LoadDigestList(tree.Path("list.gz"));
   ASSERT_TRUE(packed.matcher) << packed.error;
-  EXPECT_EQ(packed.matcher->MatchedDigest(tree.Path("abc"), {}), kAbcSha1);
+  EXPECT_EQ(packed.matcher->MatchedDigest(tree.Path("abc"), {}).value, kAbcSha1);
 }
 
 TEST(DigestList, ADigestListedTwiceKeepsItsFirstEntry) {

@@ -83,12 +83,13 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
   std::vector<std::string> asked;
   FileInfoOperations operations;
   operations.digests = [&](const platform::FileLocation& file, DigestSet wanted,
-                           std::stop_token stop) -> std::optional<DigestTexts> {
+                           std::stop_token stop) -> Reading<std::optional<DigestTexts>> {
     asked.push_back(file.path + (wanted.md5 ? " md5" : "") + (wanted.sha1 ? " sha1" : "") +
                     (wanted.sha256 ? " sha256" : "") + (wanted.sha512 ? " sha512" : ""));
-    if (stop.stop_requested()) return std::nullopt;
-    return DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
-                       wanted.sha256 ? "EF03" : "", wanted.sha512 ? "A504" : ""};
+    if (stop.stop_requested()) return {};
+    return {DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
+                        wanted.sha256 ? "EF03" : "", wanted.sha512 ? "A504" : ""},
+            std::nullopt};
   };
   const DirectoryEntry file{"f.bin", 0, 4};
   struct Case {

@@ -25,7 +25,7 @@
 #include "fileinfo/sha1_lanes.h"
 #include "listing_seam.h"
 #include "platform/file_pieces.h"
-#include "platform/file_reading_record.h"
+#include "platform/read_failure.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
 #include "signal_holder.h"
@@ -399,7 +399,7 @@ TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
     std::atomic<int> readBeforeSetUp{0};
     ScanRequest request{tree.Root(), "*", c.type, "*", c.threads};
     request.fileInfo.publisher = [](const platform::FileLocation&) {
-      return std::string("Unknown");
+      return Reading<std::string>{"Unknown", std::nullopt};
     };
     request.fileInfo.signature = [&](const platform::FileLocation&, const platform::TrustStore*,
                                      std::stop_token) {
@@ -408,7 +408,7 @@ TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
       FileSignature signature;
       signature.status = SignatureStatus::Valid;
       signature.signer = "A Signer";
-      return std::optional<FileSignature>(signature);
+      return Reading<std::optional<FileSignature>>{signature, std::nullopt};
     };
     request.fileInfo.prepareSignatures = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // as slow as libcrypto's

@@ -373,7 +373,7 @@ class RunControlTest : public QObject {
     tree.File("a.exe", "a");
     tessaly::FileInfoOperations failing = tessaly::SystemFileInfoOperations();
     failing.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
-                         std::stop_token) -> std::optional<tessaly::DigestTexts> {
+                         std::stop_token) -> tessaly::Reading<std::optional<tessaly::DigestTexts>> {
       throw std::runtime_error("the disk went away");
     };
     // Where the processor hashes several files at once, the workers use that operation.

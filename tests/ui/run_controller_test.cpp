@@ -136,8 +136,9 @@ class RunControllerTest : public QObject {
     TempTree tree;
     tree.File("a.exe", "a");
     ScanRequest failing = NameSearch(tree.Root(), SearchType::MD5);
-    failing.fileInfo.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
-                                  std::stop_token) -> std::optional<tessaly::DigestTexts> {
+    failing.fileInfo.digests =
+        [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
+           std::stop_token) -> tessaly::Reading<std::optional<tessaly::DigestTexts>> {
       throw std::runtime_error("the disk went away");
     };
     WatchedRun run;
