@@ -237,43 +237,22 @@ int main(int argc, char** argv) {
   reports.wantsCandidate =
       options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
   reports.wantsFileFacts = options.format == tessaly::cli::OutputFormat::Json;
-  // The signature of the match reported next, for its JSON record.
-  std::optional<tessaly::FileSignature> matchSignature;
-  if (json) {
-    reports.reportMatchSignature = [&](const tessaly::FileSignature& signature) {
-      matchSignature = signature;
-    };
-  }
-  const bool readsDigest =
-      request.type == tessaly::SearchType::MD5 || request.type == tessaly::SearchType::SHA1 ||
-      request.type == tessaly::SearchType::SHA256 || request.type == tessaly::SearchType::SHA512 ||
-      request.type == tessaly::SearchType::DigestList;
-  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
-                            const std::optional<tessaly::platform::FileFacts>& facts) {
+  reports.wantsListEntry = reports.wantsCandidate;
+  reports.wantsSignature = json;
+  const bool readsDigest = tessaly::IsDigestSearch(request.type);
+  reports.reportMatch = [&](const tessaly::Match& match) {
     ++matchCount;
-    const std::optional<tessaly::FileSignature> signature = std::move(matchSignature);
-    matchSignature.reset();
-    if (!options.exportFile.empty()) exported.Append(path);
+    if (!options.exportFile.empty()) exported.Append(match.path);
     std::string line;
-    // Where rules were scanned for, the candidate holds the list's digest and the rules.
     std::vector<const tessaly::RuleFacts*> matchedRules;
-    std::string candidateText = tessaly::Utf16ToUtf8(candidate);
-    if (rules) {
-      tessaly::RulesCandidateParts parts = tessaly::SplitRulesCandidate(candidateText);
-      candidateText = std::move(parts.digest);
-      for (const std::uint32_t rule : parts.rules) matchedRules.push_back(&rules->Rule(rule));
-    }
+    for (const std::uint32_t rule : match.rules) matchedRules.push_back(&rules->Rule(rule));
+    std::string candidateText = tessaly::WellFormedUtf8(match.candidate);
     // Digests are printed in lower case, as the checksum tools print them and lists hold them.
     if (readsDigest) candidateText = LowerAscii(std::move(candidateText));
-    const tessaly::ListIndicator* listed =
-        digestList && !candidateText.empty() ? digestList->IndicatorOf(candidateText) : nullptr;
+    const tessaly::ListEntry* listed = match.listEntry ? &*match.listEntry : nullptr;
     if (json) {
-      std::optional<tessaly::cli::JsonIndicator> indicator;
-      if (listed)
-        indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
-      line = tessaly::cli::JsonMatchLine(
-          path, request.type, candidateText, facts, indicator ? &*indicator : nullptr,
-          options.summary, signature ? &*signature : nullptr, rules ? &matchedRules : nullptr);
+      line = tessaly::cli::JsonMatchLine(match, candidateText, request.type, options.summary,
+                                         rules ? &matchedRules : nullptr);
     } else if (options.printCandidate) {
       line = candidateText;
       if (listed && !listed->description.empty()) line += " " + OneLine(listed->description);
@@ -282,9 +261,9 @@ int main(int argc, char** argv) {
         if (!line.empty()) line += ' ';
         line += (digestList ? "yara:" : "") + RuleNames(matchedRules);
       }
-      line += "\t" + path;
+      line += "\t" + match.path;
     } else {
-      line = path;
+      line = match.path;
     }
     return printer.Print(line) ? tessaly::ReportAnswer::Continue : tessaly::ReportAnswer::Stop;
   };

@@ -283,9 +283,8 @@ void MainWindow::buildLayout(QWidget* client) {
   searchTypeCombo_ = new QComboBox(searchPanel);
   searchTypeCombo_->setObjectName(QStringLiteral("cb"));
   searchTypeCombo_->setEditable(false);
-  for (int type = 0; type < kSearchTypeCount; ++type)
-    searchTypeCombo_->addItem(
-        QString::fromLatin1(SearchTypeCaption(static_cast<SearchType>(type))));
+  for (int index = 0; index < WindowSearchTypeCount(); ++index)
+    searchTypeCombo_->addItem(QString::fromLatin1(SearchTypeAtWindowIndex(index)->caption));
   connect(searchTypeCombo_, &QComboBox::currentIndexChanged, this,
           &MainWindow::onSearchTypeChanged);
   searchTypeCombo_->setCurrentIndex(0);
@@ -492,7 +491,7 @@ QWidget* MainWindow::ShowUnreadable() {
 
 void MainWindow::onSearchTypeChanged() {
   const bool digestList =
-      searchTypeCombo_->currentIndex() == static_cast<int>(SearchType::DigestList);
+      searchTypeCombo_->currentIndex() == SearchTypeRowOf(SearchType::DigestList).windowIndex;
   digestListButton_->setVisible(digestList);
   searchStringEdit_->resize(Px(digestList ? 206 : 262), searchStringEdit_->height());
 }
@@ -520,7 +519,8 @@ void MainWindow::onSearchClicked() {
   if (IsRunning()) return;
   const std::string folder = PathBytes(folderEdit_->text());
   const std::string fileMask = fileMaskEdit_->text().toStdString();
-  const auto type = static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex()));
+  const SearchType type =
+      SearchTypeAtWindowIndex(std::max(0, searchTypeCombo_->currentIndex()))->type;
   // A digest list's search string is the list's file; it matches by the list instead.
   const bool digestList = type == SearchType::DigestList;
   const std::string searchString =
