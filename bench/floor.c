@@ -69,8 +69,7 @@ static uint64_t ReadToEnd(int dir, const char* name, char* piece, size_t size) {
 }
 
 // One folder: its entries listed, its sub-folders queued, its files read where asked.
-static void VisitFolder(char* path, char* listing, char* piece, uint64_t* files,
-                        uint64_t* bytes) {
+static void VisitFolder(char* path, char* listing, char* piece, uint64_t* files, uint64_t* bytes) {
   int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   long got;

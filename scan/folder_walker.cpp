@@ -610,7 +610,6 @@ class FolderWalker {
 
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
                 WalkStop stop) {
-  RenewSignalWatches();
   FolderWalker walker(request, filters, reports, std::move(stop));
   return walker.Walk();
 }

@@ -82,7 +82,8 @@ struct Reported {
 
 Reported Search(const std::string& folder, SearchType type, int threads) {
   // Patterns that the good files' values match and the stand-ins of an unreadable one do not.
-  ScanRequest request{folder, "*", type, SearchTypeRowOf(type).reading == SearchReading::Digest ? "ab*" : "fake*"};
+  ScanRequest request{folder, "*", type,
+                      SearchTypeRowOf(type).reading == SearchReading::Digest ? "ab*" : "fake*"};
   request.threads = threads;
   request.fileInfo = FakeOperations();
   if (type == SearchType::DigestList) request.digestMatcher = std::make_shared<FakeList>();
@@ -108,8 +109,7 @@ TEST(UnreadableFile, IsToldWithItsReasonAndTheSearchGoesOn) {
   tree.File("b-bad.bin", "b");
   tree.File("c.bin", "c");
   tree.File("d/e.bin", "e");
-  const std::set<std::string> good = {tree.Path("a.bin"), tree.Path("c.bin"),
-                                      tree.Path("d/e.bin")};
+  const std::set<std::string> good = {tree.Path("a.bin"), tree.Path("c.bin"), tree.Path("d/e.bin")};
   for (const SearchTypeRow& row : SearchTypeRows()) {
     if (row.reading == SearchReading::Name) continue;
     std::vector<std::string> walkerAlone;

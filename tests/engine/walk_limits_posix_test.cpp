@@ -20,8 +20,8 @@
 #include "fileinfo/file_info_operations.h"
 #include "listing_seam.h"
 #include "platform/folder_listing.h"
+#include "run/scan_run.h"
 #include "scan/folder_walker.h"
-#include "scan/scan_run.h"
 #include "temp_tree.h"
 #include "walk_recorder.h"
 
