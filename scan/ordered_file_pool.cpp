@@ -364,15 +364,8 @@ bool OrderedFilePool::Release(std::size_t keep) {
     }
     const Outcome& found = front->outcome;
     if (found.failure) std::rethrow_exception(found.failure);
-    if (!found.readFailure.empty() && reports_.reportFileError) {
-      reports_.reportFileError(front->folderPath + front->entry.Name, found.readFailure);
-    }
-    if (found.matched && found.signature && reports_.reportMatch && reports_.reportMatchSignature) {
-      reports_.reportMatchSignature(*found.signature);
-    }
-    const bool continues = !found.matched || !reports_.reportMatch ||
-                           Continues(reports_.reportMatch(front->folderPath + front->entry.Name,
-                                                          found.candidate, found.facts));
+    const bool continues = Continues(
+        ReleaseEvaluatedFile(reports_, front->folderPath, front->entry.Name, found, releasedPath_));
     std::lock_guard lock(mutex_);
     items_.pop_front();
     if (!continues) return false;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scan/evaluate_entry.h"
+#include "scan/evaluated_file.h"
 #include "scan/scan_reports.h"
 #include "scan/stop_signals.h"
 
@@ -66,13 +67,8 @@ class OrderedFilePool {
   void LetGoHeldFolders();
 
  private:
-  // What a worker found for an item.
-  struct Outcome {
-    bool matched = false;
-    std::u16string candidate;
-    std::optional<platform::FileFacts> facts;
-    std::optional<FileSignature> signature;
-    std::string readFailure;
+  // What a worker found for an item: the file as evaluated, or what the evaluation threw.
+  struct Outcome : EvaluatedFile {
     std::exception_ptr failure;
   };
 
@@ -150,6 +146,7 @@ class OrderedFilePool {
   std::size_t filesSideBySide_;    // per worker, kMaxFilesSideBySide shared among them
   std::size_t maxHoldingFolders_;  // kMaxHoldingFolders, or fewer where descriptors are few
   std::function<void()> letGoWalkFolders_;
+  std::string releasedPath_;  // room for the path of the file released, reused
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };
