@@ -1,10 +1,13 @@
 // Large files read through a mapped view instead of into a buffer (TESSALY_READ_MAPPED=off):
 // the same digests, one file at a time and side by side in lanes, and a file cut short under
 // its mapping told as changed while read, the search going on, the program alive.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -16,6 +19,7 @@
 #include "fileinfo/hex_text.h"
 #include "platform/file_reading_record.h"
 #include "platform/read_failure.h"
+#include "platform/read_guard.h"
 #include "scan/folder_walker.h"
 #include "temp_tree.h"
 
@@ -180,6 +184,30 @@ TEST(MappedReading, AFileCutShortDuringItsDigestIsToldAndTheSearchGoesOn) {
         << name;
     EXPECT_EQ(smallFound, 4) << name;
   }
+}
+
+// The guard catches only faults inside a guarded reading: one anywhere else is not swallowed
+// (which would repeat it for ever) but goes to the handler installed before ours (the address
+// sanitizer's, where it runs), or ends the program as it would have without us.
+TEST(MappedReadingDeathTest, AFaultOutsideAGuardedReadingIsNotSwallowed) {
+  TempTree tree;
+  tree.SizedFile("cut", 2 * 65536);
+  const auto touchCutMapping = [&](bool guarded) {
+    const int fd = open(tree.Path("cut").c_str(), O_RDONLY);
+    void* view = mmap(nullptr, 2 * 65536, PROT_READ, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED || truncate(tree.Path("cut").c_str(), 0) != 0) std::_Exit(3);
+    volatile const char* byte = static_cast<const char*>(view) + 65536;
+    const auto touch = [&] { (void)*byte; };
+    if (guarded) std::_Exit(platform::ReadGuarded(touch) ? 4 : 5);
+    touch();
+    std::_Exit(6);
+  };
+  EXPECT_EXIT(touchCutMapping(true), ::testing::ExitedWithCode(5), "");
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_EXIT(touchCutMapping(false), ::testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+#else
+  EXPECT_EXIT(touchCutMapping(false), ::testing::KilledBySignal(SIGBUS), "");
+#endif
 }
 
 }  // namespace
