@@ -4,6 +4,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -11,6 +12,7 @@
 #include "cli/interrupt_stop.h"
 #include "cli/messages.h"
 #include "fileinfo/file_info_operations.h"
+#include "fileinfo/side_by_side_digests.h"
 #include "platform/console.h"
 #include "platform/file_reading_record.h"
 #include "platform/process_limits.h"
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
     return ExitStatus::kError;
   }
   const tessaly::cli::CliOptions& options = parsed.options;
+  // For benchmarks: which lane code the timing at start chose, since it moves with the machine.
+  if (const char* tell = std::getenv("TESSALY_TELL_LANE_ENGINES"); tell && *tell) {
+    std::fprintf(stderr, "lane engines: %s\n", tessaly::ChosenLaneEngines().c_str());
+  }
   std::string reason;
   // Before any thread starts: the threads take the priority over from this one.
   if (options.lowPriority && !tessaly::platform::LowerProcessPriority(reason)) {

@@ -6,6 +6,7 @@
 #include "fileinfo/digests_in_flight.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
+#include "platform/read_guard.h"
 
 namespace tessaly {
 
@@ -33,9 +34,10 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   if (set.sha256) sha256.emplace();
   if (set.sha512) sha512.emplace();
 
-  // Read-ahead advice pays only where the file takes more than one piece.
-  if (pieces->Size() > static_cast<std::int64_t>(platform::kPreferredPieceSize)) {
-    pieces->ExpectSequentialReading();
+  // Read-ahead advice, and a mapping, pay only where the file takes more than one piece.
+  std::size_t pieceSize = platform::kPreferredPieceSize;
+  if (pieces->Size() > static_cast<std::int64_t>(pieceSize)) {
+    pieceSize = pieces->ExpectGuardedSequentialReading();
   }
   // The size is asked for again before each piece: one taken from the listing is corrected
   // by the piece that reaches its end, where the file has grown since.
@@ -43,9 +45,9 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
   for (std::int64_t remaining = pieces->Size(); remaining > 0;
        remaining = pieces->Size() - offset) {
     if (stop.stop_requested()) return std::nullopt;
-    const std::size_t count = remaining < static_cast<std::int64_t>(platform::kPreferredPieceSize)
+    const std::size_t count = remaining < static_cast<std::int64_t>(pieceSize)
                                   ? static_cast<std::size_t>(remaining)
-                                  : platform::kPreferredPieceSize;
+                                  : pieceSize;
     const PieceInFlight counted(count);
     const std::uint8_t* piece = pieces->Piece(offset, count);
     if (piece == nullptr) {
@@ -53,10 +55,20 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
       return std::nullopt;  // what was fed so far is dropped
     }
     // Each piece goes to every computation before the next is read, so the file is read once.
-    if (md5) md5->Feed(piece, count);
-    if (sha1) sha1->Feed(piece, count);
-    if (sha256) sha256->Feed(piece, count);
-    if (sha512) sha512->Feed(piece, count);
+    const auto feed = [&] {
+      if (md5) md5->Feed(piece, count);
+      if (sha1) sha1->Feed(piece, count);
+      if (sha256) sha256->Feed(piece, count);
+      if (sha512) sha512->Feed(piece, count);
+    };
+    if (!platform::ReadGuarded(feed)) {
+      // The file was cut short under its mapped view.
+      if (failure) {
+        *failure = platform::ReadFailure{platform::ReadFailure::Kind::Changed,
+                                         platform::kFileChangedWhileRead};
+      }
+      return std::nullopt;
+    }
     offset += static_cast<std::int64_t>(count);
   }
 

@@ -20,6 +20,7 @@
 #include "fileinfo/digests_in_flight.h"
 #include "fileinfo/lane_kernels.h"
 #include "platform/file_pieces.h"
+#include "platform/read_guard.h"
 #include "scan/file_info_port.h"
 
 namespace tessaly {
@@ -28,6 +29,7 @@ namespace tessaly {
 // than one of the largest pieces.
 inline constexpr std::size_t kLanePieceSize =
     std::min(platform::kPreferredPieceSize, platform::kMaxPieceSize / kDigestLaneWidth);
+inline constexpr std::size_t kLargestLanePiece = platform::kMaxPieceSize / kDigestLaneWidth;
 
 // Digests every file the queue gives, under the rules of GetFileHashes for a run's worker: a
 // file that cannot be opened or read to its end gives the empty text and the system's reason,
@@ -45,7 +47,13 @@ class LaneReader {
   void Run() {
     for (std::size_t lane = 0; lane < laneCount_; ++lane) Feed(lane);
     while (busy_ > 0) {
-      const std::uint32_t hungry = lanes_.Advance();
+      std::uint32_t hungry = 0;
+      const auto advance = [&] { hungry = lanes_.Advance(); };
+      const void* faultAt = nullptr;
+      if (!platform::ReadGuarded(advance, &faultAt)) {
+        LoseLanesAfterFault(faultAt);
+        continue;
+      }
       for (std::size_t lane = 0; lane < laneCount_; ++lane) {
         // A free lane asks for a file each round: the walker may have queued one meanwhile.
         if ((hungry & (1u << lane)) != 0 || !files_[lane].pieces) Feed(lane);
@@ -58,7 +66,10 @@ class LaneReader {
     std::unique_ptr<platform::FilePieces> pieces;
     void* ticket = nullptr;
     std::int64_t offset = 0;
+    std::size_t pieceSize = kLanePieceSize;
     std::optional<PieceInFlight> piece;
+    const std::uint8_t* data = nullptr;  // the piece the lane holds
+    std::size_t count = 0;
   };
 
   // Gives the lane its next piece: the next of its file, or, where its file has ended, the
@@ -74,12 +85,18 @@ class LaneReader {
       }
       const std::int64_t remaining = f.pieces->Size() - f.offset;
       if (remaining == 0) {
-        End(lane, textOf_(lanes_.Finish(lane)), "");
+        std::optional<decltype(lanes_.Finish(lane))> digest;
+        const auto finish = [&] { digest.emplace(lanes_.Finish(lane)); };
+        if (!platform::ReadGuarded(finish)) {
+          LoseLane(lane);
+          continue;
+        }
+        End(lane, textOf_(*digest), "");
         continue;
       }
-      const std::size_t count = remaining < static_cast<std::int64_t>(kLanePieceSize)
+      const std::size_t count = remaining < static_cast<std::int64_t>(f.pieceSize)
                                     ? static_cast<std::size_t>(remaining)
-                                    : kLanePieceSize;
+                                    : f.pieceSize;
       f.piece.emplace(count);
       const std::uint8_t* data = f.pieces->Piece(f.offset, count);
       if (data == nullptr) {
@@ -89,7 +106,14 @@ class LaneReader {
         End(lane, "", failure ? failure->reason : std::string());
         continue;
       }
-      lanes_.Supply(lane, data, count);
+      // Lanes that hash a whole run at once touch it here.
+      const auto supply = [&] { lanes_.Supply(lane, data, count); };
+      if (!platform::ReadGuarded(supply)) {
+        LoseLane(lane);
+        continue;
+      }
+      f.data = data;
+      f.count = count;
       f.offset += static_cast<std::int64_t>(count);
       return;
     }
@@ -106,10 +130,11 @@ class LaneReader {
         queue_.Done(next->ticket, "", failure ? failure->reason : std::string());
         continue;
       }
-      if (pieces->Size() > static_cast<std::int64_t>(kLanePieceSize)) {
-        pieces->ExpectSequentialReading();
-      }
       LaneFile& f = files_[lane];
+      f.pieceSize = kLanePieceSize;
+      if (pieces->Size() > static_cast<std::int64_t>(kLanePieceSize)) {
+        f.pieceSize = std::min(pieces->ExpectGuardedSequentialReading(), kLargestLanePiece);
+      }
       f.pieces = std::move(pieces);
       f.ticket = next->ticket;
       f.offset = 0;
@@ -119,9 +144,43 @@ class LaneReader {
     }
   }
 
+  // The lane's file was cut short under its mapped view: it changed while it was read.
+  void LoseLane(std::size_t lane) {
+    lanes_.Abandon(lane);
+    End(lane, "", platform::kFileChangedWhileRead);
+  }
+
+  // A fault while the lanes advanced together: the file whose piece held the address touched
+  // changed while it was read, and the others' digests, left half advanced, begin again from
+  // their first byte. Where no piece held it, every file in hand is told as changed.
+  void LoseLanesAfterFault(const void* faultAt) {
+    const auto* at = static_cast<const std::uint8_t*>(faultAt);
+    std::optional<std::size_t> culprit;
+    for (std::size_t lane = 0; lane < laneCount_; ++lane) {
+      const LaneFile& f = files_[lane];
+      if (f.pieces && f.data != nullptr && at >= f.data && at < f.data + f.count) culprit = lane;
+    }
+    for (std::size_t lane = 0; lane < laneCount_; ++lane) {
+      LaneFile& f = files_[lane];
+      if (!f.pieces) continue;
+      if (!culprit || lane == *culprit) {
+        LoseLane(lane);
+        continue;
+      }
+      lanes_.Abandon(lane);
+      lanes_.Start(lane);
+      f.offset = 0;
+      f.data = nullptr;
+      f.count = 0;
+      Feed(lane);
+    }
+  }
+
   void End(std::size_t lane, std::string text, std::string readFailure) {
     LaneFile& f = files_[lane];
     void* ticket = f.ticket;
+    f.data = nullptr;
+    f.count = 0;
     f.piece.reset();
     f.pieces.reset();
     f.ticket = nullptr;

@@ -35,6 +35,29 @@ bool KindsPaySideBySide(DigestSet kinds) {
   return kinds.md5 || kinds.sha1;
 }
 
+namespace {
+
+const char* EngineName(LaneEngine engine) {
+  switch (engine) {
+    case LaneEngine::Avx2:
+      return "avx2";
+    case LaneEngine::ShaInstructions:
+      return "sha";
+    default:
+      return "plain";
+  }
+}
+
+}  // namespace
+
+std::string ChosenLaneEngines() {
+  const std::string md5 =
+      Md5Lanes::VectorLanesAvailable() ? EngineName(Md5Lanes().ChosenEngine()) : "none";
+  const std::string sha1 =
+      Sha1Lanes::VectorLanesAvailable() ? EngineName(Sha1Lanes().ChosenEngine()) : "none";
+  return "md5=" + md5 + " sha1=" + sha1;
+}
+
 void DigestKindsSideBySide(DigestQueue& queue, DigestSet kinds,
                            const std::function<std::string(const FileDigests&)>& textOf,
                            std::stop_token stop) {

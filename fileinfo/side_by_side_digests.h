@@ -28,6 +28,11 @@ bool KindsPaySideBySide(DigestSet kinds);
 
 // The same for the digests in `kinds` (where KindsPaySideBySide), from one reading of each
 // file; the text for a file is what `textOf` makes of its digests.
+// Which block functions the MD5 and SHA-1 lanes run in this process, as "md5=avx2 sha1=sha":
+// "plain" where the lanes go one after the other, "none" where the digest is read one file at
+// a time. The choice is made (timed) once, so this names what every run of the process uses.
+std::string ChosenLaneEngines();
+
 void DigestKindsSideBySide(DigestQueue& queue, DigestSet kinds,
                            const std::function<std::string(const FileDigests&)>& textOf,
                            std::stop_token stop);

@@ -40,6 +40,14 @@ class FilePieces {
   // Says that the whole file is about to be read once, in order.
   virtual void ExpectSequentialReading() = 0;
 
+  // The same, where every piece is used only inside ReadGuarded (platform/read_guard.h), so that
+  // the pieces may be parts of a mapped view that a file cut short takes away; gives the piece
+  // size to ask for.
+  virtual std::size_t ExpectGuardedSequentialReading() {
+    ExpectSequentialReading();
+    return kPreferredPieceSize;
+  }
+
   // The `count` bytes (at most kMaxPieceSize, at least 1) at `offset`, readable until the
   // next call of Piece or the end of this object; nothing when they cannot all be had. Only
   // one piece exists at a time. A file of length zero is never asked for a piece, so a

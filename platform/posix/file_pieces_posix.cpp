@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -15,14 +18,33 @@ namespace tessaly::platform {
 
 namespace {
 
-// Pieces are read into a buffer of our own rather than mapped: a file that another process
-// shortens while it is mapped would end the program with SIGBUS, and a read only fails.
+// Files from this size on are read through a mapping where the reader guards its pieces: below
+// it, the mapping's own calls and page faults cost more than the copy they save.
+constexpr std::int64_t kMappedReadingFrom = 1048576;
+
+// The mapped view of a file, moved along it: the pages already read are let go as it moves.
+constexpr std::size_t kMappedWindow = 8 * kMaxPieceSize;
+
+// TESSALY_READ_MAPPED=off reads every file into a buffer, as where mapping is not offered.
+// Asked for each large file, which costs nothing beside its reading, so that a test can
+// read the same file both ways.
+bool MappedReadingAllowed() {
+  const char* setting = std::getenv("TESSALY_READ_MAPPED");
+  return setting == nullptr || std::strcmp(setting, "off") != 0;
+}
+
+// Pieces are read into a buffer of our own, or, for a large file whose reader guards its pieces
+// (a file that another process shortens while it is mapped raises SIGBUS where a read only
+// fails), taken from a mapped view, which spares the copy.
 class PosixFilePieces final : public FilePieces {
  public:
   // `sizeListed`: the size is the listing's, not confirmed by the file itself.
   PosixFilePieces(int fd, std::int64_t size, bool sizeListed)
       : fd_(fd), size_(size), sizeListed_(sizeListed) {}
-  ~PosixFilePieces() override { close(fd_); }
+  ~PosixFilePieces() override {
+    ReleaseView();
+    close(fd_);
+  }
   PosixFilePieces(const PosixFilePieces&) = delete;
   PosixFilePieces& operator=(const PosixFilePieces&) = delete;
 
@@ -30,8 +52,19 @@ class PosixFilePieces final : public FilePieces {
 
   void ExpectSequentialReading() override { posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
+  std::size_t ExpectGuardedSequentialReading() override {
+    mapped_ = size_ >= kMappedReadingFrom && MappedReadingAllowed();
+    if (!mapped_) ExpectSequentialReading();
+    return mapped_ ? kMaxPieceSize : kPreferredPieceSize;
+  }
+
   const std::uint8_t* Piece(std::int64_t offset, std::size_t count) override {
     if (count == 0 || count > kMaxPieceSize) return nullptr;
+    if (mapped_) {
+      const std::uint8_t* piece = MappedPiece(offset, count);
+      if (piece != nullptr || Failure()) return piece;
+      mapped_ = false;  // no mapping to be had here: read as any other file
+    }
     if (sizeListed_ && offset + static_cast<std::int64_t>(count) == size_) {
       return PieceAtListedEnd(offset, count);
     }
@@ -59,6 +92,53 @@ class PosixFilePieces final : public FilePieces {
   }
 
  private:
+  // Nothing, with no failure, where the file cannot be mapped. Pages past the file's end (it
+  // shrank since it was listed or opened) are mapped too: touching them raises SIGBUS, which
+  // the reader's guard turns into a file changed while read.
+  const std::uint8_t* MappedPiece(std::int64_t offset, std::size_t count) {
+    const std::int64_t end = offset + static_cast<std::int64_t>(count);
+    if (offset < 0 || end > size_) return nullptr;
+    if (view_ == nullptr || offset < viewStart_ ||
+        end > viewStart_ + static_cast<std::int64_t>(viewSize_)) {
+      ReleaseView();
+      static const std::int64_t page = sysconf(_SC_PAGESIZE);
+      const std::int64_t start = offset - offset % page;
+      const auto size = static_cast<std::size_t>(
+          std::min(size_ - start, std::max<std::int64_t>(kMappedWindow, end - start)));
+      void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
+      if (view == MAP_FAILED) return nullptr;
+      madvise(view, size, MADV_SEQUENTIAL);
+      view_ = view;
+      viewStart_ = start;
+      viewSize_ = size;
+    }
+    if (sizeListed_ && end == size_ && !ConfirmListedEnd()) return nullptr;
+    CountBytesRead(count);
+    return static_cast<const std::uint8_t*>(view_) + (offset - viewStart_);
+  }
+
+  // At the listed end, the size the file has now: a larger one is read on (the view grows as
+  // the pieces go on), a smaller one means the file shrank.
+  bool ConfirmListedEnd() {
+    sizeListed_ = false;
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) {
+      Fail(ReadFailure::Kind::Read, std::strerror(errno));
+      return false;
+    }
+    if (status.st_size < size_) {
+      Fail(ReadFailure::Kind::Changed, kFileChangedWhileRead);
+      return false;
+    }
+    size_ = static_cast<std::int64_t>(status.st_size);
+    return true;
+  }
+
+  void ReleaseView() {
+    if (view_ != nullptr) munmap(view_, viewSize_);
+    view_ = nullptr;
+  }
+
   // The piece that ends where the listing said the file ends asks for one byte more: a read
   // that comes back short there has met the end (so no size had to be asked for, and a small
   // file costs one read); one that gets the extra byte finds that the file has grown, and
@@ -110,6 +190,10 @@ class PosixFilePieces final : public FilePieces {
   bool sizeListed_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t bufferSize_ = 0;
+  bool mapped_ = false;
+  void* view_ = nullptr;
+  std::int64_t viewStart_ = 0;
+  std::size_t viewSize_ = 0;
 };
 
 }  // namespace
