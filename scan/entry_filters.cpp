@@ -81,9 +81,8 @@ EntryFiltersReading ReadEntryFilterTexts(const EntryFilterTexts& texts, FileTime
   if (error.empty())
     error = ReadBound(captions.notAfter, texts.notAfter, now, filters.time.notAfter);
   if (error.empty() && filters.time.Empty()) {
-    error = std::string(captions.after) + " '" + platform::ShownText(texts.after) +
-            "' is not earlier than " + std::string(captions.notAfter) + " '" +
-            platform::ShownText(texts.notAfter) + "': no time lies between them";
+    error = "No time is later than '" + platform::ShownText(texts.after) + "' and at or before '" +
+            platform::ShownText(texts.notAfter) + "'";
   }
   if (!error.empty()) return reading;
 

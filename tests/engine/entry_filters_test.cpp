@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("At or before takes ") + kTimeBoundForms +
                         ", not '-2d': a duration back from now cannot be negative"},
         RefusedCase{"EmptyWindow", Texts("1d", "2d", "", "", ""),
-                    "Later than '1d' is not earlier than At or before '2d': no time lies "
-                    "between them"},
+                    "No time is later than '1d' and at or before '2d'"},
         RefusedCase{"InvalidPattern", Texts("", "", "*.bak; [x", "", ""),
                     std::string("Leave out takes ") + kExclusionForms +
                         ", not '[x': '[x' is an invalid mask at (3)"},
