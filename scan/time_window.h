@@ -2,24 +2,18 @@
 // bounds are read from what a user types, a duration back from now or a date and time.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/file_time.h"
+
 namespace tessaly {
 
-// A point in time: seconds and nanoseconds since 1970-01-01 00:00 UTC, as file systems keep
-// their times.
-struct FileTime {
-  std::int64_t seconds = 0;
-  std::int32_t nanoseconds = 0;
-  auto operator<=>(const FileTime&) const = default;
-};
-
+using platform::FileTime;
 // Which of a file's times a window looks at.
-enum class FileTimeField : std::uint8_t { Modified, Changed, Born, Accessed };
+using platform::FileTimeField;
 
 // "modified", "changed", "born", "accessed": as the command line names them and JSON records
 // carry them.
