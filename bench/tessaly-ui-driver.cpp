@@ -19,6 +19,9 @@
 //                                      could not be read, as a click on the status line does
 //   tessaly-ui-driver show-size-message  types -7 into the filters dialog's size field and
 //                                      closes the dialog: the message that puts it back
+//   tessaly-ui-driver show-delete-failure FOLDER  searches FOLDER, runs Delete File on the
+//                                      first entry and answers Yes to its question: run by a
+//                                      user who may not delete it, the message that says why
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -56,7 +60,8 @@ int Usage() {
       "usage: tessaly-ui-driver scan[-default-filters] FOLDER [TYPE] | memory COUNT | show-filters "
       "| show-about |"
       " show-results FOLDER | show-message | show-menu FOLDER | show-entry-command COMMAND FOLDER"
-      " | show-system-file-question | show-unreadable FOLDER | show-size-message\n",
+      " | show-system-file-question | show-unreadable FOLDER | show-size-message"
+      " | show-delete-failure FOLDER\n",
       stderr);
   return 2;
 }
@@ -162,6 +167,34 @@ int main(int argc, char** argv) {
       Named<tessaly::ui::ResultListView>(form, "Lv")
           ->setCurrentIndex(form.ResultList().index(0, 0));
       Named<QAction>(form, command.c_str())->trigger();
+    });
+    QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
+    return app.exec();
+  }
+
+  if (mode == "show-delete-failure" && argc == 3) {
+    Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
+    Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));
+    // The question is a modal box with a loop of its own, so it is answered from a timer that
+    // fires inside that loop; only the question is answered, the failure stays on screen.
+    auto* answer = new QTimer(&form);
+    QObject::connect(answer, &QTimer::timeout, &form, [answer] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible() || box->button(QMessageBox::Yes) == nullptr ||
+            !box->text().simplified().startsWith(QStringLiteral("Are you sure"))) {
+          continue;
+        }
+        answer->stop();
+        box->button(QMessageBox::Yes)->click();
+        return;
+      }
+    });
+    QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &form, [&form, answer] {
+      Named<tessaly::ui::ResultListView>(form, "Lv")
+          ->setCurrentIndex(form.ResultList().index(0, 0));
+      answer->start(100);
+      Named<QAction>(form, "DeleteFile1")->trigger();
     });
     QTimer::singleShot(300, &form, [&] { Named<QPushButton>(form, "btnSearch")->click(); });
     return app.exec();

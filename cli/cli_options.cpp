@@ -20,31 +20,18 @@ constexpr char kFilterGroup[] = "Filters";
 constexpr char kOutputGroup[] = "Output";
 constexpr char kPerformanceGroup[] = "Performance";
 
-const std::pair<const char*, SearchType> kSearchTypeNames[] = {
-    {"filename", SearchType::Filename},
-    {"md5", SearchType::MD5},
-    {"sha1", SearchType::SHA1},
-    {"sha256", SearchType::SHA256},
-    {"sha512", SearchType::SHA512},
-    {"publisher", SearchType::FilePublisher},
-    {"description", SearchType::FileDescription},
-    {"signer", SearchType::Signer},
-    {"yara", SearchType::ContentRules},
-};
-
 std::string SearchTypeNameList() {
   std::string list;
-  for (const auto& [name, type] : kSearchTypeNames) {
+  for (const SearchTypeRow& row : SearchTypeRows()) {
+    if (!row.commandLineName) continue;
     if (!list.empty()) list += ", ";
-    list += name;
+    list += row.commandLineName;
   }
   return list;
 }
 
 SearchType ReadSearchType(const std::string& name) {
-  for (const auto& [text, type] : kSearchTypeNames) {
-    if (name == text) return type;
-  }
+  if (const SearchTypeRow* row = SearchTypeNamed(name)) return row->type;
   throw CLI::ValidationError("unknown search type '" + name + "' (" + SearchTypeNameList() + ")");
 }
 

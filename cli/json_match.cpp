@@ -33,44 +33,6 @@ std::string Iso8601Utc(std::int64_t seconds, std::int32_t nanoseconds) {
   return result + "Z";
 }
 
-// The record's name for the candidate of each search type; nothing for a name search, whose
-// candidate is the name at the end of the path.
-const char* CandidateField(SearchType type, const std::string& candidate) {
-  switch (type) {
-    case SearchType::Filename:
-      return nullptr;
-    case SearchType::MD5:
-      return "md5";
-    case SearchType::SHA1:
-      return "sha1";
-    case SearchType::SHA256:
-      return "sha256";
-    case SearchType::SHA512:
-      return "sha512";
-    case SearchType::FilePublisher:
-      return "company";
-    case SearchType::FileDescription:
-      return "description";
-    case SearchType::Signer:
-      return "signer";
-    case SearchType::ContentRules:
-      return nullptr;  // the rules' own field says it
-    case SearchType::DigestList:
-      switch (candidate.size()) {
-        case 32:
-          return "md5";
-        case 40:
-          return "sha1";
-        case 64:
-          return "sha256";
-        case 128:
-          return "sha512";
-      }
-      return nullptr;
-  }
-  return nullptr;
-}
-
 nlohmann::ordered_json RulesJson(const std::vector<const RuleFacts*>& rules) {
   auto list = nlohmann::ordered_json::array();
   for (const RuleFacts* rule : rules) {
@@ -106,34 +68,29 @@ std::string PathForJson(const std::string& path, bool& escaped) {
   return platform::EscapedText(path, platform::EscapeSet::NonUtf8Bytes, &escaped);
 }
 
-std::string JsonMatchLine(const std::string& path, SearchType type, const std::string& candidate,
-                          const std::optional<platform::FileFacts>& facts,
-                          const JsonIndicator* indicator, bool typed,
-                          const FileSignature* signature,
-                          const std::vector<const RuleFacts*>* rules) {
+std::string JsonMatchLine(const Match& match, const std::string& candidate, SearchType type,
+                          bool typed, const std::vector<const RuleFacts*>* rules) {
   nlohmann::ordered_json record;
   if (typed) record["type"] = "match";
   bool escaped = false;
-  record["path"] = PathForJson(path, escaped);
+  record["path"] = PathForJson(match.path, escaped);
   if (escaped) record["path_escaped"] = true;
-  if (facts) {
+  if (const auto& facts = match.facts) {
     record["size"] = facts->size;
     record["modified"] = Iso8601Utc(facts->modifiedSeconds, facts->modifiedNanoseconds);
   } else {
     record["size"] = nullptr;  // the file went away after it matched
     record["modified"] = nullptr;
   }
-  const bool digest = type == SearchType::MD5 || type == SearchType::SHA1 ||
-                      type == SearchType::SHA256 || type == SearchType::SHA512 ||
-                      type == SearchType::DigestList;
-  if (const char* field = CandidateField(type, candidate);
+  const bool digest = IsDigestSearch(type);
+  if (const char* field = SearchTypeRowOf(match.candidateKind).jsonField;
       field && !(digest && candidate.empty())) {
     record[field] = candidate;
   }
   if (type == SearchType::DigestList && !(rules && candidate.empty())) {
     record["matched"] = candidate;
   }
-  if (indicator) {
+  if (const auto& indicator = match.listEntry) {
     nlohmann::ordered_json entry;
     if (indicator->line != 0) entry["line"] = indicator->line;
     if (!indicator->id.empty()) entry["id"] = indicator->id;
@@ -145,7 +102,7 @@ std::string JsonMatchLine(const std::string& path, SearchType type, const std::s
     }
     record["indicator"] = std::move(entry);
   }
-  if (signature) {
+  if (const auto& signature = match.signature) {
     nlohmann::ordered_json entry;
     entry["status"] = std::string(SignatureStatusName(signature->status));
     entry["signer"] = signature->signer;

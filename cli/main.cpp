@@ -1,39 +1,30 @@
 // quillmoor-tessaly-cli: the search engine without windows, for scripts, benchmarks and
-// headless machines.
+// headless machines. Reads its options, prepares the run, walks, prints.
 #include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <filesystem>
-#include <optional>
-#include <set>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/exit_status.h"
+#include "cli/cli_receiver.h"
 #include "cli/interrupt_stop.h"
-#include "cli/json_match.h"
-#include "cli/result_printer.h"
-#include "cli/run_summary.h"
-#include "cli/terminal_status.h"
-#include "fileinfo/digest_list_matcher.h"
+#include "cli/messages.h"
 #include "fileinfo/file_info_operations.h"
 #include "platform/console.h"
 #include "platform/file_reading_record.h"
 #include "platform/process_limits.h"
 #include "platform/process_priority.h"
-#include "platform/signed_data.h"
 #include "results/export_log.h"
+#include "run/prepare_run.h"
+#include "run/run_outcome.h"
 #include "scan/folder_walker.h"
-#include "scan/search_input.h"
 #include "scan/stop_signals.h"
-#include "scan/unicode_text.h"
 
 namespace {
 
-using tessaly::cli::ExitStatus;
+using tessaly::ExitStatus;
+using tessaly::cli::SayError;
 
 // Set at Ctrl+C, on whatever thread the system delivers it; InterruptStop turns it into the
 // run's stop.
@@ -41,85 +32,74 @@ std::atomic<bool> interrupted{false};
 
 void OnInterrupt() { interrupted.store(true); }
 
-void SayError(const std::string& message) {
-  std::fprintf(stderr, "quillmoor-tessaly-cli: %s\n", message.c_str());
-}
-
-int InputError(const std::string& message) {
-  SayError(message);
-  return ExitStatus::kError;
-}
-
-// Why the searched folder cannot be searched, in the system's words.
-std::string FolderMissingReason(const std::string& folder) {
-  std::error_code error;
-  const std::filesystem::path path(
-      std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
-  const auto status = std::filesystem::status(path, error);
-  if (error) return error.message();
-  if (!std::filesystem::exists(status))
-    return std::make_error_code(std::errc::no_such_file_or_directory).message();
-  return std::make_error_code(std::errc::not_a_directory).message();
-}
-
-// A description as the text output prints it: on the candidate's own line and column.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r' || c == '\0') c = ' ';
+// The run the options ask for, everything it names read and checked before the walk; what
+// was wrong, and what the list passed over, told on standard error.
+tessaly::PreparedRun Prepare(const tessaly::cli::CliOptions& options) {
+  tessaly::RunInput input;
+  input.folder = options.folder;
+  input.fileMask = options.fileMask;
+  input.type = options.type;
+  input.searchString = options.searchString;
+  input.digestListFile = options.digestListFile;
+  input.rulesFiles = options.rulesFiles;
+  input.rulesTimeoutSeconds = options.rulesTimeoutSeconds;
+  input.trustStoreFile = options.trustStoreFile;
+  input.signatureFilter = options.signatureFilter;
+  input.threads = options.threads;
+  tessaly::PreparedRun run = tessaly::PrepareRun(input, tessaly::SystemFileInfoOperations());
+  if (!options.digestListFile.empty() && run.fault != tessaly::RunInputFault::SearchInput &&
+      run.fault != tessaly::RunInputFault::TypeNotOffered) {
+    tessaly::cli::TellWhatTheListPassedOver(options.digestListFile, run.listCounts);
   }
-  return text;
+  for (const std::string& warning : run.rulesWarnings) {
+    std::fprintf(stderr, "%s\n", tessaly::cli::AsWarning(warning).c_str());
+  }
+  switch (run.fault) {
+    case tessaly::RunInputFault::None:
+      break;
+    case tessaly::RunInputFault::SearchInput:
+      if (run.check.error == tessaly::SearchInputError::FolderMissing) {
+        SayError("cannot search " + options.folder + ": " +
+                 tessaly::cli::FolderMissingReason(options.folder));
+      } else {
+        SayError(run.message);
+      }
+      break;
+    case tessaly::RunInputFault::ContentRules:
+      std::fprintf(stderr, "%s\n", run.message.c_str());  // "FILE:LINE: message" as it is
+      break;
+    default:
+      SayError(run.message);
+  }
+  // Kept to the end of the process, never torn down: freeing a list of ten million digests
+  // entry by entry took a fifth of the time it took to read it, for a process about to end.
+  static const std::shared_ptr<const tessaly::DigestListMatcher>* keptToTheEnd = nullptr;
+  if (run.digestList) keptToTheEnd = new std::shared_ptr(run.digestList);
+  (void)keptToTheEnd;
+  return run;
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+void PrintSummary(tessaly::cli::CliReceiver& receiver, const tessaly::PreparedRun& run, bool json,
+                  std::chrono::steady_clock::time_point started) {
+  tessaly::cli::RunSummary& summary = receiver.Summary();
+  const tessaly::platform::FileReadTotals read = tessaly::platform::ReadTotals();
+  summary.filesRead = read.files;
+  summary.bytesRead = read.bytes;
+  if (run.rules) {
+    const tessaly::RulesScanTotals scans = run.rules->Totals();
+    summary.rules->filesScanned = scans.files;
+    summary.rules->bytesScanned = scans.bytes;
+    summary.rules->timedOut = scans.timedOut;
+    summary.rules->failed = scans.failed;
   }
-  return text;
-}
-
-// What the list's reading passed over on purpose, told once before the walk, so that a
-// responder knows which of the list's entries the sweep does not look for.
-void TellWhatTheListPassedOver(const std::string& list, const tessaly::ListReadingCounts& counts) {
-  const auto n = [](std::size_t value) { return std::to_string(value); };
-  if (counts.typedRowsSkipped != 0) {
-    SayError(list + ": read " + n(counts.typedRowsRead) + " rows of file digests, passed over " +
-             n(counts.typedRowsSkipped) + " rows of other kinds");
+  summary.stopped = interrupted.load() || !receiver.Printer().Failure().empty();
+  summary.elapsedSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (json) {
+    receiver.Printer().Print(tessaly::cli::SummaryJson(summary));
+  } else {
+    std::fprintf(stderr, "%s\n", tessaly::cli::SummaryText(summary).c_str());
   }
-  if (counts.termsSkipped != 0) {
-    SayError(list + ": passed over " + n(counts.termsSkipped) +
-             " comparisons of file hashes that cannot be looked for");
-  }
-  for (const std::string& indicator : counts.indicatorsWithoutTerm) {
-    SayError(list + ": indicator " + indicator +
-             " has no file hash that can be looked for; its files are not looked for");
-  }
-  if (counts.indicatorsSkipped != 0) {
-    SayError(list + ": passed over " + n(counts.indicatorsSkipped) +
-             " indicators without a file hash");
-  }
-}
-
-// "FILE:LINE: warning: message" from the compiler's "FILE:LINE: message".
-std::string AsWarning(const std::string& message) {
-  const std::size_t file = message.find(':');
-  const std::size_t line = file == std::string::npos ? file : message.find(": ", file + 1);
-  if (line == std::string::npos) return "warning: " + message;
-  return message.substr(0, line + 2) + "warning: " + message.substr(line + 2);
-}
-
-// The names of the rules a file matched, as the text output prints them.
-std::string RuleNames(const std::vector<const tessaly::RuleFacts*>& rules) {
-  std::string names;
-  for (const tessaly::RuleFacts* rule : rules) {
-    if (!names.empty()) names += ',';
-    names += rule->name;
-  }
-  return names;
-}
-
-int WriteError(const std::string& reason) {
-  SayError("cannot write the results: " + reason);
-  return ExitStatus::kError;
 }
 
 }  // namespace
@@ -138,235 +118,50 @@ int main(int argc, char** argv) {
   }
   if (!parsed.answer.empty()) {
     const std::string failure = tessaly::cli::WriteAnswer(parsed.answer);
-    return failure.empty() ? ExitStatus::kMatched : WriteError(failure);
+    if (failure.empty()) return ExitStatus::kMatched;
+    SayError("cannot write the results: " + failure);
+    return ExitStatus::kError;
   }
   const tessaly::cli::CliOptions& options = parsed.options;
-  if (options.lowPriority) {
-    // Before any thread starts: the threads take the priority over from this one.
-    std::string reason;
-    if (!tessaly::platform::LowerProcessPriority(reason)) return InputError(reason);
+  std::string reason;
+  // Before any thread starts: the threads take the priority over from this one.
+  if (options.lowPriority && !tessaly::platform::LowerProcessPriority(reason)) {
+    SayError(reason);
+    return ExitStatus::kError;
   }
+  const tessaly::PreparedRun run = Prepare(options);
+  if (!run.Ready()) return ExitStatus::kError;
 
-  const tessaly::FileInfoOperations fileInfo = tessaly::SystemFileInfoOperations();
-  if (!tessaly::IsSearchTypeOffered(options.type, fileInfo)) {
-    return InputError(std::string("the search type ") + tessaly::SearchTypeCaption(options.type) +
-                      " is not available in this build");
-  }
-  const tessaly::SearchInputCheck check =
-      tessaly::CheckSearchInputs(options.folder, options.fileMask, options.searchString);
-  if (check.error == tessaly::SearchInputError::FolderMissing) {
-    return InputError("cannot search " + options.folder + ": " +
-                      FolderMissingReason(options.folder));
-  }
-  if (check.error != tessaly::SearchInputError::None) return InputError(check.message);
-
-  tessaly::ScanRequest request = tessaly::CaptureScanRequest(options.folder, options.fileMask,
-                                                             options.type, options.searchString);
-  request.fileInfo = fileInfo;
-  std::shared_ptr<const tessaly::DigestListMatcher> digestList;
-  std::optional<tessaly::cli::ListSummary> listSummary;
-  if (!options.digestListFile.empty()) {
-    // The whole list is read and checked before the walk begins.
-    const tessaly::LoadedDigestList list = tessaly::LoadDigestList(options.digestListFile);
-    TellWhatTheListPassedOver(options.digestListFile, list.counts);
-    if (!list.matcher) return InputError(list.error);
-    digestList = list.matcher;
-    // Kept to the end of the process, never torn down: freeing a list of ten million digests
-    // entry by entry took a fifth of the time it took to read it, for a process about to end.
-    static const auto* const keptToTheEnd =
-        new std::shared_ptr<const tessaly::DigestListMatcher>(list.matcher);
-    (void)keptToTheEnd;
-    request.digestMatcher = list.matcher;
-    listSummary = tessaly::cli::ListSummary{list.digests,
-                                            list.counts.typedRowsRead,
-                                            list.counts.typedRowsSkipped,
-                                            list.counts.termsSkipped,
-                                            list.counts.indicatorsSkipped,
-                                            list.counts.indicatorsWithoutTerm.size()};
-  }
-  std::shared_ptr<const tessaly::ContentRules> rules;
-  if (!options.rulesFiles.empty()) {
-    if (!fileInfo.loadContentRules) {
-      return InputError("YARA rules are not available in this build");
-    }
-    // Compiled once, before the walk; an error anywhere in them stops the run.
-    const tessaly::LoadedContentRules loaded =
-        fileInfo.loadContentRules({options.rulesFiles, options.rulesTimeoutSeconds});
-    for (const std::string& warning : loaded.warnings) {
-      std::fprintf(stderr, "%s\n", AsWarning(warning).c_str());
-    }
-    if (!loaded.rules) {
-      std::fprintf(stderr, "%s\n", loaded.error.c_str());
-      return ExitStatus::kError;
-    }
-    rules = loaded.rules;
-    request.contentRules = rules;
-  }
-  request.signatureFilter = options.signatureFilter;
-  if (!options.trustStoreFile.empty()) {
-    std::string error;
-    request.trustStore = tessaly::platform::LoadTrustStore(options.trustStoreFile, error);
-    if (!request.trustStore) return InputError(error);
-  }
-  const bool json = options.format == tessaly::cli::OutputFormat::Json;
-  request.threads = options.threads;
-
-  using tessaly::platform::ConsoleStream;
   if (options.nullTerminated) tessaly::platform::UseBinaryOutput();
-  tessaly::cli::TerminalStatus status(!options.quiet &&
-                                      tessaly::platform::IsTerminal(ConsoleStream::Error));
-  tessaly::cli::ResultPrinter printer(tessaly::platform::IsTerminal(ConsoleStream::Output),
-                                      options.nullTerminated ? '\0' : '\n', status);
-  tessaly::PathList exported;
-  std::size_t matchCount = 0;
-  bool folderUnreadable = false;
-  bool folderLost = false;
-  tessaly::cli::RunSummary summary;
-  summary.list = listSummary;
-  if (rules) summary.rules = tessaly::cli::RulesSummary{rules->RuleCount(), options.rulesFiles};
-  std::set<std::string> namedNetworkFolders;
-  tessaly::ScanReports reports;
-  reports.counts = &summary.walk;
-  // A write that failed (a closed pipe, a full disk) ends the walk: nothing more could be
-  // printed.
-  reports.reportStatus = [&](std::string_view text) {
-    if (!printer.FlushIfDue()) return tessaly::ReportAnswer::Stop;
-    status.Show(text);
-    return tessaly::ReportAnswer::Continue;
-  };
-  reports.wantsCandidate =
-      options.printCandidate || options.format == tessaly::cli::OutputFormat::Json;
-  reports.wantsFileFacts = options.format == tessaly::cli::OutputFormat::Json;
-  // The signature of the match reported next, for its JSON record.
-  std::optional<tessaly::FileSignature> matchSignature;
-  if (json) {
-    reports.reportMatchSignature = [&](const tessaly::FileSignature& signature) {
-      matchSignature = signature;
-    };
-  }
-  const bool readsDigest =
-      request.type == tessaly::SearchType::MD5 || request.type == tessaly::SearchType::SHA1 ||
-      request.type == tessaly::SearchType::SHA256 || request.type == tessaly::SearchType::SHA512 ||
-      request.type == tessaly::SearchType::DigestList;
-  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
-                            const std::optional<tessaly::platform::FileFacts>& facts) {
-    ++matchCount;
-    const std::optional<tessaly::FileSignature> signature = std::move(matchSignature);
-    matchSignature.reset();
-    if (!options.exportFile.empty()) exported.Append(path);
-    std::string line;
-    // Where rules were scanned for, the candidate holds the list's digest and the rules.
-    std::vector<const tessaly::RuleFacts*> matchedRules;
-    std::string candidateText = tessaly::Utf16ToUtf8(candidate);
-    if (rules) {
-      tessaly::RulesCandidateParts parts = tessaly::SplitRulesCandidate(candidateText);
-      candidateText = std::move(parts.digest);
-      for (const std::uint32_t rule : parts.rules) matchedRules.push_back(&rules->Rule(rule));
-    }
-    // Digests are printed in lower case, as the checksum tools print them and lists hold them.
-    if (readsDigest) candidateText = LowerAscii(std::move(candidateText));
-    const tessaly::ListIndicator* listed =
-        digestList && !candidateText.empty() ? digestList->IndicatorOf(candidateText) : nullptr;
-    if (json) {
-      std::optional<tessaly::cli::JsonIndicator> indicator;
-      if (listed)
-        indicator = tessaly::cli::JsonIndicator{listed->line, listed->id, listed->description};
-      line = tessaly::cli::JsonMatchLine(
-          path, request.type, candidateText, facts, indicator ? &*indicator : nullptr,
-          options.summary, signature ? &*signature : nullptr, rules ? &matchedRules : nullptr);
-    } else if (options.printCandidate) {
-      line = candidateText;
-      if (listed && !listed->description.empty()) line += " " + OneLine(listed->description);
-      // Beside a list, the rules are marked as such; alone, they are all there is.
-      if (!matchedRules.empty()) {
-        if (!line.empty()) line += ' ';
-        line += (digestList ? "yara:" : "") + RuleNames(matchedRules);
-      }
-      line += "\t" + path;
-    } else {
-      line = path;
-    }
-    return printer.Print(line) ? tessaly::ReportAnswer::Continue : tessaly::ReportAnswer::Stop;
-  };
-  reports.reportFolderError = [&](const std::string& folder,
-                                  const tessaly::platform::FolderProblem& problem) {
-    // The searched folder itself unreadable is an input error; a folder below it is told
-    // and the walk goes on. A folder the system could not serve (no descriptor, memory or
-    // I/O left) leaves the search incomplete, which is an error too, however much matched.
-    if (folder == request.folder) folderUnreadable = true;
-    if (problem.failure == tessaly::platform::FolderFailure::Lost) folderLost = true;
-    ++summary.foldersUnreadable;
-    status.Clear();
-    SayError("cannot read folder " + folder + ": " + problem.reason);
-  };
-  reports.reportFileError = [&](const std::string& file, const std::string& reason) {
-    ++summary.filesUnreadable;
-    status.Clear();
-    if (rules && reason.starts_with(tessaly::kRulesScanFailurePrefix)) {
-      // "scan of PATH timed out after 60 s"
-      SayError("scan of " + file + " " + reason.substr(tessaly::kRulesScanFailurePrefix.size()));
-    } else {
-      SayError("cannot read file " + file + ": " + reason);
-    }
-  };
-  reports.reportFolderLeftOut = [&](const std::string& folder, tessaly::FolderLeftOut why,
-                                    std::string_view detail) {
-    summary.CountLeftOut(why);
-    if (why != tessaly::FolderLeftOut::NetworkFileSystem) return;
-    // A network file system is named once, however often the walk meets it.
-    if (!namedNetworkFolders.insert(folder).second) return;
-    status.Clear();
-    SayError("not entering " + folder + ": a network file system (" + std::string(detail) +
-             "); search it by its own path to sweep it");
-  };
-
+  tessaly::cli::CliReceiver receiver(options, run);
+  const tessaly::ScanReports reports = receiver.Reports();
   // The windows' named stop and close signals are theirs, so this run ignores them.
   const tessaly::WalkStop stop{std::stop_source(), tessaly::NamedSignals::Ignored};
   tessaly::platform::OnInterrupt(OnInterrupt);
-
   try {
     const tessaly::cli::InterruptStop interruptStop(interrupted, stop.source);
-    tessaly::ScanFolder(request, options.filters, reports, stop);
+    tessaly::ScanFolder(run.request, options.filters, reports, stop);
   } catch (const std::exception& failure) {
-    status.Clear();
-    return InputError(failure.what());
+    receiver.Status().Clear();
+    SayError(failure.what());
+    return ExitStatus::kError;
   }
-  status.Clear();
-  if (options.summary) {
-    const tessaly::platform::FileReadTotals read = tessaly::platform::ReadTotals();
-    summary.filesRead = read.files;
-    summary.bytesRead = read.bytes;
-    if (rules) {
-      const tessaly::RulesScanTotals scans = rules->Totals();
-      summary.rules->filesScanned = scans.files;
-      summary.rules->bytesScanned = scans.bytes;
-      summary.rules->timedOut = scans.timedOut;
-      summary.rules->failed = scans.failed;
-    }
-    summary.stopped = interrupted.load() || !printer.Failure().empty();
-    summary.elapsedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (json) {
-      printer.Print(tessaly::cli::SummaryJson(summary));
-    } else {
-      std::fprintf(stderr, "%s\n", tessaly::cli::SummaryText(summary).c_str());
-    }
-  }
-  printer.Flush();
+  receiver.Status().Clear();
+  const bool json = options.format == tessaly::cli::OutputFormat::Json;
+  if (options.summary) PrintSummary(receiver, run, json, started);
+  receiver.Printer().Flush();
 
   // The list found so far is exported after Ctrl+C and after a failed write as well: the
   // log is the one place where nothing of it is lost.
   std::string exportFailure;
   const bool exportFailed =
-      !exported.Empty() && !tessaly::ExportListToFile(exported, options.exportFile, &exportFailure);
-
-  int exitStatus = matchCount == 0 ? ExitStatus::kNothingMatched : ExitStatus::kMatched;
-  if (interrupted.load()) exitStatus = ExitStatus::kInterrupted;
-  if (!printer.Failure().empty()) exitStatus = WriteError(printer.Failure());
-  if (folderUnreadable || folderLost) exitStatus = ExitStatus::kError;
+      !receiver.Exported().Empty() &&
+      !tessaly::ExportListToFile(receiver.Exported(), options.exportFile, &exportFailure);
+  const std::string& writeFailure = receiver.Printer().Failure();
+  if (!writeFailure.empty()) SayError("cannot write the results: " + writeFailure);
   if (exportFailed) {
-    exitStatus =
-        InputError("cannot export the list to " + options.exportFile + ": " + exportFailure);
+    SayError("cannot export the list to " + options.exportFile + ": " + exportFailure);
   }
-  return exitStatus;
+  return tessaly::MergedExitStatus({receiver.Matches(), interrupted.load(), !writeFailure.empty(),
+                                    receiver.Troubles().Incomplete(), exportFailed});
 }

@@ -106,6 +106,25 @@ std::string DigestList::MatchedDigest(const FileDigests& digests) const {
   return "";
 }
 
+std::optional<ListEntry> DigestList::EntryOf(std::string_view hex) const {
+  const ListIndicator* indicator = IndicatorOf(hex);
+  if (!indicator) return std::nullopt;
+  // The lengths of the kinds differ, so the map IndicatorOf found it in is the one of its length.
+  SearchType kind = SearchType::MD5;
+  switch (hex.size()) {
+    case 2 * Sha1::kDigestSize:
+      kind = SearchType::SHA1;
+      break;
+    case 2 * Sha256::kDigestSize:
+      kind = SearchType::SHA256;
+      break;
+    case 2 * platform::Sha512Digest::kDigestSize:
+      kind = SearchType::SHA512;
+      break;
+  }
+  return ListEntry{std::string(hex), kind, indicator->line, indicator->id, indicator->description};
+}
+
 const ListIndicator* DigestList::IndicatorOf(std::string_view hex) const {
   switch (hex.size()) {
     case 2 * Md5::kDigestSize:

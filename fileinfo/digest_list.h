@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fileinfo/file_hashes.h"
+#include "scan/match.h"
 
 namespace tessaly {
 
@@ -55,6 +56,8 @@ class DigestList {
 
   // The entry of the digest `hex` (as MatchedDigest gives it); nothing when it is not listed.
   const ListIndicator* IndicatorOf(std::string_view hex) const;
+  // The same entry with the digest and its kind; nothing when it is not listed.
+  std::optional<ListEntry> EntryOf(std::string_view hex) const;
 
  private:
   // Hashes every byte of a digest, so that digests that share their first bytes still land

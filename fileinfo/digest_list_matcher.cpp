@@ -7,12 +7,15 @@
 
 namespace tessaly {
 
-std::string DigestListMatcher::MatchedDigest(const platform::FileLocation& file,
-                                             std::stop_token stop) const {
+Reading<std::string> DigestListMatcher::MatchedDigest(const platform::FileLocation& file,
+                                                      std::stop_token stop) const {
+  Reading<std::string> reading;
   const DigestSet kinds = list_.KindsPresent();
-  if (!kinds.Any() || stop.stop_requested()) return "";
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, kinds, stop);
-  return digests ? list_.MatchedDigest(*digests) : "";
+  if (!kinds.Any() || stop.stop_requested()) return reading;
+  const std::optional<FileDigests> digests =
+      ComputeFileDigests(file, kinds, stop, &reading.failure);
+  if (digests) reading.value = list_.MatchedDigest(*digests);
+  return reading;
 }
 
 namespace {

@@ -18,8 +18,8 @@ class DigestListMatcher : public FileDigestMatcher {
 
   // The empty text, without touching the file, when the stop or the close signal stands,
   // as for every digest of a run.
-  std::string MatchedDigest(const platform::FileLocation& file,
-                            std::stop_token stop) const override;
+  Reading<std::string> MatchedDigest(const platform::FileLocation& file,
+                                     std::stop_token stop) const override;
   // Where the kinds on the list allow it, MatchedDigest of several files at once in the
   // processor's vector lanes.
   FileInfoOperations::SideBySideDigests SideBySide() const override;
@@ -27,6 +27,9 @@ class DigestListMatcher : public FileDigestMatcher {
 
   // The list's entry for a digest MatchedDigest gave.
   const ListIndicator* IndicatorOf(std::string_view hex) const { return list_.IndicatorOf(hex); }
+  std::optional<ListEntry> EntryOf(std::string_view hex) const override {
+    return list_.EntryOf(hex);
+  }
 
  private:
   DigestList list_;

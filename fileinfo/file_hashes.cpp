@@ -20,8 +20,9 @@ std::string JoinedText(const std::optional<FileDigests>& digests, bool wantSha1)
 }  // namespace
 
 std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set,
-                                              std::stop_token stop) {
-  const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
+                                              std::stop_token stop,
+                                              std::optional<platform::ReadFailure>* failure) {
+  const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file, failure);
   if (!pieces) return std::nullopt;
   std::optional<Md5> md5;
   std::optional<Sha1> sha1;
@@ -47,7 +48,10 @@ std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file
                                   : platform::kPreferredPieceSize;
     const PieceInFlight counted(count);
     const std::uint8_t* piece = pieces->Piece(offset, count);
-    if (piece == nullptr) return std::nullopt;  // what was fed so far is dropped
+    if (piece == nullptr) {
+      if (failure) *failure = pieces->Failure();
+      return std::nullopt;  // what was fed so far is dropped
+    }
     // Each piece goes to every computation before the next is read, so the file is read once.
     if (md5) md5->Feed(piece, count);
     if (sha1) sha1->Feed(piece, count);
@@ -74,17 +78,19 @@ std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wan
   return JoinedText(ComputeFileDigests(file, {.md5 = true, .sha1 = wantSha1}, abandon), wantSha1);
 }
 
-std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file, DigestSet wanted,
-                                              std::stop_token stop) {
-  if (stop.stop_requested()) return std::nullopt;
-  const std::optional<FileDigests> digests = ComputeFileDigests(file, wanted, stop);
-  if (!digests) return std::nullopt;
-  DigestTexts texts;
+Reading<std::optional<DigestTexts>> GetFileDigestTexts(const platform::FileLocation& file,
+                                                       DigestSet wanted, std::stop_token stop) {
+  Reading<std::optional<DigestTexts>> reading;
+  if (stop.stop_requested()) return reading;
+  const std::optional<FileDigests> digests =
+      ComputeFileDigests(file, wanted, stop, &reading.failure);
+  if (!digests) return reading;
+  DigestTexts& texts = reading.value.emplace();
   if (digests->md5) texts.md5 = UpperHex(*digests->md5);
   if (digests->sha1) texts.sha1 = UpperHex(*digests->sha1);
   if (digests->sha256) texts.sha256 = UpperHex(*digests->sha256);
   if (digests->sha512) texts.sha512 = UpperHex(*digests->sha512);
-  return texts;
+  return reading;
 }
 
 }  // namespace tessaly

@@ -12,7 +12,7 @@
 #include "fileinfo/sha256.h"
 #include "platform/file_location.h"
 #include "platform/sha512_digest.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 
@@ -27,9 +27,10 @@ struct FileDigests {
 // Reads the file once, in order, in pieces of at most 1 MiB, and feeds each piece to every
 // digest asked for. A file of length zero has the digests of empty input. Nothing when the
 // file cannot be opened, a piece cannot be read, or `stop` was requested: the reading then
-// ends between two pieces.
-std::optional<FileDigests> ComputeFileDigests(const platform::FileLocation& file, DigestSet set,
-                                              std::stop_token stop = {});
+// ends between two pieces. `failure` (when given) receives why a file could not be read.
+std::optional<FileDigests> ComputeFileDigests(
+    const platform::FileLocation& file, DigestSet set, std::stop_token stop = {},
+    std::optional<platform::ReadFailure>* failure = nullptr);
 
 // Bytes of file pieces read and not yet digested, summed over every thread: the file data
 // the digests hold in memory at once. The highest count since the last reset is kept, so a
@@ -49,8 +50,9 @@ std::string GetFileHashesOutsideRun(const platform::FileLocation& file, bool wan
                                     std::stop_token abandon = {});
 
 // The digest operation the match evaluation is given: the digests in `wanted` as upper-case
-// hexadecimal text, under the rules of GetFileHashes (nothing where it gives the empty text).
-std::optional<DigestTexts> GetFileDigestTexts(const platform::FileLocation& file, DigestSet wanted,
-                                              std::stop_token stop = {});
+// hexadecimal text, under the rules of GetFileHashes (nothing where it gives the empty text),
+// with why a file could not be read.
+Reading<std::optional<DigestTexts>> GetFileDigestTexts(const platform::FileLocation& file,
+                                                       DigestSet wanted, std::stop_token stop = {});
 
 }  // namespace tessaly

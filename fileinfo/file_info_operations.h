@@ -2,7 +2,7 @@
 // evaluation with each request.
 #pragma once
 
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 

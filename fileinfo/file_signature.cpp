@@ -129,19 +129,23 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
   return signature;
 }
 
-std::optional<FileSignature> GetFileSignature(const platform::FileLocation& file,
-                                              const platform::TrustStore* trustStore,
-                                              std::stop_token stop) {
-  if (stop.stop_requested()) return std::nullopt;
-  return GetFileSignatureOutsideRun(file, trustStore, stop);
+Reading<std::optional<FileSignature>> GetFileSignature(const platform::FileLocation& file,
+                                                       const platform::TrustStore* trustStore,
+                                                       std::stop_token stop) {
+  Reading<std::optional<FileSignature>> reading;
+  if (stop.stop_requested()) return reading;
+  reading.value = GetFileSignatureOutsideRun(file, trustStore, stop, &reading.failure);
+  return reading;
 }
 
-std::optional<FileSignature> GetFileSignatureOutsideRun(const platform::FileLocation& file,
-                                                        const platform::TrustStore* trustStore,
-                                                        std::stop_token abandon) {
-  const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file);
+std::optional<FileSignature> GetFileSignatureOutsideRun(
+    const platform::FileLocation& file, const platform::TrustStore* trustStore,
+    std::stop_token abandon, std::optional<platform::ReadFailure>* failure) {
+  const std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(file, failure);
   if (!pieces) return std::nullopt;
-  return ReadFileSignature(*pieces, trustStore, abandon);
+  std::optional<FileSignature> signature = ReadFileSignature(*pieces, trustStore, abandon);
+  if (failure && pieces->Failure()) *failure = pieces->Failure();
+  return signature;
 }
 
 }  // namespace tessaly

@@ -10,6 +10,7 @@
 #include "platform/file_location.h"
 #include "platform/file_pieces.h"
 #include "platform/signed_data.h"
+#include "scan/file_info_port.h"
 #include "scan/signature_status.h"
 
 namespace tessaly {
@@ -22,14 +23,15 @@ std::optional<FileSignature> ReadFileSignature(platform::FilePieces& file,
                                                std::stop_token stop = {});
 
 // The same for a file by its location, under the rules of GetFileHashes: nothing, without
-// touching the file, when the run's stop is requested as the call begins.
-std::optional<FileSignature> GetFileSignature(const platform::FileLocation& file,
-                                              const platform::TrustStore* trustStore,
-                                              std::stop_token stop = {});
+// touching the file, when the run's stop is requested as the call begins. The reading's
+// failure comes with it where the file could not be read.
+Reading<std::optional<FileSignature>> GetFileSignature(const platform::FileLocation& file,
+                                                       const platform::TrustStore* trustStore,
+                                                       std::stop_token stop = {});
 
 // For one found file, outside a run: read whatever signal stands; `abandon` ends it early.
-std::optional<FileSignature> GetFileSignatureOutsideRun(const platform::FileLocation& file,
-                                                        const platform::TrustStore* trustStore,
-                                                        std::stop_token abandon = {});
+std::optional<FileSignature> GetFileSignatureOutsideRun(
+    const platform::FileLocation& file, const platform::TrustStore* trustStore,
+    std::stop_token abandon = {}, std::optional<platform::ReadFailure>* failure = nullptr);
 
 }  // namespace tessaly

@@ -20,8 +20,7 @@
 #include "fileinfo/digests_in_flight.h"
 #include "fileinfo/lane_kernels.h"
 #include "platform/file_pieces.h"
-#include "platform/file_reading_record.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 
@@ -86,7 +85,8 @@ class LaneReader {
       if (data == nullptr) {
         f.piece.reset();
         lanes_.Abandon(lane);  // what was fed so far is dropped
-        End(lane, "", platform::TakeReadFailure());
+        const std::optional<platform::ReadFailure>& failure = f.pieces->Failure();
+        End(lane, "", failure ? failure->reason : std::string());
         continue;
       }
       lanes_.Supply(lane, data, count);
@@ -100,10 +100,10 @@ class LaneReader {
     for (;;) {
       std::optional<DigestQueue::Entry> next = queue_.Next();
       if (!next) return false;
-      platform::TakeReadFailure();  // nothing left over from another file
-      std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(next->file);
+      std::optional<platform::ReadFailure> failure;
+      std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(next->file, &failure);
       if (!pieces) {
-        queue_.Done(next->ticket, "", platform::TakeReadFailure());
+        queue_.Done(next->ticket, "", failure ? failure->reason : std::string());
         continue;
       }
       if (pieces->Size() > static_cast<std::int64_t>(kLanePieceSize)) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fileinfo/file_hashes.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 

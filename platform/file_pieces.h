@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_location.h"
+#include "platform/read_failure.h"
 
 namespace tessaly::platform {
 
@@ -46,14 +48,28 @@ class FilePieces {
 
   // Copies `count` bytes at `offset` into `buffer`; false unless all of them could be read.
   virtual bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) = 0;
+
+  // The first failure a piece or a read met, or nothing. A file that merely ends before a
+  // place asked for has met none; one that ends before a reading in order reaches the end it
+  // had when the reading began has changed under it, which is one.
+  const std::optional<ReadFailure>& Failure() const { return failure_; }
+
+ protected:
+  void Fail(ReadFailure::Kind kind, std::string reason) {
+    if (!failure_) failure_ = ReadFailure{kind, std::move(reason)};
+  }
+
+ private:
+  std::optional<ReadFailure> failure_;
 };
 
 // Opens the file for reading while letting others read it too; through its open folder where
 // the location has one. Nothing when the location names no regular file or the file cannot
-// be opened for reading.
-std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file);
+// be opened for reading; `failure` (when given) then receives why, where the system said.
+std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file,
+                                           std::optional<ReadFailure>* failure = nullptr);
 
-// Whether `reason`, noted by a failed opening or reading, says that no descriptor (or
+// Whether `reason`, of a failed opening or reading, says that no descriptor (or
 // handle) was free: worth another try once others have been let go.
 bool MeansDescriptorsRanShort(const std::string& reason);
 

@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "platform/file_location.h"
+#include "platform/read_failure.h"
 
 namespace tessaly::platform {
 
 using VersionInfoBlock = std::vector<std::uint8_t>;
 
-// Empty when the location is empty, the file cannot be read or has no version information.
-VersionInfoBlock LoadVersionInfoBlock(const FileLocation& file);
+// Empty when the location is empty, the file cannot be read or has no version information;
+// `failure` (when given) receives why a file could not be read.
+VersionInfoBlock LoadVersionInfoBlock(const FileLocation& file,
+                                      std::optional<ReadFailure>* failure = nullptr);
 
 struct VersionValue {
   const std::uint8_t* data = nullptr;  // inside the block

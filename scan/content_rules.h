@@ -1,5 +1,5 @@
 // Content rules: compiled rules that a file's bytes are scanned with, as a search of their own
-// (the candidate is the names of the rules that matched) or beside a digest list's. The front
+// (a match carries the rules that matched) or beside a digest list's. The front
 // end compiles them (fileinfo/, where the build has a rules engine) and hands them over with
 // the request; the engine only asks each file for the rules it matches.
 #pragma once
@@ -97,17 +97,5 @@ struct LoadedContentRules {
   // The compiler's warnings, each once, as "FILE:LINE: message".
   std::vector<std::string> warnings;
 };
-
-// A match's candidate, where content rules took part: the digest the list matched (empty where
-// none did) and the indexes of the rules that matched, in one text, which RulesCandidateParts
-// takes apart again.
-std::string RulesCandidate(std::string_view digest, const std::vector<std::uint32_t>& rules);
-
-struct RulesCandidateParts {
-  std::string digest;
-  std::vector<std::uint32_t> rules;
-};
-
-RulesCandidateParts SplitRulesCandidate(std::string_view candidate);
 
 }  // namespace tessaly

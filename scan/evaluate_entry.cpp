@@ -1,6 +1,5 @@
 #include "scan/evaluate_entry.h"
 
-#include "platform/file_reading_record.h"
 #include "platform/folder_listing.h"
 #include "scan/text_folding.h"
 #include "scan/unicode_text.h"
@@ -15,9 +14,14 @@ TMask CompileSearchString(const std::string& searchString) {
   return TMask(FoldedForMatching(Utf8ToUtf16(searchString)));
 }
 
-MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters)
-    : request_(request), filters_(filters), pattern_(CompileSearchString(request.searchString)) {
-  if (request_.type == SearchType::DigestList && request_.digestMatcher) {
+MatchEvaluator::MatchEvaluator(const ScanRequest& request, const ScanFilters& filters,
+                               MatchParts parts)
+    : request_(request),
+      filters_(filters),
+      parts_(parts),
+      row_(SearchTypeRowOf(request.type)),
+      pattern_(CompileSearchString(request.searchString)) {
+  if (row_.reading == SearchReading::ListedDigest && request_.digestMatcher) {
     listSideBySide_ = request_.digestMatcher->SideBySide();
   }
 }
@@ -41,64 +45,66 @@ bool MatchEvaluator::NameMatches(std::string_view name) const {
 }
 
 bool MatchEvaluator::NameCouldMatch(std::string_view name) const {
-  return request_.type != SearchType::Filename || NameMatches(name);
+  return row_.reading != SearchReading::Name || NameMatches(name);
 }
 
 namespace {
 
-// One digest of the file as the candidate, from a reading that computes that digest alone.
-std::u16string DigestCandidate(const FileInfoOperations& operations,
-                               const platform::FileLocation& file, DigestSet wanted,
-                               std::string DigestTexts::*digest, const std::stop_token& stop) {
-  if (!operations.digests) return u"";
-  const std::optional<DigestTexts> texts = operations.digests(file, wanted, stop);
-  return texts ? Utf8ToUtf16((*texts).*digest) : u"";
+std::string FailureReason(const std::optional<platform::ReadFailure>& failure) {
+  return failure ? failure->reason : std::string();
+}
+
+const std::string& DigestText(const DigestTexts& texts, DigestSet digest) {
+  return digest.md5      ? texts.md5
+         : digest.sha1   ? texts.sha1
+         : digest.sha256 ? texts.sha256
+                         : texts.sha512;
 }
 
 }  // namespace
 
-std::u16string MatchEvaluator::CandidateText(const std::string& folderPath,
-                                             const DirectoryEntry& entry,
-                                             const platform::FolderRef& folder,
-                                             const std::stop_token& stop) const {
+Reading<std::string> MatchEvaluator::CandidateText(const std::string& folderPath,
+                                                   const DirectoryEntry& entry,
+                                                   const platform::FolderRef& folder,
+                                                   const std::stop_token& stop) const {
   const FileInfoOperations& operations = request_.fileInfo;
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
-  switch (request_.type) {
-    case SearchType::Filename:
-      return Utf8ToUtf16(entry.Name);
-    case SearchType::MD5:
-      return DigestCandidate(operations, file, {.md5 = true}, &DigestTexts::md5, stop);
-    case SearchType::SHA1:
-      return DigestCandidate(operations, file, {.sha1 = true}, &DigestTexts::sha1, stop);
-    case SearchType::SHA256:
-      return DigestCandidate(operations, file, {.sha256 = true}, &DigestTexts::sha256, stop);
-    case SearchType::SHA512:
-      return DigestCandidate(operations, file, {.sha512 = true}, &DigestTexts::sha512, stop);
-    case SearchType::DigestList:
-      return request_.digestMatcher ? Utf8ToUtf16(request_.digestMatcher->MatchedDigest(file, stop))
-                                    : u"";
-    case SearchType::FilePublisher:
-      return operations.publisher ? operations.publisher(file) : u"";
-    case SearchType::FileDescription:
-      return operations.description ? operations.description(file) : u"";
-    case SearchType::Signer:
-      return u"";  // read with the signature, before the candidate
-    case SearchType::ContentRules:
-      return u"";  // scanned apart, see RulesEvaluation
+  switch (row_.reading) {
+    case SearchReading::Name:
+      return {WellFormedUtf8(entry.Name), std::nullopt};
+    case SearchReading::Digest: {
+      // A reading that computes that one digest alone.
+      if (!operations.digests) return {};
+      const Reading<std::optional<DigestTexts>> texts = operations.digests(file, row_.digest, stop);
+      return {texts.value ? DigestText(*texts.value, row_.digest) : "", texts.failure};
+    }
+    case SearchReading::ListedDigest:
+      if (!request_.digestMatcher) return {};
+      return request_.digestMatcher->MatchedDigest(file, stop);
+    case SearchReading::CompanyName:
+      if (!operations.publisher) return {};
+      return operations.publisher(file);
+    case SearchReading::FileDescription:
+      if (!operations.description) return {};
+      return operations.description(file);
+    case SearchReading::Signature:
+      return {};  // read with the signature, before the candidate
+    case SearchReading::ContentRules:
+      return {};  // scanned apart, see RulesEvaluation
   }
-  return u"";
+  return {};
 }
 
 // A content-rules search, or a digest list's beside its rules: the file scanned, its digest
 // fed from the same reading where the scan can (else read apart), and the rules whose names
 // match the search string kept. A file that could not be read is told once, as unreadable.
 bool MatchEvaluator::RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry,
-                                     std::u16string* candidate, const platform::FolderRef& folder,
+                                     Match* match, const platform::FolderRef& folder,
                                      std::string* readFailure, const std::stop_token& stop) const {
   platform::FileLocation file(folderPath + entry.Name, folder, entry.Name);
   file.listedSize = ListedSize(entry);
-  const bool listed = request_.type == SearchType::DigestList && request_.digestMatcher;
+  const bool listed = row_.reading == SearchReading::ListedDigest && request_.digestMatcher;
   const std::unique_ptr<DigestFeed> feed = listed ? request_.digestMatcher->StartFeed() : nullptr;
   RulesScan scan = request_.contentRules->Scan(file, stop, feed.get());
   if (stop.stop_requested()) return false;
@@ -109,10 +115,9 @@ bool MatchEvaluator::RulesEvaluation(const std::string& folderPath, const Direct
     if (scan.fed) {
       digest = feed->MatchedDigest();
     } else {
-      digest = request_.digestMatcher->MatchedDigest(file, stop);
-      if (std::string failure = platform::TakeReadFailure(); !failure.empty()) {
-        scan.failure = std::move(failure);
-      }
+      Reading<std::string> matched = request_.digestMatcher->MatchedDigest(file, stop);
+      digest = std::move(matched.value);
+      if (matched.failure) scan.failure = std::move(matched.failure->reason);
       if (stop.stop_requested()) return false;
     }
   }
@@ -120,12 +125,15 @@ bool MatchEvaluator::RulesEvaluation(const std::string& folderPath, const Direct
   std::vector<std::uint32_t> named;
   for (const std::uint32_t rule : scan.rules) {
     if (pattern_.MatchesEverything() ||
-        pattern_.Matches(FoldedForMatching(Utf8ToUtf16(request_.contentRules->Rule(rule).name)))) {
+        pattern_.MatchesCandidate(request_.contentRules->Rule(rule).name)) {
       named.push_back(rule);
     }
   }
   if (digest.empty() && named.empty()) return false;
-  if (candidate) *candidate = Utf8ToUtf16(RulesCandidate(digest, named));
+  if (match) {
+    DescribeMatch(*match, std::move(digest));
+    match->rules = std::move(named);
+  }
   return true;
 }
 
@@ -134,26 +142,22 @@ bool MatchEvaluator::SignatureAccepted(const std::optional<FileSignature>& signa
   if (!request_.signatureFilter.Empty() && !request_.signatureFilter.Contains(signature->status)) {
     return false;
   }
-  return request_.type != SearchType::Signer || SignatureHolds(signature->status);
+  return row_.reading != SearchReading::Signature || SignatureHolds(signature->status);
 }
 
 bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
-                                   std::u16string* candidate, const platform::FolderRef& folder,
-                                   std::string* readFailure,
-                                   std::optional<FileSignature>* signature,
-                                   const std::stop_token& stop) const {
+                                   Match* match, const platform::FolderRef& folder,
+                                   std::string* readFailure, const std::stop_token& stop) const {
   if (!PassesFilters(entry)) return false;
-  const bool byName = request_.type == SearchType::Filename;
+  const bool byName = row_.reading == SearchReading::Name;
   if (byName && !NameMatches(entry.Name)) return false;
   if (byName && !ReadsSignature()) {
-    if (candidate) *candidate = Utf8ToUtf16(entry.Name);
+    if (match) DescribeMatch(*match, parts_.candidate ? WellFormedUtf8(entry.Name) : "");
     return true;
   }
-  platform::TakeReadFailure();  // nothing left over from a reading that was not the file's
-  if (ScansContent())
-    return RulesEvaluation(folderPath, entry, candidate, folder, readFailure, stop);
+  if (ScansContent()) return RulesEvaluation(folderPath, entry, match, folder, readFailure, stop);
   // The signature first: a file whose outcome is not wanted is read no further.
-  std::optional<FileSignature> fileSignature;
+  Reading<std::optional<FileSignature>> fileSignature;
   if (ReadsSignature()) {
     const auto& readSignature = request_.fileInfo.signature;
     if (readSignature) {
@@ -161,19 +165,25 @@ bool MatchEvaluator::EvaluateEntry(const std::string& folderPath, const Director
           readSignature(platform::FileLocation(folderPath + entry.Name, folder, entry.Name),
                         request_.trustStore.get(), stop);
     }
-    if (!SignatureAccepted(fileSignature)) {
-      std::string failure = platform::TakeReadFailure();
-      if (readFailure) *readFailure = std::move(failure);
+    if (!SignatureAccepted(fileSignature.value)) {
+      if (readFailure) *readFailure = FailureReason(fileSignature.failure);
       return false;
     }
   }
-  std::u16string text = byName ? Utf8ToUtf16(entry.Name)
-                        : request_.type == SearchType::Signer
-                            ? Utf8ToUtf16(fileSignature->signer)
-                            : CandidateText(folderPath, entry, folder, stop);
+  Reading<std::string> text;
+  if (byName) {
+    text.value = WellFormedUtf8(entry.Name);
+  } else if (row_.reading == SearchReading::Signature) {
+    text.value = WellFormedUtf8(fileSignature.value->signer);
+  } else {
+    text = CandidateText(folderPath, entry, folder, stop);
+  }
+  // Where both readings failed, the first is told.
+  const std::optional<platform::ReadFailure>& failure =
+      fileSignature.failure ? fileSignature.failure : text.failure;
   const bool matches =
-      MatchCandidate(std::move(text), platform::TakeReadFailure(), candidate, readFailure, stop);
-  if (matches && signature) *signature = std::move(fileSignature);
+      MatchCandidate(std::move(text.value), FailureReason(failure), match, readFailure, stop);
+  if (matches && match && parts_.signature) match->signature = std::move(fileSignature.value);
   return matches;
 }
 
@@ -188,33 +198,41 @@ std::int64_t MatchEvaluator::ListedSize(const DirectoryEntry& entry) const {
 const FileInfoOperations::SideBySideDigests& MatchEvaluator::SideBySideOperation() const {
   static const FileInfoOperations::SideBySideDigests none;
   if (ReadsSignature() || ScansContent()) return none;
-  if (request_.type == SearchType::MD5) return request_.fileInfo.md5SideBySide;
-  if (request_.type == SearchType::SHA1) return request_.fileInfo.sha1SideBySide;
-  if (request_.type == SearchType::DigestList) return listSideBySide_;
+  if (row_.reading == SearchReading::ListedDigest) return listSideBySide_;
+  if (row_.reading != SearchReading::Digest) return none;
+  if (row_.digest.md5) return request_.fileInfo.md5SideBySide;
+  if (row_.digest.sha1) return request_.fileInfo.sha1SideBySide;
   return none;
 }
 
-bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure,
-                                     std::u16string* candidate, std::string* readFailure,
-                                     const std::stop_token& stop) const {
-  return MatchCandidate(Utf8ToUtf16(text), std::move(failure), candidate, readFailure, stop);
+bool MatchEvaluator::MatchDigestText(const std::string& text, std::string failure, Match* match,
+                                     std::string* readFailure, const std::stop_token& stop) const {
+  return MatchCandidate(text, std::move(failure), match, readFailure, stop);
 }
 
-bool MatchEvaluator::MatchCandidate(std::u16string text, std::string failure,
-                                    std::u16string* candidate, std::string* readFailure,
-                                    const std::stop_token& stop) const {
+bool MatchEvaluator::MatchCandidate(std::string text, std::string failure, Match* match,
+                                    std::string* readFailure, const std::stop_token& stop) const {
   // A digest that a stop cut short (or never began) is no digest of the file: matching the
   // empty text would list a file that was never looked at.
   if (text.empty() && ReadsDigest() && stop.stop_requested()) return false;
   if (readFailure) *readFailure = std::move(failure);
   // A digest list matches by the list alone: a file is a match when one of its digests is on
   // it, and a file that cannot be read has none.
-  const bool matches = request_.type == SearchType::Filename ? true
-                       : request_.type == SearchType::DigestList
+  const bool matches = row_.reading == SearchReading::Name ? true
+                       : row_.reading == SearchReading::ListedDigest
                            ? !text.empty()
-                           : pattern_.Matches(FoldedForMatching(text));
-  if (matches && candidate) *candidate = std::move(text);
+                           : pattern_.MatchesCandidate(text);
+  if (matches && match) DescribeMatch(*match, std::move(text));
   return matches;
+}
+
+void MatchEvaluator::DescribeMatch(Match& match, std::string text) const {
+  match.candidateKind = request_.type;
+  if (row_.reading == SearchReading::ListedDigest && !text.empty() && request_.digestMatcher) {
+    if (parts_.listEntry) match.listEntry = request_.digestMatcher->EntryOf(text);
+    if (match.listEntry) match.candidateKind = match.listEntry->kind;
+  }
+  if (parts_.candidate) match.candidate = std::move(text);
 }
 
 }  // namespace tessaly

@@ -16,21 +16,18 @@ namespace tessaly {
 // (throws InvalidPatternError for an invalid one), and every file is tested against it.
 class MatchEvaluator {
  public:
-  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters);
+  // `parts`: what a match is to carry besides its kind (see MatchParts).
+  MatchEvaluator(const ScanRequest& request, const ScanFilters& filters, MatchParts parts = {});
 
-  // True when the file `folderPath` + `entry.Name` is a match; `candidate` receives the text
-  // that was matched. The filters are tested first, so a file they turn away is never read.
-  // Where the walk holds the folder open as `folder`, the file is read through it. Where the
-  // file had to be read and could not, `readFailure` (when given) receives the system's
-  // reason; it is left empty otherwise. Where the evaluation read the file's signature (see
-  // ReadsSignature), `signature` (when given) receives it for a match. A reading ends between
-  // two pieces once `stop` is requested, and the file is then no match.
+  // True when the file `folderPath` + `entry.Name` is a match; `match` (when given) receives
+  // what it was matched by (all but its path and facts, which are the walker's). The filters
+  // are tested first, so a file they turn away is never read. Where the walk holds the folder
+  // open as `folder`, the file is read through it. Where the file had to be read and could
+  // not, `readFailure` (when given) receives the system's reason; it is left empty otherwise.
+  // A reading ends between two pieces once `stop` is requested, and the file is then no match.
   bool EvaluateEntry(const std::string& folderPath, const DirectoryEntry& entry,
-                     std::u16string* candidate = nullptr,
-                     const platform::FolderRef& folder = nullptr,
-                     std::string* readFailure = nullptr,
-                     std::optional<FileSignature>* signature = nullptr,
-                     const std::stop_token& stop = {}) const;
+                     Match* match = nullptr, const platform::FolderRef& folder = nullptr,
+                     std::string* readFailure = nullptr, const std::stop_token& stop = {}) const;
 
   // Whether the files' candidates, MD5 or SHA-1 texts or a list's matched digests, can be
   // computed several at once, side by side (the file information's md5SideBySide or
@@ -46,7 +43,7 @@ class MatchEvaluator {
   // The rest of EvaluateEntry for a file that passed the filters and whose digest text was
   // computed side by side with others: `text` empty when no digest could be had, `failure`
   // the system's reason where the file could not be read.
-  bool MatchDigestText(const std::string& text, std::string failure, std::u16string* candidate,
+  bool MatchDigestText(const std::string& text, std::string failure, Match* match,
                        std::string* readFailure, const std::stop_token& stop) const;
 
   // The entry's size for FileLocation::listedSize: where the walker filled it in and the
@@ -62,12 +59,12 @@ class MatchEvaluator {
 
   // Whether the evaluation reads the file (a digest, a version string or a signature), which
   // is worth handing to workers; a name search without a signature filter is not.
-  bool ReadsFiles() const { return request_.type != SearchType::Filename || ReadsSignature(); }
+  bool ReadsFiles() const { return row_.reading != SearchReading::Name || ReadsSignature(); }
 
   // Whether the evaluation reads the file's signature: a signer search, or one that keeps
   // only some outcomes.
   bool ReadsSignature() const {
-    return request_.type == SearchType::Signer || !request_.signatureFilter.Empty();
+    return row_.reading == SearchReading::Signature || !request_.signatureFilter.Empty();
   }
 
   // Sets up ahead what reading the files needs the first time, where the file information
@@ -80,18 +77,14 @@ class MatchEvaluator {
   }
 
   // Whether each file is scanned with content rules: a search by them, or a digest list's
-  // sweep that has them too. The candidate is then a RulesCandidate.
+  // sweep that has them too.
   bool ScansContent() const {
-    return request_.contentRules &&
-           (request_.type == SearchType::ContentRules || request_.type == SearchType::DigestList);
+    return request_.contentRules && (row_.reading == SearchReading::ContentRules ||
+                                     row_.reading == SearchReading::ListedDigest);
   }
 
   // Whether the candidate is one of the file's digests.
-  bool ReadsDigest() const {
-    return request_.type == SearchType::MD5 || request_.type == SearchType::SHA1 ||
-           request_.type == SearchType::SHA256 || request_.type == SearchType::SHA512 ||
-           request_.type == SearchType::DigestList;
-  }
+  bool ReadsDigest() const { return IsDigestSearch(request_.type); }
 
   // The hidden, system and size filters alone.
   bool PassesFilters(const DirectoryEntry& entry) const;
@@ -104,17 +97,21 @@ class MatchEvaluator {
   // those kept, and for a signer search it vouches for the file.
   bool SignatureAccepted(const std::optional<FileSignature>& signature) const;
   // The end of an evaluation: the candidate (a name where the search is by name) matched.
-  bool MatchCandidate(std::u16string text, std::string failure, std::u16string* candidate,
-                      std::string* readFailure, const std::stop_token& stop) const;
-  bool RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry,
-                       std::u16string* candidate, const platform::FolderRef& folder,
-                       std::string* readFailure, const std::stop_token& stop) const;
-  std::u16string CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
-                               const platform::FolderRef& folder,
-                               const std::stop_token& stop) const;
+  bool MatchCandidate(std::string text, std::string failure, Match* match, std::string* readFailure,
+                      const std::stop_token& stop) const;
+  // Fills in a match's candidate and, for a digest list, the list's entry of `digest`.
+  void DescribeMatch(Match& match, std::string text) const;
+  bool RulesEvaluation(const std::string& folderPath, const DirectoryEntry& entry, Match* match,
+                       const platform::FolderRef& folder, std::string* readFailure,
+                       const std::stop_token& stop) const;
+  Reading<std::string> CandidateText(const std::string& folderPath, const DirectoryEntry& entry,
+                                     const platform::FolderRef& folder,
+                                     const std::stop_token& stop) const;
 
   ScanRequest request_;
   ScanFilters filters_;
+  MatchParts parts_;
+  const SearchTypeRow& row_;
   TMask pattern_;
   // The digest matcher's side-by-side operation, asked for once.
   FileInfoOperations::SideBySideDigests listSideBySide_;

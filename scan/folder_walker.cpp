@@ -74,7 +74,7 @@ class FolderWalker {
       : request_(request),
         filters_(filters),
         reports_(reports),
-        evaluator_(request, filters),
+        evaluator_(request, filters, reports.Parts()),
         poller_(std::move(stop)),
         readingStop_(poller_.Token()),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
@@ -162,17 +162,16 @@ class FolderWalker {
 
   // The file pass's work on one file: its status, its evaluation, and its match. With
   // workers, they read the file while the walk goes on, and the reports follow in walk order.
-  bool FileReached(const DirectoryEntry& entry, const platform::FolderRef& folder,
-                   std::u16string& candidate) {
+  bool FileReached(const DirectoryEntry& entry, const platform::FolderRef& folder) {
     if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     if (!ReportScanning(entry.Name)) return false;
-    std::optional<FileSignature> signature;
+    Match match;
     const auto evaluate = [&] {
       readFailure_.clear();
-      return evaluator_.EvaluateEntry(
-          currentPath_, entry, reports_.wantsCandidate ? &candidate : nullptr, folder,
-          &readFailure_, reports_.reportMatchSignature ? &signature : nullptr, readingStop_);
+      match = Match();
+      return evaluator_.EvaluateEntry(currentPath_, entry, &match, folder, &readFailure_,
+                                      readingStop_);
     };
     bool matched = evaluate();
     if (platform::MeansDescriptorsRanShort(readFailure_)) {
@@ -184,13 +183,12 @@ class FolderWalker {
       reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
     }
     if (matched && reports_.reportMatch) {
-      matchPath_.assign(currentPath_).append(entry.Name);
-      std::optional<platform::FileFacts> facts;
+      match.path = currentPath_ + entry.Name;
       if (reports_.wantsFileFacts) {
-        facts = platform::GetFileFacts(platform::FileLocation(matchPath_, folder, entry.Name));
+        match.facts =
+            platform::GetFileFacts(platform::FileLocation(match.path, folder, entry.Name));
       }
-      if (signature && reports_.reportMatchSignature) reports_.reportMatchSignature(*signature);
-      return Continues(reports_.reportMatch(matchPath_, candidate, facts));
+      return Continues(reports_.reportMatch(match));
     }
     return true;
   }
@@ -372,9 +370,8 @@ class FolderWalker {
     const bool announced = readAhead_ != nullptr;
     const ListingReadAhead::FolderKey firstKey = announced ? ExpectSubfolders(listing) : 0;
 
-    std::u16string candidate;
     for (const DirectoryEntry& entry : listing.files) {
-      if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder, candidate)) break;
+      if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder)) break;
     }
 
     const bool result = !poller_.StopOrCloseRequested();
@@ -584,7 +581,6 @@ class FolderWalker {
   const platform::ListingOptions listingOptions_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
-  std::string matchPath_;  // reused, so a match costs no allocation of its own
   std::string readFailure_;
   const bool foldersHoldDescriptors_;
   std::size_t maxHeldFolders_ = kMaxHeldFolders;
@@ -614,7 +610,6 @@ class FolderWalker {
 
 bool ScanFolder(const ScanRequest& request, const ScanFilters& filters, const ScanReports& reports,
                 WalkStop stop) {
-  RenewSignalWatches();
   FolderWalker walker(request, filters, reports, std::move(stop));
   return walker.Walk();
 }

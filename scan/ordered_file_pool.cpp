@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/file_pieces.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 
 namespace tessaly {
 
@@ -19,14 +19,6 @@ constexpr std::chrono::milliseconds kStopPollInterval{10};
 // files close within that time unless they are very large.
 constexpr int kTriesForWantOfDescriptors = 100;
 }  // namespace
-
-int ResolveFileWorkerCount(int threads) {
-  if (threads <= 0) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    threads = cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxFileWorkers));
-  }
-  return std::min(threads, kMaxFileWorkers);
-}
 
 OrderedFilePool::OrderedFilePool(const MatchEvaluator& evaluator, const ScanReports& reports,
                                  SignalPoller& poller, int workers, std::size_t descriptorShare,
@@ -148,10 +140,8 @@ OrderedFilePool::Outcome OrderedFilePool::Evaluate(Item& item) const {
   Outcome outcome;
   if (abandon_.stop_requested()) return outcome;
   try {
-    outcome.matched = evaluator_.EvaluateEntry(
-        item.folderPath, item.entry, reports_.wantsCandidate ? &outcome.candidate : nullptr,
-        item.folder, &outcome.readFailure,
-        reports_.reportMatchSignature ? &outcome.signature : nullptr, abandonToken_);
+    outcome.matched = evaluator_.EvaluateEntry(item.folderPath, item.entry, &outcome.match,
+                                               item.folder, &outcome.readFailure, abandonToken_);
     AddFacts(item, outcome);
   } catch (...) {
     outcome.failure = std::current_exception();
@@ -163,9 +153,8 @@ OrderedFilePool::Outcome OrderedFilePool::FromDigestText(Item& item, const std::
                                                          std::string readFailure) const {
   Outcome outcome;
   try {
-    outcome.matched = evaluator_.MatchDigestText(
-        text, std::move(readFailure), reports_.wantsCandidate ? &outcome.candidate : nullptr,
-        &outcome.readFailure, abandonToken_);
+    outcome.matched = evaluator_.MatchDigestText(text, std::move(readFailure), &outcome.match,
+                                                 &outcome.readFailure, abandonToken_);
     AddFacts(item, outcome);
   } catch (...) {
     outcome.failure = std::current_exception();
@@ -176,7 +165,7 @@ OrderedFilePool::Outcome OrderedFilePool::FromDigestText(Item& item, const std::
 // Asked while the folder is still held, so no path is looked up again.
 void OrderedFilePool::AddFacts(const Item& item, Outcome& outcome) const {
   if (outcome.matched && reports_.wantsFileFacts) {
-    outcome.facts = platform::GetFileFacts(
+    outcome.match.facts = platform::GetFileFacts(
         platform::FileLocation(item.folderPath + item.entry.Name, item.folder, item.entry.Name));
   }
 }
@@ -362,17 +351,14 @@ bool OrderedFilePool::Release(std::size_t keep) {
     if (platform::MeansDescriptorsRanShort(front->outcome.readFailure)) {
       ReadAgainForWantOfDescriptors(*front);
     }
-    const Outcome& found = front->outcome;
+    Outcome& found = front->outcome;
     if (found.failure) std::rethrow_exception(found.failure);
     if (!found.readFailure.empty() && reports_.reportFileError) {
       reports_.reportFileError(front->folderPath + front->entry.Name, found.readFailure);
     }
-    if (found.matched && found.signature && reports_.reportMatch && reports_.reportMatchSignature) {
-      reports_.reportMatchSignature(*found.signature);
-    }
-    const bool continues = !found.matched || !reports_.reportMatch ||
-                           Continues(reports_.reportMatch(front->folderPath + front->entry.Name,
-                                                          found.candidate, found.facts));
+    if (found.matched) found.match.path = front->folderPath + front->entry.Name;
+    const bool continues =
+        !found.matched || !reports_.reportMatch || Continues(reports_.reportMatch(found.match));
     std::lock_guard lock(mutex_);
     items_.pop_front();
     if (!continues) return false;

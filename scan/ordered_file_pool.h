@@ -69,9 +69,7 @@ class OrderedFilePool {
   // What a worker found for an item.
   struct Outcome {
     bool matched = false;
-    std::u16string candidate;
-    std::optional<platform::FileFacts> facts;
-    std::optional<FileSignature> signature;
+    Match match;
     std::string readFailure;
     std::exception_ptr failure;
   };

@@ -4,13 +4,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/open_folder.h"
 #include "platform/whole_file.h"
-#include "scan/signature_status.h"
+#include "scan/match.h"
 
 namespace tessaly {
 
@@ -37,15 +36,8 @@ enum class ReportAnswer { Continue, Stop };
 struct ScanReports {
   // "Scanning " and the file or folder reached.
   std::function<ReportAnswer(std::string_view text)> reportStatus;
-  // The full path of a match, the candidate text it was matched by, and, where the receiver
-  // asked for them (`wantsFileFacts`), the file's size and time, asked through the folder the
-  // walk holds open (nothing when the file could not be asked).
-  std::function<ReportAnswer(const std::string& fullPath, const std::u16string& candidate,
-                             const std::optional<platform::FileFacts>& facts)>
-      reportMatch;
-  // Where the search reads signatures (a signer search, or one that keeps only some outcomes):
-  // the signature of the match that reportMatch reports next, called just before it.
-  std::function<void(const FileSignature& signature)> reportMatchSignature;
+  // A match, with the parts of it the receiver asked for below.
+  std::function<ReportAnswer(const Match& match)> reportMatch;
   // A folder (ending with the separator) that could not be read, and why. The walk goes on
   // with what could be listed of it, and with the other folders. A problem of the kind
   // FolderFailure::Lost means the search did not see part of the tree for a reason other than
@@ -64,7 +56,13 @@ struct ScanReports {
   // False when the receiver never reads the candidate: a name search then spares itself
   // making one for every match, and hands over the empty text.
   bool wantsCandidate = true;
+  // The match's digest-list entry, looked up where the list matched a digest.
+  bool wantsListEntry = false;
+  // The signature, where the search read one.
+  bool wantsSignature = false;
   bool wantsFileFacts = false;
+
+  MatchParts Parts() const { return {wantsCandidate, wantsListEntry, wantsSignature}; }
 };
 
 }  // namespace tessaly

@@ -4,12 +4,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
+#include "scan/match.h"
+#include "scan/search_types.h"
 #include "scan/signature_status.h"
 
 namespace tessaly::platform {
@@ -17,29 +21,6 @@ class TrustStore;
 }
 
 namespace tessaly {
-
-// The values are the item indexes of the window's search-type list: the six it has always had,
-// then the types that joined them.
-enum class SearchType : int {
-  Filename = 0,
-  MD5 = 1,
-  SHA1 = 2,
-  FilePublisher = 3,
-  FileDescription = 4,
-  Signer = 5,  // the common name of a program's verified Authenticode signer
-  SHA256 = 6,
-  DigestList = 7,
-  SHA512 = 8,
-  ContentRules = 9,  // the names of the content rules the file's bytes match
-};
-
-inline constexpr int kSearchTypeCount = 8;
-
-// The caption of each search type in the list, in list order.
-const char* SearchTypeCaption(SearchType type);
-
-// A search type is offered when the operation it needs is given.
-bool IsSearchTypeOffered(SearchType type, const FileInfoOperations& operations);
 
 struct ScanFilters {
   bool recursive = true;
@@ -53,13 +34,14 @@ struct ScanFilters {
 };
 
 // What a DigestList search asks of each file: the digest of the file that is on the list,
-// as upper-case hexadecimal text, or the empty text when none is or the file cannot be read.
+// as upper-case hexadecimal text, or the empty text when none is or the file cannot be read
+// (and why not).
 class FileDigestMatcher {
  public:
   virtual ~FileDigestMatcher() = default;
   // Gives up, with the empty text, once `stop` is requested.
-  virtual std::string MatchedDigest(const platform::FileLocation& file,
-                                    std::stop_token stop) const = 0;
+  virtual Reading<std::string> MatchedDigest(const platform::FileLocation& file,
+                                             std::stop_token stop) const = 0;
   // The same for every file `queue` gives, several files at once (as the file information's
   // md5SideBySide); empty where one file after another is as fast. The matcher must outlive
   // the operation.
@@ -67,6 +49,11 @@ class FileDigestMatcher {
   // Digests of the kinds on the list, fed by another reader of the file (a content-rules
   // scan); nothing where the matcher cannot be fed.
   virtual std::unique_ptr<DigestFeed> StartFeed() const { return nullptr; }
+  // The list's entry of a digest MatchedDigest (or a feed) gave; nothing where it has none.
+  virtual std::optional<ListEntry> EntryOf(std::string_view digest) const {
+    (void)digest;
+    return std::nullopt;
+  }
 };
 
 struct ScanRequest {

@@ -1,5 +1,6 @@
 #include "scan/tmask.h"
 
+#include "scan/text_folding.h"
 #include "scan/unicode_text.h"
 
 namespace tessaly {
@@ -142,6 +143,10 @@ bool TMask::Fits(const Element& element, std::basic_string_view<Char> text, std:
 bool TMask::Matches(std::u16string_view text) const { return MatchesText(text); }
 
 bool TMask::MatchesAscii(std::string_view text) const { return MatchesText(text); }
+
+bool TMask::MatchesCandidate(std::string_view text) const {
+  return Matches(FoldedForMatching(platform::Utf8ToUtf16(text, platform::LoneSurrogates::Keep)));
+}
 
 template <typename Char>
 bool TMask::MatchesText(std::basic_string_view<Char> text) const {

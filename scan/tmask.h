@@ -35,6 +35,9 @@ class TMask {
   bool Matches(std::u16string_view text) const;
   // The same answer for a text of ASCII bytes alone, whose UTF-16 code units are its bytes.
   bool MatchesAscii(std::string_view text) const;
+  // A candidate in UTF-8 (a lone surrogate written as its own three bytes kept as itself),
+  // trimmed and lower-cased as both sides of a match are, then matched.
+  bool MatchesCandidate(std::string_view text) const;
   // True when every text matches (a pattern of "*" and of "?" after a "*"), so that a caller
   // need not prepare the text at all.
   bool MatchesEverything() const { return elements_.size() == 1 && elements_.front().skip; }

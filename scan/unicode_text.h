@@ -20,4 +20,10 @@ inline std::string Utf16ToUtf8(std::u16string_view text) {
   return platform::Utf16ToUtf8(text, platform::LoneSurrogates::Replace);
 }
 
+// The text as matching and showing see it: every byte that starts no valid sequence, and
+// every surrogate written as its own three bytes, replaced by U+FFFD.
+inline std::string WellFormedUtf8(std::string_view text) {
+  return IsAscii(text) ? std::string(text) : Utf16ToUtf8(Utf8ToUtf16(text));
+}
+
 }  // namespace tessaly

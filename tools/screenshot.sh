@@ -126,6 +126,20 @@ shot "Quillmoor Tessaly" "$out/delete-question.png" \
 shot "Quillmoor Tessaly" "$out/system-file-question.png" \
   "$build/bench/tessaly-ui-driver" show-system-file-question
 
+# A delete the system refuses: an ordinary user deletes a file in a folder only root may
+# change, answers Yes, and is told the system's reason.
+refusing=$(mktemp -d)
+chmod 0755 "$refusing"
+touch "$refusing/kept-by-root.exe"
+if [ "$(id -u)" -eq 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+  shot "Quillmoor Tessaly" "$out/delete-failed.png" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XDG_RUNTIME_DIR= \
+    "$build/bench/tessaly-ui-driver" show-delete-failure "$refusing"
+else
+  echo "note: no picture of a refused delete: it needs root and setpriv to delete as another user"
+fi
+rm -rf "$refusing"
+
 # The context menu is a window of its own; the whole screen shows it over the list.
 "$build/bench/tessaly-ui-driver" show-menu "$PWD/resources" &
 program=$!

@@ -28,7 +28,7 @@
 #include "platform/file_system.h"
 #include "results/export_log.h"
 #include "results/web_settings.h"
-#include "scan/search_input.h"
+#include "run/prepare_run.h"
 #include "tessaly_version.h"
 #include "ui/about_dialog.h"
 #include "ui/access_keys.h"
@@ -283,9 +283,8 @@ void MainWindow::buildLayout(QWidget* client) {
   searchTypeCombo_ = new QComboBox(searchPanel);
   searchTypeCombo_->setObjectName(QStringLiteral("cb"));
   searchTypeCombo_->setEditable(false);
-  for (int type = 0; type < kSearchTypeCount; ++type)
-    searchTypeCombo_->addItem(
-        QString::fromLatin1(SearchTypeCaption(static_cast<SearchType>(type))));
+  for (int index = 0; index < WindowSearchTypeCount(); ++index)
+    searchTypeCombo_->addItem(QString::fromLatin1(SearchTypeAtWindowIndex(index)->caption));
   connect(searchTypeCombo_, &QComboBox::currentIndexChanged, this,
           &MainWindow::onSearchTypeChanged);
   searchTypeCombo_->setCurrentIndex(0);
@@ -492,7 +491,7 @@ QWidget* MainWindow::ShowUnreadable() {
 
 void MainWindow::onSearchTypeChanged() {
   const bool digestList =
-      searchTypeCombo_->currentIndex() == static_cast<int>(SearchType::DigestList);
+      searchTypeCombo_->currentIndex() == SearchTypeRowOf(SearchType::DigestList).windowIndex;
   digestListButton_->setVisible(digestList);
   searchStringEdit_->resize(Px(digestList ? 206 : 262), searchStringEdit_->height());
 }
@@ -520,41 +519,49 @@ void MainWindow::onSearchClicked() {
   if (IsRunning()) return;
   const std::string folder = PathBytes(folderEdit_->text());
   const std::string fileMask = fileMaskEdit_->text().toStdString();
-  const auto type = static_cast<SearchType>(std::max(0, searchTypeCombo_->currentIndex()));
+  const SearchType type =
+      SearchTypeAtWindowIndex(std::max(0, searchTypeCombo_->currentIndex()))->type;
   // A digest list's search string is the list's file; it matches by the list instead.
   const bool digestList = type == SearchType::DigestList;
   const std::string searchString =
       digestList ? std::string("*") : searchStringEdit_->text().toStdString();
-  const SearchInputCheck check = CheckSearchInputs(folder, fileMask, searchString);
-  if (check.error != SearchInputError::None) {
-    messages_.Show(ShownText(check.message), MessageIcon::Error, MessageButtons::Ok);
+  RunInput input;
+  input.folder = folder;
+  input.fileMask = fileMask;
+  input.type = type;
+  input.searchString = searchString;
+  if (digestList) {
+    // Read whole and checked before the walk, as the command line does; "-" would be the
+    // standard input there, here it is a file of that name.
+    input.digestListFile = PathBytes(searchStringEdit_->text());
+    if (input.digestListFile == "-") input.digestListFile = "./-";
+  }
+  const PreparedRun checked = CheckRunInput(input, fileInfo_);
+  if (!checked.Ready()) {
+    messages_.Show(ShownText(checked.message), MessageIcon::Error, MessageButtons::Ok);
     return;
   }
 
   setRunningControls();
-  ScanRequest request = CaptureScanRequest(folder, fileMask, type, searchString);
-  request.fileInfo = fileInfo_;
+  const PreparedRun run =
+      input.digestListFile.empty()
+          ? checked
+          : CallOnWorker([&input, fileInfo = fileInfo_] { return PrepareRun(input, fileInfo); });
+  if (!run.Ready()) {
+    setEndedControls();
+    messages_.Show(ShownText(run.message), MessageIcon::Error, MessageButtons::Ok);
+    return;
+  }
   model_.SetCandidateDescription({});
-  if (digestList) {
-    // Read whole and checked before the walk, as the command line does; "-" would be the
-    // standard input there, here it is a file of that name.
-    std::string listFile = PathBytes(searchStringEdit_->text());
-    if (listFile == "-") listFile = "./-";
-    const LoadedDigestList list = CallOnWorker([listFile] { return LoadDigestList(listFile); });
-    if (!list.matcher) {
-      setEndedControls();
-      messages_.Show(ShownText(list.error), MessageIcon::Error, MessageButtons::Ok);
-      return;
-    }
-    request.digestMatcher = list.matcher;
-    model_.SetCandidateDescription([matcher = list.matcher](std::string_view candidate) {
+  if (run.digestList) {
+    model_.SetCandidateDescription([matcher = run.digestList](std::string_view candidate) {
       const ListIndicator* indicator = matcher->IndicatorOf(candidate);
       return indicator != nullptr ? indicator->description : std::string();
     });
   }
   runSummary_->clear();
   const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
-  runs_.Start(request, filters);
+  runs_.Start(run.request, filters);
 }
 
 void MainWindow::setRunningControls() {

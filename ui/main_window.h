@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 #include "ui/entry_actions.h"
 #include "ui/result_list_model.h"
 #include "ui/run_controller.h"

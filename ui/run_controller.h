@@ -17,7 +17,7 @@
 
 #include "platform/named_signal.h"
 #include "results/path_list.h"
-#include "scan/scan_run.h"
+#include "run/scan_run.h"
 #include "scan/scan_types.h"
 #include "ui/scan_sink.h"
 

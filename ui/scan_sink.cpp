@@ -1,7 +1,5 @@
 #include "ui/scan_sink.h"
 
-#include "platform/unicode_codec.h"
-
 namespace tessaly::ui {
 
 ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink, bool wantsCandidate) {
@@ -11,9 +9,8 @@ ScanReports ScanSink::ReportsInto(const std::shared_ptr<ScanSink>& sink, bool wa
     sink->ReportStatus(text);
     return ReportAnswer::Continue;
   };
-  reports.reportMatch = [sink](const std::string& fullPath, const std::u16string& candidate,
-                               const std::optional<platform::FileFacts>& facts) {
-    sink->ReportMatch(fullPath, candidate, facts);
+  reports.reportMatch = [sink](const Match& match) {
+    sink->ReportMatch(match.path, match.candidate, match.facts);
     return ReportAnswer::Continue;
   };
   reports.reportFolderError = [sink](const std::string& folderPath,
@@ -35,17 +32,14 @@ void ScanSink::ReportStatus(std::string_view text) {
   statusChanged_ = true;
 }
 
-void ScanSink::ReportMatch(const std::string& fullPath, const std::u16string& candidate,
+void ScanSink::ReportMatch(const std::string& fullPath, std::string_view candidate,
                            const std::optional<platform::FileFacts>& facts) {
-  const std::string candidateText =
-      candidate.empty() ? std::string()
-                        : platform::Utf16ToUtf8(candidate, platform::LoneSurrogates::Keep);
   MatchFacts shown;
   if (facts) shown = MatchFacts{facts->size, facts->modifiedSeconds, true};
   std::lock_guard lock(mutex_);
   matches_.Append(fullPath);
   facts_.push_back(shown);
-  candidates_.Append(candidateText);
+  candidates_.Append(candidate);
 }
 
 void ScanSink::ReportUnreadable(Unreadable unreadable) {

@@ -34,7 +34,7 @@ class ScanSink {
   static ScanReports ReportsInto(const std::shared_ptr<ScanSink>& sink, bool wantsCandidate = true);
 
   void ReportStatus(std::string_view text);
-  void ReportMatch(const std::string& fullPath, const std::u16string& candidate = {},
+  void ReportMatch(const std::string& fullPath, std::string_view candidate = {},
                    const std::optional<platform::FileFacts>& facts = std::nullopt);
   void ReportUnreadable(Unreadable unreadable);
   void MarkWorkerEnded();

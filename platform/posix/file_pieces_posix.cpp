@@ -38,7 +38,7 @@ class PosixFilePieces final : public FilePieces {
     std::uint8_t* buffer = Buffer(count);
     if (ReadAt(offset, buffer, count)) return buffer;
     // Pieces are asked for within the size the file had: one that ends before has shrunk.
-    NoteReadFailure(kFileChangedWhileRead);
+    Fail(ReadFailure::Kind::Changed, kFileChangedWhileRead);
     return nullptr;
   }
 
@@ -48,7 +48,7 @@ class PosixFilePieces final : public FilePieces {
     while (count > 0) {
       const ssize_t got = pread(fd_, out, count, static_cast<off_t>(offset));
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) NoteReadFailure(std::strerror(errno));
+      if (got < 0) Fail(ReadFailure::Kind::Read, std::strerror(errno));
       if (got <= 0) return false;  // an error, or the file ends early
       CountBytesRead(static_cast<std::uint64_t>(got));
       out += got;
@@ -72,7 +72,7 @@ class PosixFilePieces final : public FilePieces {
       const ssize_t r = pread(fd_, buffer + got, count + 1 - got, static_cast<off_t>(offset) + got);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
-        NoteReadFailure(std::strerror(errno));
+        Fail(ReadFailure::Kind::Read, std::strerror(errno));
         return nullptr;
       }
       if (r == 0) break;
@@ -81,14 +81,14 @@ class PosixFilePieces final : public FilePieces {
     }
     if (got < count) {
       // Shorter than the listing found it: it has shrunk since, or is shrinking now.
-      NoteReadFailure(kFileChangedWhileRead);
+      Fail(ReadFailure::Kind::Changed, kFileChangedWhileRead);
       return nullptr;
     }
     sizeListed_ = false;
     if (got > count) {
       struct stat status {};
       if (fstat(fd_, &status) != 0) {
-        NoteReadFailure(std::strerror(errno));
+        Fail(ReadFailure::Kind::Read, std::strerror(errno));
         return nullptr;
       }
       size_ = static_cast<std::int64_t>(status.st_size);
@@ -114,12 +114,16 @@ class PosixFilePieces final : public FilePieces {
 
 }  // namespace
 
-std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
+std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file,
+                                           std::optional<ReadFailure>* failure) {
+  const auto fail = [failure](ReadFailure::Kind kind, std::string reason) {
+    if (failure) *failure = ReadFailure{kind, std::move(reason)};
+  };
   // O_NONBLOCK keeps a FIFO or device from holding the open (anything but a regular file is
   // closed again unread), and a sweep leaves the access times alone where it may.
   const int fd = OpenFileDescriptor(file);
   if (fd < 0) {
-    NoteReadFailure(std::strerror(errno));
+    fail(ReadFailure::Kind::Open, std::strerror(errno));
     return nullptr;
   }
   // The listing found a regular file of this size; reading it confirms the size (a FIFO
@@ -130,13 +134,13 @@ std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& file) {
   }
   struct stat status {};
   if (fstat(fd, &status) != 0) {
-    NoteReadFailure(std::strerror(errno));
+    fail(ReadFailure::Kind::Open, std::strerror(errno));
     close(fd);
     return nullptr;
   }
   if (!S_ISREG(status.st_mode)) {
     // The walk lists regular files only: something else in its place came since.
-    NoteReadFailure(kFileChangedWhileRead);
+    fail(ReadFailure::Kind::Changed, kFileChangedWhileRead);
     close(fd);
     return nullptr;
   }

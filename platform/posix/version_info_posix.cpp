@@ -27,11 +27,14 @@ class FileByteSource final : public pe::ByteSource {
 }  // namespace
 
 // There is no system service for this here: the program's resources are read directly.
-VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
-  const std::unique_ptr<FilePieces> file = OpenFilePieces(location);
+VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location,
+                                      std::optional<ReadFailure>* failure) {
+  const std::unique_ptr<FilePieces> file = OpenFilePieces(location, failure);
   if (!file) return {};
   FileByteSource source(*file);
-  return pe::ReadVersionResource(source);
+  VersionInfoBlock block = pe::ReadVersionResource(source);
+  if (failure && file->Failure()) *failure = file->Failure();
+  return block;
 }
 
 std::optional<VersionValue> QueryVersionValue(const VersionInfoBlock& block,

@@ -44,7 +44,7 @@ class MappedFilePieces final : public FilePieces {
     view_ = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
                           static_cast<DWORD>(start & 0xFFFFFFFF), count + shift);
     if (view_ == nullptr) {
-      NoteReadFailure(win32::ErrorText(GetLastError()));
+      Fail(ReadFailure::Kind::Read, win32::ErrorText(GetLastError()));
       return nullptr;
     }
     CountBytesRead(count);
@@ -60,7 +60,7 @@ class MappedFilePieces final : public FilePieces {
       DWORD got = 0;
       const DWORD want = static_cast<DWORD>(count < kMaxPieceSize ? count : kMaxPieceSize);
       if (!ReadFile(file_, out, want, &got, nullptr)) {
-        NoteReadFailure(win32::ErrorText(GetLastError()));
+        Fail(ReadFailure::Kind::Read, win32::ErrorText(GetLastError()));
         return false;
       }
       if (got == 0) return false;  // the file ends early
@@ -86,13 +86,14 @@ class MappedFilePieces final : public FilePieces {
 
 }  // namespace
 
-std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location) {
+std::unique_ptr<FilePieces> OpenFilePieces(const FileLocation& location,
+                                           std::optional<ReadFailure>* failure) {
   const std::string& path = location.path;
   if (path.empty()) return nullptr;
   const HANDLE file = CreateFileW(win32::ToWidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    NoteReadFailure(win32::ErrorText(GetLastError()));
+    if (failure) *failure = ReadFailure{ReadFailure::Kind::Open, win32::ErrorText(GetLastError())};
     return nullptr;
   }
   LARGE_INTEGER size;

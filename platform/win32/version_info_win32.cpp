@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/file_reading_record.h"
 #include "platform/version_info.h"
 #include "platform/win32/wide_text.h"
 
@@ -39,15 +38,20 @@ bool MeansUnreadable(DWORD error) {
 
 }  // namespace
 
-VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
+VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location,
+                                      std::optional<ReadFailure>* failure) {
+  const auto fail = [failure](DWORD error) {
+    if (failure && MeansUnreadable(error)) {
+      *failure = ReadFailure{ReadFailure::Kind::Read, win32::ErrorText(error)};
+    }
+  };
   const std::string& path = location.path;
   if (path.empty()) return {};
   const std::wstring widePath = win32::ToWidePath(path);
   DWORD handleValue = 0;
   const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), &handleValue);
   if (size == 0) {
-    const DWORD error = GetLastError();
-    if (MeansUnreadable(error)) NoteReadFailure(win32::ErrorText(error));
+    fail(GetLastError());
     return {};
   }
   void* buffer = VirtualAlloc(nullptr, size, MEM_COMMIT, PAGE_READWRITE);
@@ -56,8 +60,8 @@ VersionInfoBlock LoadVersionInfoBlock(const FileLocation& location) {
   if (GetFileVersionInfoW(widePath.c_str(), handleValue, size, buffer)) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     block.assign(bytes, bytes + size);
-  } else if (const DWORD error = GetLastError(); MeansUnreadable(error)) {
-    NoteReadFailure(win32::ErrorText(error));
+  } else {
+    fail(GetLastError());
   }
   VirtualFree(buffer, 0, MEM_RELEASE);
   return block;

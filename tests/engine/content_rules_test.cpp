@@ -1,5 +1,5 @@
-// Content rules in the engine: a sweep by a list and rules reads each file once, the candidate
-// that carries both comes apart again, and libyara's scan feeds the digests from its reading.
+// Content rules in the engine: a sweep by a list and rules reads each file once, its match
+// carries both, and libyara's scan feeds the digests from its reading.
 #include "scan/content_rules.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include "fileinfo/content_rules_yara.h"
 #include "platform/file_reading_record.h"
 #include "scan/evaluate_entry.h"
-#include "scan/unicode_text.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -35,9 +34,10 @@ class RecordingFeed final : public DigestFeed {
 // A list whose only digest is "ABC", and which counts the files it reads itself.
 class FakeList final : public FileDigestMatcher {
  public:
-  std::string MatchedDigest(const platform::FileLocation&, std::stop_token) const override {
+  Reading<std::string> MatchedDigest(const platform::FileLocation&,
+                                     std::stop_token) const override {
     ++readsApart;
-    return "ABC";
+    return {"ABC", std::nullopt};
   }
   std::unique_ptr<DigestFeed> StartFeed() const override {
     return std::make_unique<RecordingFeed>(&fed);
@@ -91,14 +91,13 @@ TEST(ContentRules, ACombinedSweepTakesTheDigestFromTheScansReading) {
     request.digestMatcher = list;
     request.contentRules = rules;
     const MatchEvaluator evaluator(request, ScanFilters{.skipBySize = false});
-    std::u16string candidate;
+    Match match;
     std::string failure;
     ASSERT_TRUE(
-        evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}, &candidate, nullptr, &failure))
+        evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}, &match, nullptr, &failure))
         << c.name;
-    const RulesCandidateParts parts = SplitRulesCandidate(Utf16ToUtf8(candidate));
-    EXPECT_EQ(parts.digest, "ABC") << c.name;
-    EXPECT_EQ(parts.rules, std::vector<std::uint32_t>{0}) << c.name;
+    EXPECT_EQ(match.candidate, "ABC") << c.name;
+    EXPECT_EQ(match.rules, std::vector<std::uint32_t>{0}) << c.name;
     EXPECT_EQ(list->readsApart, c.readsApart) << c.name;
     EXPECT_EQ(failure, c.failure) << c.name;
   }
@@ -112,21 +111,8 @@ TEST(ContentRules, AStoppedScanMatchesNothing) {
   std::stop_source stop;
   stop.request_stop();
   EXPECT_FALSE(evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}, nullptr, nullptr, nullptr,
-                                       nullptr, stop.get_token()));
+                                       stop.get_token()));
   EXPECT_TRUE(evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}));
-}
-
-TEST(ContentRules, ACandidateComesApartAsItWasPut) {
-  struct Case {
-    std::string digest;
-    std::vector<std::uint32_t> rules;
-  };
-  const Case cases[] = {{"ABC123", {}}, {"", {0}}, {"", {3, 17, 4000000000u}}, {"FF", {2, 9}}};
-  for (const Case& c : cases) {
-    const RulesCandidateParts parts = SplitRulesCandidate(RulesCandidate(c.digest, c.rules));
-    EXPECT_EQ(parts.digest, c.digest);
-    EXPECT_EQ(parts.rules, c.rules);
-  }
 }
 
 TEST(ContentRulesYara, TheScanFeedsTheDigestsFromItsOwnReadingWhereTheFileFits) {

@@ -115,6 +115,31 @@ TEST(DigestList, AFileIsFoundByAnyOfItsDigestsOnTheList) {
   EXPECT_EQ(other.list.MatchedDigest(abc), "");
 }
 
+// A match carries its entry, so that no front end looks the digest up again or guesses its
+// kind from its length.
+TEST(DigestList, AMatchedDigestsEntryTellsItsKindLineAndDescription) {
+  const DigestListParse parse = ParseDigestList(Lower(kAbcMd5) + ";the md5 one\n" + kAbcSha1 +
+                                                ";the sha1 one\n" + kAbcSha256 + "\n");
+  ASSERT_FALSE(parse.Failed()) << parse.problem;
+  struct Case {
+    std::string digest;
+    SearchType kind;
+    std::size_t line;
+    const char* description;
+  };
+  for (const Case& c : {Case{kAbcMd5, SearchType::MD5, 1, "the md5 one"},
+                        Case{kAbcSha1, SearchType::SHA1, 2, "the sha1 one"},
+                        Case{kAbcSha256, SearchType::SHA256, 3, ""}}) {
+    const std::optional<ListEntry> entry = parse.list.EntryOf(c.digest);
+    ASSERT_TRUE(entry) << c.digest;
+    EXPECT_EQ(entry->digest, c.digest);
+    EXPECT_EQ(entry->kind, c.kind) << c.digest;
+    EXPECT_EQ(entry->line, c.line) << c.digest;
+    EXPECT_EQ(entry->description, c.description) << c.digest;
+  }
+  EXPECT_FALSE(parse.list.EntryOf(std::string(32, 'F')));
+}
+
 TEST(DigestList, TheMatcherReadsFilesForTheKindsOnTheListOnly) {
   TempTree tree;
   tree.File("abc", "abc");
@@ -125,15 +150,15 @@ TEST(DigestList, TheMatcherReadsFilesForTheKindsOnTheListOnly) {
                         "empty\n");
   const LoadedDigestList loaded = LoadDigestList(tree.Path("list"));
   ASSERT_TRUE(loaded.matcher) << loaded.error;
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), {}), kAbcSha1);
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("empty"), {}),
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), {}).value, kAbcSha1);
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("empty"), {}).value,
             "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("other"), {}), "");
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("missing"), {}), "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("other"), {}).value, "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("missing"), {}).value, "");
   // As every digest of a run, none is begun once the run's stop is requested.
   std::stop_source stop;
   stop.request_stop();
-  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), stop.get_token()), "");
+  EXPECT_EQ(loaded.matcher->MatchedDigest(tree.Path("abc"), stop.get_token()).value, "");
 }
 
 TEST(DigestList, LoadingSaysWhichLineIsNotADigestOrWhyTheFileCannotBeRead) {
@@ -650,7 +675,7 @@ TEST(DigestList, LoadingRefusesBinaryDataByNameAndReadsAGzipList) {
   tree.File("abc", "abc");
   const LoadedDigestList packed = LoadDigestList(tree.Path("list.gz"));
   ASSERT_TRUE(packed.matcher) << packed.error;
-  EXPECT_EQ(packed.matcher->MatchedDigest(tree.Path("abc"), {}), kAbcSha1);
+  EXPECT_EQ(packed.matcher->MatchedDigest(tree.Path("abc"), {}).value, kAbcSha1);
 }
 
 TEST(DigestList, ADigestListedTwiceKeepsItsFirstEntry) {

@@ -11,7 +11,7 @@ namespace tessaly::testing {
 
 inline std::string DigestText(const std::string& path, DigestSet wanted,
                               std::string DigestTexts::*digest, std::stop_token stop = {}) {
-  const std::optional<DigestTexts> texts = GetFileDigestTexts(path, wanted, stop);
+  const std::optional<DigestTexts> texts = GetFileDigestTexts(path, wanted, stop).value;
   return texts ? (*texts).*digest : std::string();
 }
 

@@ -83,12 +83,13 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
   std::vector<std::string> asked;
   FileInfoOperations operations;
   operations.digests = [&](const platform::FileLocation& file, DigestSet wanted,
-                           std::stop_token stop) -> std::optional<DigestTexts> {
+                           std::stop_token stop) -> Reading<std::optional<DigestTexts>> {
     asked.push_back(file.path + (wanted.md5 ? " md5" : "") + (wanted.sha1 ? " sha1" : "") +
                     (wanted.sha256 ? " sha256" : "") + (wanted.sha512 ? " sha512" : ""));
-    if (stop.stop_requested()) return std::nullopt;
-    return DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
-                       wanted.sha256 ? "EF03" : "", wanted.sha512 ? "A504" : ""};
+    if (stop.stop_requested()) return {};
+    return {DigestTexts{wanted.md5 ? "AB01" : "", wanted.sha1 ? "CD02" : "",
+                        wanted.sha256 ? "EF03" : "", wanted.sha512 ? "A504" : ""},
+            std::nullopt};
   };
   const DirectoryEntry file{"f.bin", 0, 4};
   struct Case {
@@ -105,19 +106,19 @@ TEST(EvaluateEntry, DigestSearchesAskTheRequestsOperationForTheirDigestAlone) {
     ScanRequest request{"/x/", "*", c.type, c.pattern};
     request.fileInfo = operations;
     ASSERT_TRUE(IsSearchTypeOffered(c.type, request.fileInfo)) << c.asked;
-    std::u16string candidate;
-    EXPECT_TRUE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file, &candidate)) << c.asked;
+    Match match;
+    EXPECT_TRUE(MatchEvaluator(request, {}).EvaluateEntry("/x/", file, &match)) << c.asked;
     EXPECT_EQ(asked, std::vector<std::string>{c.asked});
-    EXPECT_EQ(candidate, std::u16string(c.candidate, c.candidate + 4)) << c.asked;
+    EXPECT_EQ(match.candidate, c.candidate) << c.asked;
+    EXPECT_EQ(match.candidateKind, c.type) << c.asked;
 
     // The same search, its run stopped: the operation gives nothing, and the empty text of
     // a digest never read is not matched, even by "*".
     request.searchString = "*";
     std::stop_source stopped;
     stopped.request_stop();
-    EXPECT_FALSE(
-        MatchEvaluator(request, {})
-            .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, nullptr, stopped.get_token()))
+    EXPECT_FALSE(MatchEvaluator(request, {})
+                     .EvaluateEntry("/x/", file, nullptr, nullptr, nullptr, stopped.get_token()))
         << c.asked;
 
     request.searchString = c.pattern;

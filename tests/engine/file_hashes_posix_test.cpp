@@ -14,7 +14,7 @@
 #include "fileinfo/file_hashes.h"
 #include "fileinfo/hex_text.h"
 #include "platform/file_pieces.h"
-#include "platform/file_reading_record.h"
+#include "platform/read_failure.h"
 #include "temp_tree.h"
 
 namespace tessaly {
@@ -74,9 +74,9 @@ TEST(FileHashesPosix, AListedSizeThatNoLongerHoldsIsCorrectedByTheReading) {
 
     platform::FileLocation file(tree.Path(name));
     file.listedSize = c.listed;
-    platform::TakeReadFailure();
-    const std::optional<FileDigests> digests = ComputeFileDigests(file, {.md5 = true});
-    const std::string failure = platform::TakeReadFailure();
+    std::optional<platform::ReadFailure> told;
+    const std::optional<FileDigests> digests = ComputeFileDigests(file, {.md5 = true}, {}, &told);
+    const std::string failure = told ? told->reason : "";
     if (c.digest) {
       ASSERT_TRUE(digests) << c.actual << " bytes listed as " << c.listed;
       EXPECT_EQ(UpperHex(*digests->md5), expected) << c.actual << " bytes listed as " << c.listed;

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "fileinfo/file_hashes.h"
-#include "fileinfo/version_info.h"
-#include "platform/file_reading_record.h"
+#include "fileinfo/version_strings.h"
 #include "platform/pe/byte_source.h"
 #include "platform/pe/pe_version_resource.h"
 #include "platform/pe/version_tree.h"
@@ -119,20 +118,22 @@ TEST(FileInfoWin32, AProgramThatCannotBeOpenedIsToldAndOneWithoutVersionInformat
   tree.File("library.dll", ReadWholeFile(SystemLibrary(L"kernel32.dll")));
   tree.File("notes.txt", "no program");
   const std::string library = tree.Path("library.dll");
-  platform::TakeReadFailure();  // nothing left over from an earlier test's readings
-  const std::u16string company = GetFileCompanyName(library);
+  std::optional<platform::ReadFailure> failure;
+  const std::u16string company = GetFileCompanyName(library, &failure);
   ASSERT_NE(company, u"Unknown");
-  EXPECT_EQ(platform::TakeReadFailure(), "");
+  EXPECT_FALSE(failure);
   {
     const HeldFile held(library, GENERIC_READ, 0);
     ASSERT_TRUE(held.IsOpen());
-    EXPECT_EQ(GetFileCompanyName(library), u"Unknown");
-    EXPECT_NE(platform::TakeReadFailure(), "");
+    EXPECT_EQ(GetFileCompanyName(library, &failure), u"Unknown");
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->reason, "");
   }
-  EXPECT_EQ(GetFileCompanyName(tree.Path("notes.txt")), u"Unknown");
-  EXPECT_EQ(platform::TakeReadFailure(), "");
-  EXPECT_EQ(GetFileCompanyName(library), company);
-  EXPECT_EQ(platform::TakeReadFailure(), "");
+  failure.reset();
+  EXPECT_EQ(GetFileCompanyName(tree.Path("notes.txt"), &failure), u"Unknown");
+  EXPECT_FALSE(failure);
+  EXPECT_EQ(GetFileCompanyName(library, &failure), company);
+  EXPECT_FALSE(failure);
 }
 
 }  // namespace

@@ -218,8 +218,7 @@ TEST(FolderWalker, TheRunsOwnStopEndsTheWalkWithoutAnyNamedSignal) {
   WalkStop stop;
   ScanReports hooks;
   int matches = 0;
-  hooks.reportMatch = [&](const std::string&, const std::u16string&,
-                          const std::optional<platform::FileFacts>&) {
+  hooks.reportMatch = [&](const Match&) {
     ++matches;
     stop.source.request_stop();
     return ReportAnswer::Continue;

@@ -45,9 +45,8 @@ struct LeftOutRecord {
 LeftOutRecord Sweep(const std::string& folder) {
   LeftOutRecord record;
   ScanReports reports;
-  reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                            const std::optional<platform::FileFacts>&) {
-    record.matches.push_back(path);
+  reports.reportMatch = [&](const Match& match) {
+    record.matches.push_back(match.path);
     return ReportAnswer::Continue;
   };
   reports.reportFolderLeftOut = [&](const std::string& path, FolderLeftOut why,

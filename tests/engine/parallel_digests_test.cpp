@@ -25,7 +25,7 @@
 #include "fileinfo/sha1_lanes.h"
 #include "listing_seam.h"
 #include "platform/file_pieces.h"
-#include "platform/file_reading_record.h"
+#include "platform/read_failure.h"
 #include "scan/folder_walker.h"
 #include "scan/unicode_text.h"
 #include "signal_holder.h"
@@ -128,9 +128,8 @@ Events Record(ScanRequest request, int threads, const ScanFilters& filters = {})
     record.events.emplace_back(text);
     return ReportAnswer::Continue;
   };
-  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
-                            const std::optional<platform::FileFacts>&) {
-    record.events.push_back("match " + path + " " + Utf16ToUtf8(candidate));
+  reports.reportMatch = [&](const Match& match) {
+    record.events.push_back("match " + match.path + " " + match.candidate);
     ++record.matches;
     return ReportAnswer::Continue;
   };
@@ -322,8 +321,7 @@ TEST_F(ParallelDigests, AReportAnsweringStopEndsTheWalkAtThatReport) {
     };
     ScanReports reports;
     reports.reportStatus = [&](std::string_view) { return note("status"); };
-    reports.reportMatch = [&](const std::string&, const std::u16string&,
-                              const std::optional<platform::FileFacts>&) { return note("match"); };
+    reports.reportMatch = [&](const Match&) { return note("match"); };
     const ScanRequest request = FileSearch(tree.Root(), c.type, "*", c.threads);
     EXPECT_FALSE(ScanFolder(request, ScanFilters{}, reports)) << name;
     EXPECT_GT(stopAt, 0u) << name;
@@ -352,9 +350,8 @@ TEST_F(ParallelDigests, StopDuringALargeFileEndsTheRunBetweenTwoPieces) {
       if (text.ends_with("big.bin")) bigAnnounced = true;
       return ReportAnswer::Continue;
     };
-    reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                              const std::optional<platform::FileFacts>&) {
-      matches.push_back(path);
+    reports.reportMatch = [&](const Match& match) {
+      matches.push_back(match.path);
       return ReportAnswer::Continue;
     };
     bool result = true;
@@ -401,7 +398,9 @@ TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
     std::atomic<int> readings{0};
     std::atomic<int> readBeforeSetUp{0};
     ScanRequest request{tree.Root(), "*", c.type, "*", c.threads};
-    request.fileInfo.publisher = [](const platform::FileLocation&) { return u"Unknown"; };
+    request.fileInfo.publisher = [](const platform::FileLocation&) {
+      return Reading<std::string>{"Unknown", std::nullopt};
+    };
     request.fileInfo.signature = [&](const platform::FileLocation&, const platform::TrustStore*,
                                      std::stop_token) {
       ++readings;
@@ -409,7 +408,7 @@ TEST_F(ParallelDigests, WorkersSetUpSignatureReadingBeforeTheFirstSignature) {
       FileSignature signature;
       signature.status = SignatureStatus::Valid;
       signature.signer = "A Signer";
-      return std::optional<FileSignature>(signature);
+      return Reading<std::optional<FileSignature>>{signature, std::nullopt};
     };
     request.fileInfo.prepareSignatures = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // as slow as libcrypto's

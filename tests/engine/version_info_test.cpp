@@ -1,12 +1,11 @@
 // Version strings of real programs, built from the resource scripts under tests/fixtures.
-#include "fileinfo/version_info.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fileinfo/version_strings.h"
 #include "platform/pe/byte_source.h"
 #include "platform/pe/pe_version_resource.h"
 #include "platform/pe/version_tree.h"

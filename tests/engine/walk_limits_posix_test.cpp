@@ -20,8 +20,8 @@
 #include "fileinfo/file_info_operations.h"
 #include "listing_seam.h"
 #include "platform/folder_listing.h"
+#include "run/scan_run.h"
 #include "scan/folder_walker.h"
-#include "scan/scan_run.h"
 #include "temp_tree.h"
 #include "walk_recorder.h"
 
@@ -77,10 +77,9 @@ class MatchesAndProblems {
   // Reports into this collector, which must outlive the walk.
   ScanReports Reports() {
     ScanReports reports;
-    reports.reportMatch = [this](const std::string& path, const std::u16string&,
-                                 const std::optional<platform::FileFacts>&) {
+    reports.reportMatch = [this](const Match& match) {
       std::lock_guard lock(mutex_);
-      found_.push_back(path);
+      found_.push_back(match.path);
       return ReportAnswer::Continue;
     };
     reports.reportFolderError = [this](const std::string& folder, const platform::FolderProblem&) {
@@ -303,10 +302,9 @@ TEST_P(WalkLimitsThreads, AFileWhoseReadingAStopCutShortIsNeverListed) {
     }
     return ReportAnswer::Continue;
   };
-  reports.reportMatch = [&](const std::string& path, const std::u16string& candidate,
-                            const std::optional<platform::FileFacts>&) {
-    matches.push_back(path);
-    EXPECT_FALSE(candidate.empty()) << path;
+  reports.reportMatch = [&](const Match& match) {
+    matches.push_back(match.path);
+    EXPECT_FALSE(match.candidate.empty()) << match.path;
     return ReportAnswer::Continue;
   };
   ScanFolder(request, ScanFilters{.skipBySize = false}, reports, stop);

@@ -24,9 +24,8 @@ inline WalkRecord RecordWalk(const ScanRequest& request, const ScanFilters& filt
     record.statuses.emplace_back(text);
     return ReportAnswer::Continue;
   };
-  reports.reportMatch = [&](const std::string& path, const std::u16string&,
-                            const std::optional<platform::FileFacts>&) {
-    record.matches.push_back(path);
+  reports.reportMatch = [&](const Match& match) {
+    record.matches.push_back(match.path);
     return ReportAnswer::Continue;
   };
   reports.reportFolderError = [&](const std::string& folder,

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "fileinfo/version_info.h"
+#include "fileinfo/version_strings.h"
 #include "platform/version_info.h"
 
 namespace tessaly::fuzz {

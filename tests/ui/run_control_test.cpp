@@ -373,7 +373,7 @@ class RunControlTest : public QObject {
     tree.File("a.exe", "a");
     tessaly::FileInfoOperations failing = tessaly::SystemFileInfoOperations();
     failing.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
-                         std::stop_token) -> std::optional<tessaly::DigestTexts> {
+                         std::stop_token) -> tessaly::Reading<std::optional<tessaly::DigestTexts>> {
       throw std::runtime_error("the disk went away");
     };
     // Where the processor hashes several files at once, the workers use that operation.
@@ -386,7 +386,8 @@ class RunControlTest : public QObject {
     auto& messages = windows.messages;
     auto& form = *windows.form;
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
-    Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
+    Named<QComboBox>(form, "cb")
+        ->setCurrentIndex(tessaly::SearchTypeRowOf(tessaly::SearchType::MD5).windowIndex);
     const bool ended = SearchAndWait(form);
     QVERIFY(ended);
     QCOMPARE(Named<QLineEdit>(form, "StatusEdit")->text(), QStringLiteral("Scan finished..."));
@@ -407,9 +408,9 @@ class RunControlTest : public QObject {
     auto& form = *windows.form;
     auto* types = Named<QComboBox>(form, "cb");
     // The sixth type, after the five whose places stay as they were.
-    QCOMPARE(types->itemText(static_cast<int>(tessaly::SearchType::Signer)),
+    QCOMPARE(types->itemText(tessaly::SearchTypeRowOf(tessaly::SearchType::Signer).windowIndex),
              QStringLiteral("Signer"));
-    types->setCurrentIndex(static_cast<int>(tessaly::SearchType::Signer));
+    types->setCurrentIndex(tessaly::SearchTypeRowOf(tessaly::SearchType::Signer).windowIndex);
     Named<QLineEdit>(form, "edSearchString")->setText(QStringLiteral("quillmoor fixture*"));
     Named<QLineEdit>(form, "edPath")->setText(Q(tree.Path("made")));
     QVERIFY(SearchAndWait(form));
@@ -528,7 +529,8 @@ class RunControlTest : public QObject {
     QSignalSpy ended(&form, &tessaly::ui::MainWindow::runEnded);
     Named<QCheckBox>(windows.filters, "cbSkipByFileSize")->setChecked(false);  // over 25 MB
     Named<QLineEdit>(form, "edFileMask")->setText(QStringLiteral("*"));
-    Named<QComboBox>(form, "cb")->setCurrentIndex(static_cast<int>(tessaly::SearchType::MD5));
+    Named<QComboBox>(form, "cb")
+        ->setCurrentIndex(tessaly::SearchTypeRowOf(tessaly::SearchType::MD5).windowIndex);
 
     Named<QLineEdit>(form, "edPath")->setText(Q(first.Root()));
     Named<QPushButton>(form, "btnSearch")->click();

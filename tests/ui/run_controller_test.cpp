@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "private_runtime_folder.h"
-#include "scan/file_info_operations.h"
+#include "scan/file_info_port.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"
@@ -136,8 +136,9 @@ class RunControllerTest : public QObject {
     TempTree tree;
     tree.File("a.exe", "a");
     ScanRequest failing = NameSearch(tree.Root(), SearchType::MD5);
-    failing.fileInfo.digests = [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
-                                  std::stop_token) -> std::optional<tessaly::DigestTexts> {
+    failing.fileInfo.digests =
+        [](const tessaly::platform::FileLocation&, tessaly::DigestSet,
+           std::stop_token) -> tessaly::Reading<std::optional<tessaly::DigestTexts>> {
       throw std::runtime_error("the disk went away");
     };
     WatchedRun run;

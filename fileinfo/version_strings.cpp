@@ -1,4 +1,4 @@
-#include "fileinfo/version_info.h"
+#include "fileinfo/version_strings.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,10 +48,11 @@ std::u16string QueryVersionString(const platform::VersionInfoBlock& block,
   return text;
 }
 
-TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file) {
+TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file,
+                                     std::optional<platform::ReadFailure>* failure) {
   TFileVersionInfo info;
   if (file.path.empty() && !file.folder) return info;
-  const platform::VersionInfoBlock block = platform::LoadVersionInfoBlock(file);
+  const platform::VersionInfoBlock block = platform::LoadVersionInfoBlock(file, failure);
   if (block.empty()) return info;
   info.fCompanyName = QueryVersionString(block, u"CompanyName");
   info.fFileDescription = QueryVersionString(block, u"FileDescription");
@@ -66,12 +67,14 @@ TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file) {
   return info;
 }
 
-std::u16string GetFileCompanyName(const platform::FileLocation& file) {
-  return OrUnknown(ReadFileVersionInfo(file).fCompanyName);
+std::u16string GetFileCompanyName(const platform::FileLocation& file,
+                                  std::optional<platform::ReadFailure>* failure) {
+  return OrUnknown(ReadFileVersionInfo(file, failure).fCompanyName);
 }
 
-std::u16string GetFileDescription(const platform::FileLocation& file) {
-  return OrUnknown(ReadFileVersionInfo(file).fFileDescription);
+std::u16string GetFileDescription(const platform::FileLocation& file,
+                                  std::optional<platform::ReadFailure>* failure) {
+  return OrUnknown(ReadFileVersionInfo(file, failure).fFileDescription);
 }
 
 }  // namespace tessaly

@@ -1,6 +1,6 @@
-// The file-information operations the match evaluation calls. The front end makes them (from
-// fileinfo/ in the programs, from fakes of their own in tests) and hands them over with the
-// request; the engine reaches them no other way.
+// The engine's port for file information: the operations the match evaluation calls. The front end
+// makes them (from fileinfo/ in the programs, from fakes of their own in tests) and hands them over
+// with the request; the engine reaches them no other way.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_location.h"
+#include "platform/read_failure.h"
 #include "scan/content_rules.h"
 #include "scan/signature_status.h"
 
@@ -56,11 +57,19 @@ class DigestQueue {
   virtual void Done(void* ticket, std::string text, std::string readFailure) = 0;
 };
 
+// What a reading of file information gives: its value, and where the file could not be read,
+// why (the value then holds what stands for nothing).
+template <typename Value>
+struct Reading {
+  Value value{};
+  std::optional<platform::ReadFailure> failure;
+};
+
 struct FileInfoOperations {
   // The digests in `wanted`, from one reading of the file. Nothing when the file cannot be
   // read to its end, or when `stop` is requested before or during the reading.
-  std::function<std::optional<DigestTexts>(const platform::FileLocation& file, DigestSet wanted,
-                                           std::stop_token stop)>
+  std::function<Reading<std::optional<DigestTexts>>(const platform::FileLocation& file,
+                                                    DigestSet wanted, std::stop_token stop)>
       digests;
   // The MD5 text of every file `queue` gives, several files at once in the processor's vector
   // lanes, each taking the next file as its own ends; returns once the queue gives no more
@@ -70,15 +79,16 @@ struct FileInfoOperations {
   SideBySideDigests md5SideBySide;
   // The same for the SHA-1 text.
   SideBySideDigests sha1SideBySide;
-  // The file's CompanyName / FileDescription string, or "Unknown".
-  std::function<std::u16string(const platform::FileLocation& file)> publisher;
-  std::function<std::u16string(const platform::FileLocation& file)> description;
+  // The file's CompanyName / FileDescription string, or "Unknown", in UTF-8; a lone surrogate
+  // the string holds is written as its own three bytes.
+  std::function<Reading<std::string>(const platform::FileLocation& file)> publisher;
+  std::function<Reading<std::string>(const platform::FileLocation& file)> description;
   // The outcome and signer of a Windows program's signature, checked against the trust store
   // where one is given; nothing for a file that is no program or cannot be read, or when
   // `stop` is requested before or during the reading.
-  std::function<std::optional<FileSignature>(const platform::FileLocation& file,
-                                             const platform::TrustStore* trustStore,
-                                             std::stop_token stop)>
+  std::function<Reading<std::optional<FileSignature>>(const platform::FileLocation& file,
+                                                      const platform::TrustStore* trustStore,
+                                                      std::stop_token stop)>
       signature;
   // Sets up what the first signature reading would otherwise set up itself (on Linux,
   // libcrypto and its key decoders: a few milliseconds). The workers of a search that reads

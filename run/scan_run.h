@@ -1,6 +1,7 @@
-// One run of the walker on a worker thread of its own. The run owns a stop state beside the
-// named signals; a run that is let go (destroyed) is told to stop, and its worker, which may
-// still be finishing one file, reports nowhere but into the reports it was given.
+// One run of the walker on a worker thread of its own, as the window runs it: it obeys the
+// windows' named stop and close signals, looked up afresh as the run begins. The run owns a
+// stop state beside the named signals; a run that is let go (destroyed) is told to stop, and its
+// worker, which may still be finishing one file, reports nowhere but into the reports it was given.
 #pragma once
 
 #include <atomic>

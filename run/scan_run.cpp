@@ -1,9 +1,12 @@
-#include "scan/scan_run.h"
+#include "run/scan_run.h"
 
 #include <exception>
 #include <string>
 #include <system_error>
 #include <thread>
+
+#include "run/run_outcome.h"
+#include "scan/stop_signals.h"
 
 namespace tessaly {
 
@@ -21,40 +24,22 @@ struct ScanRun::Shared {
 
 namespace {
 
-// Folders the system could not serve (no descriptor, memory or I/O left) leave the search
-// incomplete: that is the run's failure, told like one, with the first such folder named.
-class LostFolders {
- public:
-  void Add(const std::string& folder, const platform::FolderProblem& problem) {
-    if (problem.failure != platform::FolderFailure::Lost) return;
-    if (count_++ == 0) first_ = folder + ": " + problem.reason;
-  }
-  std::string Message() const {
-    if (count_ == 0) return {};
-    return (count_ == 1 ? std::string("A folder could not be read")
-                        : std::to_string(count_) + " folders could not be read") +
-           ", so the search is incomplete. " + first_;
-  }
-
- private:
-  std::size_t count_ = 0;
-  std::string first_;
-};
-
 // The worker's start routine. Nothing thrown inside the walk leaves the thread: it ends the
 // walk and is kept for the owner to read.
 unsigned ScanThreadProc(std::shared_ptr<ScanRun::Shared> shared) {
   std::string error;
-  LostFolders lost;
+  FolderTroubles troubles(shared->request.folder);
   ScanReports reports = shared->reports;
-  reports.reportFolderError = [&lost, &shared](const std::string& folder,
-                                               const platform::FolderProblem& problem) {
-    lost.Add(folder, problem);
+  reports.reportFolderError = [&troubles, &shared](const std::string& folder,
+                                                   const platform::FolderProblem& problem) {
+    troubles.Add(folder, problem);
     if (shared->reports.reportFolderError) shared->reports.reportFolderError(folder, problem);
   };
   try {
+    // The signals' lock files may have been made or replaced since the last run.
+    RenewSignalWatches();
     ScanFolder(shared->request, shared->filters, reports, {shared->stop, NamedSignals::Obeyed});
-    error = lost.Message();
+    error = troubles.LostMessage();
   } catch (const std::exception& failure) {
     error = failure.what();
   } catch (...) {

@@ -2,6 +2,7 @@
 // the publisher and description searches compare.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,15 +26,19 @@ struct TFileVersionInfo {
 // What stands for a string the file does not have.
 inline constexpr char16_t kUnknownVersionString[] = u"Unknown";
 
-// Every field empty when the location is empty or the file has no readable version information.
-TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file);
+// Every field empty when the location is empty or the file has no readable version information;
+// `failure` (when given) receives why a file could not be read.
+TFileVersionInfo ReadFileVersionInfo(const platform::FileLocation& file,
+                                     std::optional<platform::ReadFailure>* failure = nullptr);
 
 // The value of `key` in the string table of the block's first translation entry, up to its
 // first zero code unit; empty when there is none.
 std::u16string QueryVersionString(const platform::VersionInfoBlock& block, std::u16string_view key);
 
 // The field as read, or "Unknown" when it is blank.
-std::u16string GetFileCompanyName(const platform::FileLocation& file);
-std::u16string GetFileDescription(const platform::FileLocation& file);
+std::u16string GetFileCompanyName(const platform::FileLocation& file,
+                                  std::optional<platform::ReadFailure>* failure = nullptr);
+std::u16string GetFileDescription(const platform::FileLocation& file,
+                                  std::optional<platform::ReadFailure>* failure = nullptr);
 
 }  // namespace tessaly
