@@ -30,6 +30,7 @@ struct FileFacts {
   // The last change of the inode (not on Windows) and the birth, where the system keeps them.
   std::optional<FileTime> changed;
   std::optional<FileTime> born;
+  std::optional<FileTime> accessed;
 };
 
 // The size and modification time of the file at `path` (links followed); nothing when the

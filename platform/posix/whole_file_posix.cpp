@@ -75,6 +75,8 @@ FileFacts FactsOf(const struct stat& status) {
   facts.modifiedNanoseconds = static_cast<std::int32_t>(status.st_mtim.tv_nsec);
   facts.changed = FileTime{static_cast<std::int64_t>(status.st_ctim.tv_sec),
                            static_cast<std::int32_t>(status.st_ctim.tv_nsec)};
+  facts.accessed = FileTime{static_cast<std::int64_t>(status.st_atim.tv_sec),
+                            static_cast<std::int32_t>(status.st_atim.tv_nsec)};
   return facts;
 }
 
@@ -89,6 +91,8 @@ std::optional<FileFacts> FactsAt(int folder, const char* name) {
     facts.modifiedNanoseconds = static_cast<std::int32_t>(extended.stx_mtime.tv_nsec);
     facts.changed =
         FileTime{extended.stx_ctime.tv_sec, static_cast<std::int32_t>(extended.stx_ctime.tv_nsec)};
+    facts.accessed =
+        FileTime{extended.stx_atime.tv_sec, static_cast<std::int32_t>(extended.stx_atime.tv_nsec)};
     if ((extended.stx_mask & STATX_BTIME) != 0) {
       facts.born = FileTime{extended.stx_btime.tv_sec,
                             static_cast<std::int32_t>(extended.stx_btime.tv_nsec)};

@@ -88,6 +88,7 @@ std::optional<FileFacts> GetFileFacts(const std::string& path) {
   facts.modifiedSeconds = modified.seconds;
   facts.modifiedNanoseconds = modified.nanoseconds;
   facts.born = timeOf(data.ftCreationTime);
+  facts.accessed = timeOf(data.ftLastAccessTime);
   return facts;
 }
 
