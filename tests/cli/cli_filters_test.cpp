@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -222,6 +223,55 @@ TEST(CliFilters, ListWhatFindListsForTheSameQuestion) {
     EXPECT_EQ(Lines(run.out), expected);
     EXPECT_FALSE(expected.empty());
     EXPECT_LT(expected.size(), 21u);  // the files the tree holds
+  }
+}
+
+// JSON records carry the time the window looked at; the summary names the filters in force
+// and counts what they left out. A value an option cannot read ends the run with status 2.
+TEST(CliFilters, RecordsCarryTheChosenTimeAndTheSummaryNamesTheFilters) {
+  TempTree tree;
+  tree.File("a.exe", "x");
+  tree.File("old.bak", "x");
+  tree.File("cache/c.exe", "x");
+  const CliRun run = RunCli({"--mask", "*", "--time", "changed", "--changed-within",
+                             "2000-01-01T00:00Z", "--exclude", "*.bak", "--exclude", "cache",
+                             "--format", "json", "--summary", tree.Root()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> records = testing::Records(run.out);
+  ASSERT_EQ(records.size(), 2u);
+  const nlohmann::json match = nlohmann::json::parse(records[0]);
+  EXPECT_EQ(match["path"], tree.Path("a.exe"));
+  ASSERT_TRUE(match.contains("modified"));
+  ASSERT_TRUE(match["changed"].is_string());
+  EXPECT_EQ(match["changed"].get<std::string>().substr(0, 2), "20");
+  const nlohmann::json summary = nlohmann::json::parse(records[1]);
+  EXPECT_EQ(summary["filters"]["in_force"],
+            "changed later than 2000-01-01T00:00:00Z, leaving out *.bak cache");
+  EXPECT_EQ(summary["filters"]["folders_excluded"], 1);
+  EXPECT_EQ(summary["filters"]["files_excluded"], 1);
+  EXPECT_EQ(summary["filters"]["birth_time_unknown"], 0);
+
+  const CliRun text = RunCli({"--mask", "*", "--max-depth", "1", "--summary", tree.Root()});
+  EXPECT_NE(text.err.find(", filters depth at most 1 (folders excluded 0, files excluded 0, "
+                          "files with no birth time 0), "),
+            std::string::npos)
+      << text.err;
+  // Without filters the summary says nothing of them.
+  EXPECT_EQ(RunCli({"--summary", tree.Root()}).err.find("filters"), std::string::npos);
+
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"--changed-within", "yesterday"},
+        {"--max-depth", "0"},
+        {"--min-size", "10q"},
+        {"--exclude", ""},
+        {"--changed-before", "-3d"}}) {
+    std::vector<std::string> arguments = refused;
+    arguments.push_back(tree.Root());
+    const CliRun bad = RunCli(arguments);
+    EXPECT_EQ(bad.status, 2) << refused[0];
+    EXPECT_NE(bad.err.find("option " + refused[0] + " takes "), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("not '" + refused[1] + "'"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
   }
 }
 
