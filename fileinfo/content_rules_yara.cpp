@@ -28,9 +28,13 @@ namespace {
 // The names rule sets written for the common sweep tools expect to find defined.
 constexpr std::array<const char*, 5> kExternalNames = {"filename", "filepath", "extension",
                                                        "filetype", "owner"};
-// A file up to this size is read once into a buffer of the worker's own, for the digests and
-// the rules both; the buffer stays with the thread, so memory stays bounded by it per worker.
+// A file up to this size is read into a buffer of the worker's own and scanned there: one read
+// costs less than the library's mapping and unmapping of each file, and the same reading feeds
+// the digests of a combined sweep. The buffer stays with the thread, so memory stays bounded by
+// it per worker; a larger file the library maps.
 constexpr std::uint64_t kOneReadingLimit = 16 * 1048576;
+// The file's first bytes, for its short type.
+constexpr std::size_t kFrontSize = 16;
 constexpr std::size_t kFeedPiece = 1048576;
 // Compiled rules begin with it; a source never does, as it is no rule's beginning.
 constexpr std::string_view kCompiledMagic = "YARA";
@@ -225,6 +229,7 @@ std::string OwnerName(uid_t owner) {
 }
 
 class YaraRules;
+struct ThreadScanner;
 
 // What one scan hands its callback.
 struct ScanState {
@@ -269,7 +274,7 @@ class YaraRules final : public ContentRules, public std::enable_shared_from_this
 
  private:
   // A thread's scanner of these rules, made at its first scan and let go with the thread.
-  YR_SCANNER* ThreadScanner() const;
+  struct ThreadScanner& HeldScanner() const;
 
   YR_RULES* rules_;
   int timeoutSeconds_;
@@ -284,30 +289,44 @@ class YaraRules final : public ContentRules, public std::enable_shared_from_this
 struct ThreadScanner {
   std::shared_ptr<const YaraRules> rules;
   YR_SCANNER* scanner = nullptr;
+  // The last owner looked up, as most files of a tree share one: a look-up can read the whole
+  // user database. Kept no longer than the rules, so each run looks again.
+  bool ownerKnown = false;
+  uid_t ownerId = 0;
+  std::string ownerName;
   ~ThreadScanner() {
     if (scanner) yr_scanner_destroy(scanner);
   }
 };
 
-YR_SCANNER* YaraRules::ThreadScanner() const {
+ThreadScanner& YaraRules::HeldScanner() const {
   thread_local struct ThreadScanner held;
   if (held.rules.get() != this) {
     if (held.scanner) yr_scanner_destroy(held.scanner);
     held.scanner = nullptr;
+    held.ownerKnown = false;
     held.rules = shared_from_this();
     if (yr_scanner_create(rules_, &held.scanner) != ERROR_SUCCESS) {
       held.rules.reset();
       held.scanner = nullptr;
-      return nullptr;
     }
   }
-  return held.scanner;
+  return held;
 }
 
-// Reads the whole file into the thread's buffer, in pieces, each handed to `feed` as it comes;
-// false (with errno) where a piece cannot be read, or once `stop` is requested. A file that
-// ends early is taken as it was read.
-bool ReadWhole(int fd, std::size_t size, DigestFeed& feed, const std::stop_token& stop,
+const std::string& CachedOwnerName(ThreadScanner& held, uid_t owner) {
+  if (!held.ownerKnown || held.ownerId != owner) {
+    held.ownerName = OwnerName(owner);
+    held.ownerId = owner;
+    held.ownerKnown = true;
+  }
+  return held.ownerName;
+}
+
+// Reads the whole file into the thread's buffer, in pieces, each handed to `feed` (where given)
+// as it comes, and counted as the digests' reading; false (with errno) where a piece cannot be
+// read, or once `stop` is requested. A file that ends early is taken as it was read.
+bool ReadWhole(int fd, std::size_t size, DigestFeed* feed, const std::stop_token& stop,
                const std::uint8_t*& data, std::size_t& got) {
   thread_local std::unique_ptr<std::uint8_t[]> buffer;
   thread_local std::size_t capacity = 0;
@@ -315,7 +334,7 @@ bool ReadWhole(int fd, std::size_t size, DigestFeed& feed, const std::stop_token
     buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     capacity = size;
   }
-  platform::CountFileOpened();
+  if (feed) platform::CountFileOpened();
   got = 0;
   while (got < size) {
     if (stop.stop_requested()) return false;
@@ -324,8 +343,10 @@ bool ReadWhole(int fd, std::size_t size, DigestFeed& feed, const std::stop_token
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    platform::CountBytesRead(static_cast<std::uint64_t>(n));
-    feed.Feed(buffer.get() + got, static_cast<std::size_t>(n));
+    if (feed) {
+      platform::CountBytesRead(static_cast<std::uint64_t>(n));
+      feed->Feed(buffer.get() + got, static_cast<std::size_t>(n));
+    }
     got += static_cast<std::size_t>(n);
   }
   data = buffer.get();
@@ -347,20 +368,37 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
     return result;
   }
   if (!S_ISREG(status.st_mode)) return result;  // swapped for something else: not a file now
-  YR_SCANNER* scanner = ThreadScanner();
+  ThreadScanner& held = HeldScanner();
+  YR_SCANNER* scanner = held.scanner;
   if (!scanner) {
     ++failed_;
     result.failure = std::string(kRulesScanFailurePrefix) + "failed: no scanner could be made";
     return result;
   }
 
-  std::array<char, 16> front{};
-  const ssize_t frontSize = pread(fd.get(), front.data(), front.size(), 0);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const bool readFirst = size <= kOneReadingLimit;
+  const std::uint8_t* data = nullptr;
+  std::size_t got = 0;
+  std::string_view front;
+  std::array<char, kFrontSize> frontBytes{};
+  if (readFirst) {
+    if (!ReadWhole(fd.get(), static_cast<std::size_t>(size), feed, stop, data, got)) {
+      if (stop.stop_requested()) return {};
+      result.failure = SystemReason(errno);
+      return result;
+    }
+    result.fed = feed != nullptr;
+    front = std::string_view(reinterpret_cast<const char*>(data), std::min(got, kFrontSize));
+  } else {
+    const ssize_t frontSize = pread(fd.get(), frontBytes.data(), frontBytes.size(), 0);
+    front = std::string_view(frontBytes.data(), frontSize > 0 ? frontSize : 0);
+  }
+
   const std::string name = file.name.empty() ? BaseName(file.path) : file.name;
   const std::string extension = Extension(name);
-  const std::string type =
-      ShortFileType(std::string_view(front.data(), frontSize > 0 ? frontSize : 0));
-  const std::string owner = OwnerName(status.st_uid);
+  const std::string type = ShortFileType(front);
+  const std::string& owner = CachedOwnerName(held, status.st_uid);
   const std::array<std::pair<const char*, const std::string*>, 5> values = {{
       {kExternalNames[0], &name},
       {kExternalNames[1], &file.path},
@@ -380,25 +418,16 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
   yr_scanner_set_flags(scanner, SCAN_FLAGS_REPORT_RULES_MATCHING);
   yr_scanner_set_timeout(scanner, timeoutSeconds_);
   int code = ERROR_SUCCESS;
-  std::uint64_t scanned = static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t scanned = size;
   {
     // The library looks at its timeout while it scans, and has no other way in: a stop makes
     // the time already up, which ends the scan within a few hundred bytes.
     const std::stop_callback abort(stop, [scanner] {
       std::atomic_ref<std::uint64_t>(scanner->timeout).store(1, std::memory_order_relaxed);
     });
-    // Read once for the digests and the rules where the file fits in the thread's buffer;
-    // a larger one the library maps, and the digests read apart.
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (feed && size <= kOneReadingLimit) {
-      const std::uint8_t* data = nullptr;
-      std::size_t got = 0;
-      if (!ReadWhole(fd.get(), static_cast<std::size_t>(size), *feed, stop, data, got)) {
-        if (stop.stop_requested()) return {};
-        result.failure = SystemReason(errno);
-        return result;
-      }
-      result.fed = true;
+    // A file too large for the thread's buffer the library maps; a combined sweep's digests
+    // then read it apart.
+    if (readFirst) {
       scanned = got;
       code = yr_scanner_scan_mem(scanner, data, got);
     } else {

@@ -32,12 +32,12 @@ struct RunInput {
 // Why a search could not begin.
 enum class RunInputFault {
   None,
-  TypeNotOffered,     // the build cannot run this search type
-  SearchInput,        // the folder, mask or search string (see `check`)
-  DigestList,         // the list could not be read or holds no digest
-  RulesNotOffered,    // the build has no content rules
-  ContentRules,       // the rules did not compile; `message` is the compiler's
-  TrustStore,         // the trust store could not be read
+  TypeNotOffered,   // the build cannot run this search type
+  SearchInput,      // the folder, mask or search string (see `check`)
+  DigestList,       // the list could not be read or holds no digest
+  RulesNotOffered,  // the build has no content rules
+  ContentRules,     // the rules did not compile; `message` is the compiler's
+  TrustStore,       // the trust store could not be read
 };
 
 struct PreparedRun {

@@ -16,7 +16,8 @@ namespace tessaly {
 // unreadable: either leaves the search incomplete.
 class FolderTroubles {
  public:
-  explicit FolderTroubles(std::string searchedFolder) : searchedFolder_(std::move(searchedFolder)) {}
+  explicit FolderTroubles(std::string searchedFolder)
+      : searchedFolder_(std::move(searchedFolder)) {}
 
   void Add(const std::string& folder, const platform::FolderProblem& problem);
 

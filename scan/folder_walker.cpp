@@ -1,16 +1,24 @@
+// The walk, in parts, each in its own file:
+//   FolderWalker           here: the stack of folders whose sub-folders wait, each folder's file
+//                          pass, and the rules for going into a sub-folder
+//   FolderDescriptorCache  folder_descriptor_cache.*: the folders on the way down, few held open
+//                          (least recently used let go), the others opened again by climbing back
+//                          or from the nearest open one above, only as the very folder they were
+//   EnteredFolders         entered_folders.*: no folder is entered twice in a run
+//   SubfolderReadAhead     listing_read_ahead.*: the listings of the sub-folders the walk goes
+//                          into next, read on helper threads while the walk works
+//   OrderedFilePool        ordered_file_pool.*: workers that read the files, reports in walk order
+//   MatchEvaluator         evaluate_entry.*: whether one file is a match
+//   ReleaseEvaluatedFile   evaluated_file.*: tells the receiver about one evaluated file
 #include "scan/folder_walker.h"
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/file_pieces.h"
@@ -18,8 +26,11 @@
 #include "platform/open_folder.h"
 #include "platform/path_rules.h"
 #include "platform/process_limits.h"
+#include "scan/entered_folders.h"
 #include "scan/entry_filter_check.h"
 #include "scan/evaluate_entry.h"
+#include "scan/evaluated_file.h"
+#include "scan/folder_descriptor_cache.h"
 #include "scan/listing_read_ahead.h"
 #include "scan/ordered_file_pool.h"
 
@@ -64,9 +75,12 @@ constexpr std::size_t kMaxHeldFolders = 16;
 // the workers' folders and files) shrink with what is free, and nothing is read ahead.
 constexpr std::size_t kFewDescriptors = 128;
 
-// ".." steps climbed in one call when a folder is opened again from one below it, so that the
-// relative path stays far below the system's limit on a path's length.
-constexpr std::size_t kMaxLevelsPerClimb = 1000;
+// Where the process may open few more descriptors, each of the three that hold them (the walk's
+// folders, the workers' folders, their files) gets a quarter of what is free; no limit else.
+std::size_t DescriptorShare(bool foldersHoldDescriptors) {
+  const std::size_t free = foldersHoldDescriptors ? platform::FreeDescriptors() : SIZE_MAX;
+  return free < kFewDescriptors ? std::max<std::size_t>(free / 4, 1) : SIZE_MAX;
+}
 
 class FolderWalker {
  public:
@@ -82,13 +96,11 @@ class FolderWalker {
         entryCheck_(filters.entry, request.folder.size()),
         checksEntries_(filters.entry.Active()),
         currentPath_(request.folder),
-        foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()) {
-    // Where the process may open few more descriptors, each of the three that hold them (the
-    // walk's folders, the workers' folders, their files) gets a quarter of what is free.
-    const std::size_t free = foldersHoldDescriptors_ ? platform::FreeDescriptors() : SIZE_MAX;
-    const bool fewDescriptors = free < kFewDescriptors;
-    const std::size_t share = fewDescriptors ? std::max<std::size_t>(free / 4, 1) : SIZE_MAX;
-    maxHeldFolders_ = std::min(kMaxHeldFolders, share);
+        foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()),
+        descriptorShare_(DescriptorShare(foldersHoldDescriptors_)),
+        cache_(std::min(kMaxHeldFolders, descriptorShare_), foldersHoldDescriptors_,
+               [this] { LetGoOutsideTheCache(LetGoScope::WithWorkersFolders); }) {
+    const bool fewDescriptors = descriptorShare_ != SIZE_MAX;
     // One thread asked for: the walk reads every folder and file itself.
     static const ReadAheadStart start = ReadAheadStartFromEnvironment();
     readAheadAllowed_ = filters.recursive && request.threads != 1 &&
@@ -99,9 +111,9 @@ class FolderWalker {
     const int workers = ResolveFileWorkerCount(request.threads);
     if (evaluator_.ReadsFiles() && workers > 1) {
       try {
-        pool_ =
-            std::make_unique<OrderedFilePool>(evaluator_, reports_, poller_, workers, share,
-                                              [this] { LetGoHeldFolders(LetGoScope::WalkOnly); });
+        pool_ = std::make_unique<OrderedFilePool>(
+            evaluator_, reports_, poller_, workers, descriptorShare_,
+            [this] { LetGoHeldFolders(LetGoScope::WalkOnly); });
       } catch (const std::system_error&) {
         // No worker could be started: the walker reads each file itself.
       }
@@ -116,30 +128,210 @@ class FolderWalker {
         platform::ListFolder(currentPath_, request_.fileMask, listingOptions_);
     NoteListingTime(top, began);
     root_ = top.folder;
-    if (root_) Enter(root_->Identity());
-    const bool topResult = VisitFolder(std::move(top), {}, false);
+    if (root_) entered_.Enter(root_->Identity());
+    const bool topResult = VisitFolder(std::move(top), {});
     const bool result = stack_.empty() ? topResult : WalkStack();
     return pool_ ? pool_->Finish() && result : result;
   }
 
  private:
-  // A folder whose sub-folders the walk is going through: where it returns after each of
-  // them, in place of a call on the thread's stack.
+  // A folder whose sub-folders the walk is going through: where it returns after each of them,
+  // in place of a call on the thread's stack. Its open folder is the descriptor cache's level of
+  // the same depth.
   struct Frame {
-    platform::FolderRef folder;  // nothing while let go
-    platform::FolderIdentity identity;
-    std::string name;          // its name in the folder above; empty for the searched folder
-    bool throughLink = false;  // reached through a link, which opening it again follows too
     std::vector<DirectoryEntry> subfolders;
-    std::size_t next = 0;                      // the next of `subfolders` to go into
-    bool announced = false;                    // the sub-folders were announced to the read-ahead
-    ListingReadAhead::FolderKey firstKey = 0;  // the read-ahead's key of the first sub-folder
+    std::size_t next = 0;  // the next of `subfolders` to go into
+    // The read-ahead's key of the first sub-folder, where they were announced to it; the others
+    // follow it.
+    std::optional<SubfolderReadAhead::FolderKey> firstKey;
     std::size_t pathLength = 0;  // the length of the current path while in this folder
     // The folder's result so far: true after its file pass, then the result of its latest
     // sub-folder. False ends its loop.
     bool result = true;
-    std::uint64_t serial = 0;  // tells frames apart that took the same place on the stack
+
+    bool AllTaken() const { return next == subfolders.size(); }
+    bool Done() const { return !result || AllTaken(); }
   };
+
+  // A sub-folder taken from the top frame, with its key where it was announced.
+  struct Subfolder {
+    DirectoryEntry entry;
+    std::optional<SubfolderReadAhead::FolderKey> key;
+  };
+
+  // Goes through the frames on the stack until the walk is over; answers the searched folder's
+  // result. The walk's rules, in order: each folder's sub-folders are gone into in the order it
+  // yields them, each walked to its end before the next, as a call per folder would; the folder
+  // that holds them is opened again where it was let go, and only as the folder it was; a
+  // sub-folder is gone into only where the rules for system folders, network file systems,
+  // links and folders entered before let it.
+  bool WalkStack() {
+    bool result = true;
+    while (!stack_.empty()) {
+      if (stack_.back().Done() || poller_.StopOrCloseRequested()) {
+        result = LeaveFrame();
+        continue;
+      }
+      const std::size_t depth = stack_.size();
+      const Subfolder next = TakeNextSubfolder();
+      currentPath_.resize(stack_.back().pathLength);
+      const platform::FolderRef parent = HoldTopFolder();
+      if (!parent) continue;
+      currentPath_.append(next.entry.Name);
+      currentPath_.push_back(platform::kPathSeparator);
+      platform::FolderListing subfolder = TakeSubfolder(*parent, next);
+      // Its last sub-folder is open: the frame needs its folder no more, but the walk may climb
+      // back through it to a folder above.
+      if (stack_.back().AllTaken()) cache_.Carry();
+      if (!GoesInto(subfolder)) continue;
+      FolderReached();
+      const bool childResult = VisitFolder(std::move(subfolder), next.entry.Name);
+      // A folder that left no frame is walked to its end already.
+      if (stack_.size() == depth) stack_.back().result = childResult;
+    }
+    return result;
+  }
+
+  // Whether a file of the current folder, `depth` levels down, passes the entry filters;
+  // counts the files they leave out for a reason the summary gives.
+  bool PassesEntryFilters(const DirectoryEntry& entry, int depth) {
+    switch (entryCheck_.CheckFile(entry, currentPath_, depth)) {
+      case EntryFilterCheck::Verdict::Kept:
+        return true;
+      case EntryFilterCheck::Verdict::Excluded:
+        if (reports_.counts) ++reports_.counts->filesExcluded;
+        return false;
+      case EntryFilterCheck::Verdict::BirthTimeUnknown:
+        if (reports_.counts && evaluator_.NameCouldMatch(entry.Name)) {
+          ++reports_.counts->birthTimeUnknown;
+        }
+        return false;
+      case EntryFilterCheck::Verdict::Outside:
+        return false;
+    }
+    return false;
+  }
+
+  // The walk of one folder up to its sub-folders, already read as `listing`, at the current
+  // path: its problem, its file pass, and, where it has sub-folders to go into, a frame for
+  // them on the stack. Answers the folder's result so far.
+  bool VisitFolder(platform::FolderListing listing, std::string name) {
+    if (poller_.StopOrCloseRequested()) return false;
+    ReportProblem(currentPath_, listing.problem);
+    if (listing.folder && reports_.counts) ++reports_.counts->foldersEntered;
+    // Levels below the searched folder; the frames on the stack are the folders above.
+    const int depth = static_cast<int>(stack_.size());
+    if (checksEntries_ && filters_.recursive) {
+      // Before any is announced to the read-ahead: a folder left out is never opened.
+      const std::size_t excluded =
+          entryCheck_.PruneSubfolders(listing.subfolders, currentPath_, depth);
+      if (reports_.counts) reports_.counts->foldersExcluded += excluded;
+    }
+    std::optional<SubfolderReadAhead::FolderKey> firstKey;
+    if (readAhead_) firstKey = readAhead_->ExpectSubfolders(listing, currentPath_);
+
+    for (const DirectoryEntry& entry : listing.files) {
+      if (poller_.StopOrCloseRequested()) break;
+      if (checksEntries_ && !PassesEntryFilters(entry, depth)) continue;
+      if (!FileReached(entry, listing.folder)) break;
+    }
+
+    const bool result = !poller_.StopOrCloseRequested();
+    if (result && filters_.recursive && !listing.subfolders.empty()) {
+      Frame frame;
+      frame.subfolders = std::move(listing.subfolders);
+      frame.firstKey = firstKey;
+      frame.pathLength = currentPath_.size();
+      stack_.push_back(std::move(frame));
+      cache_.Push(std::move(listing.folder), std::move(name), listing.throughLink,
+                  currentPath_.size());
+    }
+    return result;
+  }
+
+  Subfolder TakeNextSubfolder() {
+    Frame& frame = stack_.back();
+    Subfolder next{std::move(frame.subfolders[frame.next]), std::nullopt};
+    if (frame.firstKey) next.key = *frame.firstKey + frame.next;
+    ++frame.next;
+    return next;
+  }
+
+  // The top frame's folder, at the current path, opened again where the descriptor cache let it
+  // go. Where it cannot be had, or is not the folder it was, the problem is told and its
+  // remaining sub-folders are left: answers nothing then.
+  platform::FolderRef HoldTopFolder() {
+    platform::FolderReopening reopened = cache_.Reopen(currentPath_);
+    if (!reopened.folder) {
+      ReportProblem(currentPath_, reopened.problem);
+      stack_.back().next = stack_.back().subfolders.size();
+    }
+    return std::move(reopened.folder);
+  }
+
+  // Takes the top frame off the stack, handing its result to the folder above; answers it.
+  bool LeaveFrame() {
+    const bool result = stack_.back().result;
+    cache_.Pop();
+    stack_.pop_back();
+    if (!stack_.empty()) stack_.back().result = result;
+    return result;
+  }
+
+  // Whether the walk goes into the sub-folder read as `listing`: not into a system folder,
+  // nor through a link whose target the walk reaches by itself (it is listed under its real
+  // path), nor into a folder already entered. A folder that could not be opened is still gone
+  // into, and yields nothing but its problem.
+  bool GoesInto(const platform::FolderListing& listing) {
+    if (listing.systemFolder) return LeftOut(FolderLeftOut::SystemFolder);
+    if (!listing.networkFileSystem.empty()) {
+      return LeftOut(FolderLeftOut::NetworkFileSystem, listing.networkFileSystem);
+    }
+    if (!listing.folder) return true;
+    if (listing.throughLink &&
+        platform::PlaceInTree(*listing.folder, *root_, filters_.enterHiddenFolders) ==
+            platform::TreePlace::Reached) {
+      return LeftOut(FolderLeftOut::LinkIntoTree);
+    }
+    return entered_.Enter(listing.folder->Identity()) || LeftOut(FolderLeftOut::AlreadyEntered);
+  }
+
+  // The file pass's work on one file: its status, its evaluation, and what it found. With
+  // workers, they read the file while the walk goes on, and the reports follow in walk order.
+  bool FileReached(const DirectoryEntry& entry, const platform::FolderRef& folder) {
+    if (reports_.counts) ++reports_.counts->filesLookedAt;
+    if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
+    if (!ReportScanning(entry.Name)) return false;
+    EvaluatedFile file;
+    const auto evaluate = [&] {
+      file.readFailure.clear();
+      file.match = Match();
+      file.matched = evaluator_.EvaluateEntry(currentPath_, entry, &file.match, folder,
+                                              &file.readFailure, readingStop_);
+    };
+    evaluate();
+    if (platform::MeansDescriptorsRanShort(file.readFailure)) {
+      // As a listing does: let go of all the walk can open again, and try once more.
+      LetGoHeldFolders(LetGoScope::WalkOnly);
+      evaluate();
+    }
+    if (file.matched && reports_.reportMatch) {
+      file.match.path = currentPath_ + entry.Name;
+      if (reports_.wantsFileFacts) {
+        file.match.facts =
+            platform::GetFileFacts(platform::FileLocation(file.match.path, folder, entry.Name));
+      }
+    }
+    return Continues(ReleaseEvaluatedFile(reports_, currentPath_, entry.Name, file));
+  }
+
+  void FolderReached() {
+    if (pool_) {
+      pool_->AddStatus(ScanningText({}));
+    } else {
+      ReportScanning({});
+    }
+  }
 
   std::string ScanningText(std::string_view name) const {
     std::string text(kScanningPrefix);
@@ -161,47 +353,6 @@ class FolderWalker {
     if (answer == ReportAnswer::Continue) return true;
     poller_.StopWalk();
     return false;
-  }
-
-  // The file pass's work on one file: its status, its evaluation, and its match. With
-  // workers, they read the file while the walk goes on, and the reports follow in walk order.
-  bool FileReached(const DirectoryEntry& entry, const platform::FolderRef& folder) {
-    if (reports_.counts) ++reports_.counts->filesLookedAt;
-    if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
-    if (!ReportScanning(entry.Name)) return false;
-    Match match;
-    const auto evaluate = [&] {
-      readFailure_.clear();
-      match = Match();
-      return evaluator_.EvaluateEntry(currentPath_, entry, &match, folder, &readFailure_,
-                                      readingStop_);
-    };
-    bool matched = evaluate();
-    if (platform::MeansDescriptorsRanShort(readFailure_)) {
-      // As a listing does: let go of all the walk can open again, and try once more.
-      LetGoHeldFolders(LetGoScope::WalkOnly);
-      matched = evaluate();
-    }
-    if (!readFailure_.empty() && reports_.reportFileError) {
-      reports_.reportFileError(currentPath_ + entry.Name, readFailure_);
-    }
-    if (matched && reports_.reportMatch) {
-      match.path = currentPath_ + entry.Name;
-      if (reports_.wantsFileFacts) {
-        match.facts =
-            platform::GetFileFacts(platform::FileLocation(match.path, folder, entry.Name));
-      }
-      return Continues(reports_.reportMatch(match));
-    }
-    return true;
-  }
-
-  void FolderReached() {
-    if (pool_) {
-      pool_->AddStatus(ScanningText({}));
-    } else {
-      ReportScanning({});
-    }
   }
 
   void ReportProblem(const std::string& folderPath, const platform::FolderProblem& problem) {
@@ -232,57 +383,6 @@ class FolderWalker {
     return options;
   }
 
-  // A sub-folder the walk may enter next: the folder that holds it, and its entry. The
-  // folder is not kept open for it: where the walk has let it go, the read-ahead gives way.
-  // Its path is kept only where folders are opened by their path.
-  struct ExpectedSubfolder {
-    std::weak_ptr<const platform::OpenFolder> parent;
-    DirectoryEntry entry;
-    std::string path;
-  };
-
-  // Reads a sub-folder that ExpectSubfolders announced, on a read-ahead helper's thread (or
-  // the walker's, while it waits for a helper).
-  std::optional<platform::FolderListing> ReadExpectedSubfolder(
-      ListingReadAhead::FolderKey key) const {
-    platform::FolderRef parent;
-    DirectoryEntry entry;
-    std::string path;
-    {
-      std::lock_guard lock(expectedMutex_);
-      const auto found = expected_.find(key);
-      if (found == expected_.end()) return std::nullopt;
-      parent = found->second.parent.lock();
-      entry = found->second.entry;
-      path = found->second.path;
-    }
-    if (!parent) return std::nullopt;
-    return platform::ListSubfolder(*parent, entry, path, request_.fileMask, listingOptions_);
-  }
-
-  // The sub-folders are entered in listing order, each before the current folder's later
-  // siblings, which is the order the read-ahead is told. Answers the key of the first; the
-  // others follow it.
-  ListingReadAhead::FolderKey ExpectSubfolders(const platform::FolderListing& listing) {
-    const ListingReadAhead::FolderKey first = nextKey_;
-    if (listing.subfolders.empty()) return first;
-    std::vector<ListingReadAhead::FolderKey> next;
-    next.reserve(listing.subfolders.size());
-    {
-      std::lock_guard lock(expectedMutex_);
-      for (const DirectoryEntry& folder : listing.subfolders) {
-        ExpectedSubfolder expected{listing.folder, folder, {}};
-        if (!foldersHoldDescriptors_) {
-          expected.path = currentPath_ + folder.Name + platform::kPathSeparator;
-        }
-        next.push_back(nextKey_++);
-        expected_.emplace(next.back(), std::move(expected));
-      }
-    }
-    readAhead_->ExpectNext(next);
-    return first;
-  }
-
   // The read-ahead's helper begins once a listing the walk read itself has waited for the
   // disk; from then on the sub-folders of each folder are announced to it.
   void NoteListingTime(const platform::FolderListing& listing,
@@ -296,315 +396,49 @@ class FolderWalker {
 
   void StartReadAhead() {
     try {
-      readAhead_ = std::make_unique<ListingReadAhead>(
-          [this](ListingReadAhead::FolderKey folder) { return ReadExpectedSubfolder(folder); },
-          kReadAheadHelpers);
+      readAhead_ = std::make_unique<SubfolderReadAhead>(
+          [this](const platform::OpenFolder& parent, const DirectoryEntry& entry,
+                 const std::string& path) {
+            return platform::ListSubfolder(parent, entry, path, request_.fileMask, listingOptions_);
+          },
+          !foldersHoldDescriptors_, kReadAheadHelpers);
     } catch (const std::system_error&) {
       // No helper could be started: the walker reads each folder when it gets there.
       readAheadAllowed_ = false;
     }
   }
 
-  // The listing of the sub-folder `entry` of the open `parent`, at the current path; `key` is
-  // its key where its sub-folders were `announced` to the read-ahead.
-  platform::FolderListing TakeSubfolder(const platform::FolderRef& parent,
-                                        const DirectoryEntry& entry, bool announced,
-                                        ListingReadAhead::FolderKey key) {
+  // The listing of the sub-folder `next` of the open `parent`, at the current path: read ahead
+  // where it was announced, else read now.
+  platform::FolderListing TakeSubfolder(const platform::OpenFolder& parent, const Subfolder& next) {
     const auto readNow = [&] {
       const auto began = std::chrono::steady_clock::now();
-      platform::FolderListing listing =
-          platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask, listingOptions_);
+      platform::FolderListing listing = platform::ListSubfolder(parent, next.entry, currentPath_,
+                                                                request_.fileMask, listingOptions_);
       NoteListingTime(listing, began);
       if (listing.problem.descriptorsRanShort) {
         // Let go of all the walk can open again, and try once more.
         LetGoHeldFolders();
-        listing = platform::ListSubfolder(*parent, entry, currentPath_, request_.fileMask,
+        listing = platform::ListSubfolder(parent, next.entry, currentPath_, request_.fileMask,
                                           listingOptions_);
       }
       return listing;
     };
-    if (!readAhead_ || !announced) return readNow();
-    platform::FolderListing listing = readAhead_->Take(key, readNow);
-    std::lock_guard lock(expectedMutex_);
-    expected_.erase(key);
-    return listing;
-  }
-
-  // Remembers the folder as entered; false when it was entered before in this run, however
-  // it was reached. This ends every loop of links and lists no file twice.
-  bool Enter(const platform::FolderIdentity& identity) {
-    if (!identity.known) return true;
-    if (!identity.finalPath.empty()) return enteredByPath_.insert(identity.finalPath).second;
-    return entered_.insert({identity.volume, identity.index, identity.indexHigh}).second;
-  }
-
-  // A folder's identity as numbers alone: a set of them holds one per folder of the tree.
-  using NumericIdentity = std::array<std::uint64_t, 3>;
-  struct NumericIdentityHash {
-    std::size_t operator()(const NumericIdentity& identity) const {
-      return std::hash<std::uint64_t>()((identity[1] ^ identity[2]) * 0x9E3779B97F4A7C15ULL ^
-                                        identity[0]);
-    }
-  };
-
-  // Whether the walk goes into the sub-folder read as `listing`: not into a system folder,
-  // nor through a link whose target the walk reaches by itself (it is listed under its real
-  // path), nor into a folder already entered. A folder that could not be opened is still gone
-  // into, and yields nothing but its problem.
-  bool GoesInto(const platform::FolderListing& listing) {
-    if (listing.systemFolder) return LeftOut(FolderLeftOut::SystemFolder);
-    if (!listing.networkFileSystem.empty()) {
-      return LeftOut(FolderLeftOut::NetworkFileSystem, listing.networkFileSystem);
-    }
-    if (!listing.folder) return true;
-    if (listing.throughLink &&
-        platform::PlaceInTree(*listing.folder, *root_, filters_.enterHiddenFolders) ==
-            platform::TreePlace::Reached) {
-      return LeftOut(FolderLeftOut::LinkIntoTree);
-    }
-    return Enter(listing.folder->Identity()) || LeftOut(FolderLeftOut::AlreadyEntered);
-  }
-
-  // Whether a file of the current folder, `depth` levels down, passes the entry filters;
-  // counts the files they leave out for a reason the summary gives.
-  bool PassesEntryFilters(const DirectoryEntry& entry, int depth) {
-    switch (entryCheck_.CheckFile(entry, currentPath_, depth)) {
-      case EntryFilterCheck::Verdict::Kept:
-        return true;
-      case EntryFilterCheck::Verdict::Excluded:
-        if (reports_.counts) ++reports_.counts->filesExcluded;
-        return false;
-      case EntryFilterCheck::Verdict::BirthTimeUnknown:
-        if (reports_.counts && evaluator_.NameCouldMatch(entry.Name)) {
-          ++reports_.counts->birthTimeUnknown;
-        }
-        return false;
-      case EntryFilterCheck::Verdict::Outside:
-        return false;
-    }
-    return false;
-  }
-
-  // The walk of one folder up to its sub-folders, already read as `listing`, at the current
-  // path: its problem, its file pass, and, where it has sub-folders to go into, a frame for
-  // them on the stack. Answers the folder's result so far.
-  bool VisitFolder(platform::FolderListing listing, std::string name, bool throughLink) {
-    if (poller_.StopOrCloseRequested()) return false;
-    ReportProblem(currentPath_, listing.problem);
-    if (listing.folder && reports_.counts) ++reports_.counts->foldersEntered;
-    // Levels below the searched folder; the frames on the stack are the folders above.
-    const int depth = static_cast<int>(stack_.size());
-    if (checksEntries_ && filters_.recursive) {
-      // Before any is announced to the read-ahead: a folder left out is never opened.
-      const std::size_t excluded =
-          entryCheck_.PruneSubfolders(listing.subfolders, currentPath_, depth);
-      if (reports_.counts) reports_.counts->foldersExcluded += excluded;
-    }
-    const bool announced = readAhead_ != nullptr;
-    const ListingReadAhead::FolderKey firstKey = announced ? ExpectSubfolders(listing) : 0;
-
-    for (const DirectoryEntry& entry : listing.files) {
-      if (poller_.StopOrCloseRequested()) break;
-      if (checksEntries_ && !PassesEntryFilters(entry, depth)) continue;
-      if (!FileReached(entry, listing.folder)) break;
-    }
-
-    const bool result = !poller_.StopOrCloseRequested();
-    if (result && filters_.recursive && !listing.subfolders.empty()) {
-      Frame frame;
-      frame.identity = listing.folder ? listing.folder->Identity() : platform::FolderIdentity{};
-      frame.folder = std::move(listing.folder);
-      frame.name = std::move(name);
-      frame.throughLink = throughLink;
-      frame.subfolders = std::move(listing.subfolders);
-      frame.announced = announced;
-      frame.firstKey = firstKey;
-      frame.pathLength = currentPath_.size();
-      frame.serial = ++framesMade_;
-      stack_.push_back(std::move(frame));
-      if (stack_.back().folder) Held(stack_.size() - 1);
-    }
-    return result;
-  }
-
-  // Goes through the frames on the stack until the walk is over; answers the searched
-  // folder's result. Each folder's sub-folders are gone into in the order it yields them,
-  // each walked to its end before the next, as a call per folder would.
-  bool WalkStack() {
-    bool result = true;
-    while (!stack_.empty()) {
-      Frame& frame = stack_.back();
-      if (!frame.result || frame.next == frame.subfolders.size() ||
-          poller_.StopOrCloseRequested()) {
-        result = LeaveFrame();
-        continue;
-      }
-      const std::size_t index = stack_.size() - 1;
-      const bool announced = frame.announced;
-      const ListingReadAhead::FolderKey key = frame.firstKey + frame.next;
-      const DirectoryEntry entry = std::move(frame.subfolders[frame.next++]);
-      currentPath_.resize(frame.pathLength);
-      if (!HoldOpen(index)) {
-        // Its remaining sub-folders cannot be reached; the problem has been told.
-        stack_[index].next = stack_[index].subfolders.size();
-        continue;
-      }
-      const platform::FolderRef parent = stack_[index].folder;
-      currentPath_.append(entry.Name);
-      currentPath_.push_back(platform::kPathSeparator);
-      platform::FolderListing subfolder = TakeSubfolder(parent, entry, announced, key);
-      if (stack_[index].next == stack_[index].subfolders.size()) {
-        // Its last sub-folder is open: the frame needs its folder no more, but the walk may
-        // climb back through it to a folder above.
-        Carry(index);
-      }
-      if (GoesInto(subfolder)) {
-        FolderReached();
-        const bool throughLink = subfolder.throughLink;
-        const bool childResult = VisitFolder(std::move(subfolder), entry.Name, throughLink);
-        // A folder that left no frame is walked to its end already.
-        if (stack_.size() == index + 1) stack_[index].result = childResult;
-      }
-    }
-    return result;
-  }
-
-  // Takes the top frame off the stack, handing its result to the folder above; answers it.
-  bool LeaveFrame() {
-    const bool result = stack_.back().result;
-    Carry(stack_.size() - 1);
-    stack_.pop_back();
-    while (!heldOrder_.empty() && !IsHeld(heldOrder_.back().first, heldOrder_.back().second)) {
-      heldOrder_.pop_back();
-    }
-    if (!stack_.empty()) stack_.back().result = result;
-    return result;
-  }
-
-  // Counts the folder of the frame at `index` as held, letting the shallowest other go when
-  // the walk holds too many. The searched folder is never let go.
-  void Held(std::size_t index) {
-    ++heldCount_;
-    heldOrder_.push_back({index, stack_[index].serial});
-    if (!foldersHoldDescriptors_) return;
-    while (heldCount_ > maxHeldFolders_ && !heldOrder_.empty()) {
-      const auto [oldest, serial] = heldOrder_.front();
-      if (oldest == index) break;
-      heldOrder_.pop_front();
-      if (IsHeld(oldest, serial)) LetGo(oldest);
-    }
-  }
-
-  bool IsHeld(std::size_t index, std::uint64_t serial) const {
-    return index > 0 && index < stack_.size() && stack_[index].serial == serial &&
-           stack_[index].folder;
-  }
-
-  // The frame at `index` needs its folder no more. Where it holds it, the walk keeps it as
-  // the one to climb back from to a folder above that it let go: climbing one level costs
-  // one call, opening down from the searched folder one per level.
-  void Carry(std::size_t index) {
-    Frame& frame = stack_[index];
-    if (!frame.folder || !foldersHoldDescriptors_) return;
-    carried_ = std::move(frame.folder);
-    carriedDepth_ = index;
-    --heldCount_;
-  }
-
-  void LetGo(std::size_t index) {
-    Frame& frame = stack_[index];
-    if (index == 0 || !frame.folder || !foldersHoldDescriptors_) return;
-    frame.folder.reset();
-    --heldCount_;
+    if (!readAhead_ || !next.key) return readNow();
+    return readAhead_->Take(*next.key, readNow);
   }
 
   // Descriptors ran short: every folder the walk can open again is let go, with the listings
-  // read ahead and the files waiting for a worker, all but the folder in hand. Only the
-  // frames in heldOrder_ can hold a folder, so the cost follows what is let go, not the depth;
-  // the entries it drops (of frames let go, left or carried) were each put there once.
+  // read ahead and the files waiting for a worker, all but the folder in hand.
   enum class LetGoScope { WalkOnly, WithWorkersFolders };
   void LetGoHeldFolders(LetGoScope what = LetGoScope::WithWorkersFolders) {
-    const std::size_t top = stack_.size() - 1;
-    bool topHeld = false;
-    std::uint64_t topSerial = 0;
-    for (const auto& [index, serial] : heldOrder_) {
-      if (!IsHeld(index, serial)) continue;
-      if (index == top) {
-        topHeld = true;
-        topSerial = serial;
-      } else {
-        LetGo(index);
-      }
-    }
-    heldOrder_.clear();
-    if (topHeld) heldOrder_.push_back({top, topSerial});
-    carried_.reset();
+    cache_.LetGoAllButDeepest();
+    LetGoOutsideTheCache(what);
+  }
+
+  void LetGoOutsideTheCache(LetGoScope what) {
     if (readAhead_) readAhead_->LetGoReadyListings();
     if (pool_ && what == LetGoScope::WithWorkersFolders) pool_->LetGoHeldFolders();
-  }
-
-  // The path of the folder of the frame at `index`.
-  std::string FramePath(std::size_t index) const {
-    return currentPath_.substr(0, stack_[index].pathLength);
-  }
-
-  // Makes sure the folder of the frame at `index` (the top one) is open, opening it again
-  // where the walk let it go: climbing from the folder the walk just came back from, or else
-  // down from the nearest folder above that is open, a name at a time. A folder that is not
-  // the one it was, or cannot be opened, is told; answers false then.
-  bool HoldOpen(std::size_t index) {
-    Frame& frame = stack_[index];
-    if (frame.folder) return true;
-    if (!frame.identity.known) return false;  // never opened: its problem was told already
-    platform::FolderReopening reopened = ClimbBackTo(index);
-    if (!reopened.folder) reopened = OpenDownTo(index);
-    if (!reopened.folder && reopened.problem.descriptorsRanShort) {
-      LetGoHeldFolders();
-      reopened = OpenDownTo(index);
-    }
-    if (!reopened.folder) {
-      ReportProblem(FramePath(index), reopened.problem);
-      return false;
-    }
-    frame.folder = std::move(reopened.folder);
-    Held(index);
-    return true;
-  }
-
-  platform::FolderReopening ClimbBackTo(std::size_t index) {
-    platform::FolderReopening reopened;
-    if (!carried_ || carriedDepth_ <= index) return reopened;
-    platform::FolderRef from = carried_;
-    std::size_t levels = carriedDepth_ - index;
-    while (levels > 0) {
-      const std::size_t step = std::min(levels, kMaxLevelsPerClimb);
-      levels -= step;
-      // Only the folder climbed to in the end must be the one the walk let go; on the way,
-      // the target's identity is unknown and any answer merely ends in a mismatch.
-      const platform::FolderIdentity expected =
-          levels == 0 ? stack_[index].identity : platform::FolderIdentity{};
-      reopened = platform::ReopenAncestor(*from, step, FramePath(index), expected);
-      if (!reopened.folder) return reopened;
-      from = reopened.folder;
-    }
-    return reopened;
-  }
-
-  platform::FolderReopening OpenDownTo(std::size_t index) {
-    std::size_t open = index;
-    while (open > 0 && !stack_[open].folder) --open;
-    platform::FolderReopening reopened;
-    // The searched folder, the first frame's, stays open for the whole walk.
-    platform::FolderRef from = open == 0 ? root_ : stack_[open].folder;
-    if (!from) return reopened;
-    for (std::size_t level = open + 1; level <= index; ++level) {
-      const Frame& step = stack_[level];
-      reopened = platform::ReopenSubfolder(*from, step.name, FramePath(level), step.throughLink,
-                                           step.identity);
-      if (!reopened.folder) return reopened;
-      from = reopened.folder;
-    }
-    return reopened;
   }
 
   const ScanRequest& request_;
@@ -618,29 +452,16 @@ class FolderWalker {
   const bool checksEntries_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
-  std::string readFailure_;
   const bool foldersHoldDescriptors_;
-  std::size_t maxHeldFolders_ = kMaxHeldFolders;
+  const std::size_t descriptorShare_;
   platform::FolderRef root_;
   std::vector<Frame> stack_;
-  std::uint64_t framesMade_ = 0;
-  std::size_t heldCount_ = 0;  // frames whose folder is open
-  // Frames in the order their folders were opened, shallowest first; a frame may have let go
-  // or left since, which its place and serial tell.
-  std::deque<std::pair<std::size_t, std::uint64_t>> heldOrder_;
-  // The folder of the frame the walk last came back from, at the stack depth it had.
-  platform::FolderRef carried_;
-  std::size_t carriedDepth_ = 0;
-  std::unordered_set<NumericIdentity, NumericIdentityHash> entered_;
-  std::unordered_set<std::string> enteredByPath_;  // where the system gave no numbers
-  mutable std::mutex expectedMutex_;
-  // Announced to the read-ahead, not yet taken.
-  std::unordered_map<ListingReadAhead::FolderKey, ExpectedSubfolder> expected_;
-  ListingReadAhead::FolderKey nextKey_ = 0;
+  FolderDescriptorCache cache_;  // the open folders of stack_'s frames, level for frame
+  EnteredFolders entered_;
   std::unique_ptr<OrderedFilePool> pool_;  // only when workers read the files
   bool readAheadAllowed_ = false;          // a recursive walk with more than one thread
   // Only once a listing has waited for the disk (see NoteListingTime).
-  std::unique_ptr<ListingReadAhead> readAhead_;
+  std::unique_ptr<SubfolderReadAhead> readAhead_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/path_rules.h"
+
 namespace tessaly {
 
 ListingReadAhead::ListingReadAhead(Lister lister, int helpers) : lister_(std::move(lister)) {
@@ -120,6 +122,54 @@ void ListingReadAhead::LetGoReadyListings() {
   }
   // Closed outside the lock.
   letGo.clear();
+}
+
+SubfolderReadAhead::SubfolderReadAhead(SubfolderLister lister, bool keepPaths, int helpers)
+    : lister_(std::move(lister)),
+      keepPaths_(keepPaths),
+      readAhead_([this](FolderKey key) { return ReadExpected(key); }, helpers) {}
+
+std::optional<platform::FolderListing> SubfolderReadAhead::ReadExpected(FolderKey key) const {
+  platform::FolderRef parent;
+  platform::DirectoryEntry entry;
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = expected_.find(key);
+    if (found == expected_.end()) return std::nullopt;
+    parent = found->second.parent.lock();
+    entry = found->second.entry;
+    path = found->second.path;
+  }
+  if (!parent) return std::nullopt;
+  return lister_(*parent, entry, path);
+}
+
+SubfolderReadAhead::FolderKey SubfolderReadAhead::ExpectSubfolders(
+    const platform::FolderListing& listing, const std::string& folderPath) {
+  const FolderKey first = nextKey_;
+  if (listing.subfolders.empty()) return first;
+  std::vector<FolderKey> next;
+  next.reserve(listing.subfolders.size());
+  {
+    std::lock_guard lock(mutex_);
+    for (const platform::DirectoryEntry& folder : listing.subfolders) {
+      Expected expected{listing.folder, folder, {}};
+      if (keepPaths_) expected.path = folderPath + folder.Name + platform::kPathSeparator;
+      next.push_back(nextKey_++);
+      expected_.emplace(next.back(), std::move(expected));
+    }
+  }
+  readAhead_.ExpectNext(next);
+  return first;
+}
+
+platform::FolderListing SubfolderReadAhead::Take(
+    FolderKey key, const std::function<platform::FolderListing()>& readNow) {
+  platform::FolderListing listing = readAhead_.Take(key, readNow);
+  std::lock_guard lock(mutex_);
+  expected_.erase(key);
+  return listing;
 }
 
 }  // namespace tessaly

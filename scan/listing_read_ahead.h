@@ -13,13 +13,16 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/folder_listing.h"
+#include "platform/open_folder.h"
 
 namespace tessaly {
 
@@ -93,6 +96,57 @@ class ListingReadAhead {
   bool starved_ = false;
   bool closing_ = false;
   std::vector<std::thread> helpers_;
+};
+
+// The walk's side of the read-ahead: the sub-folders it announces, each under a key of its own,
+// with what reading one ahead needs. The folder that holds a sub-folder is not kept open for it:
+// where the walk has let it go, the read-ahead gives way and the walk reads the sub-folder
+// itself.
+class SubfolderReadAhead {
+ public:
+  using FolderKey = ListingReadAhead::FolderKey;
+  // Lists the sub-folder `entry` of the open `parent`; `path` is its full path where folders
+  // are opened by their path, else empty.
+  using SubfolderLister = std::function<platform::FolderListing(
+      const platform::OpenFolder& parent, const platform::DirectoryEntry& entry,
+      const std::string& path)>;
+
+  // `lister` is called on the helper threads, and on the walk's while it waits; it must be safe
+  // to call from several threads at once. `keepPaths`: folders are opened by their path (they
+  // hold no descriptor). Throws std::system_error when no helper can be started.
+  SubfolderReadAhead(SubfolderLister lister, bool keepPaths, int helpers);
+  SubfolderReadAhead(const SubfolderReadAhead&) = delete;
+  SubfolderReadAhead& operator=(const SubfolderReadAhead&) = delete;
+
+  // Announces the sub-folders of `listing`, the folder at `folderPath`: the walk enters them in
+  // listing order, each before the folder's later siblings. Answers the key of the first; the
+  // others follow it, one apart.
+  FolderKey ExpectSubfolders(const platform::FolderListing& listing, const std::string& folderPath);
+
+  // The listing of the sub-folder announced as `key`: one read ahead, or `readNow`'s.
+  platform::FolderListing Take(FolderKey key,
+                               const std::function<platform::FolderListing()>& readNow);
+
+  void LetGoReadyListings() { readAhead_.LetGoReadyListings(); }
+
+ private:
+  struct Expected {
+    std::weak_ptr<const platform::OpenFolder> parent;
+    platform::DirectoryEntry entry;
+    std::string path;  // only where folders are opened by their path
+  };
+
+  // Reads an announced sub-folder for a helper; nothing where it was taken already or its
+  // folder was let go.
+  std::optional<platform::FolderListing> ReadExpected(FolderKey key) const;
+
+  const SubfolderLister lister_;
+  const bool keepPaths_;
+  mutable std::mutex mutex_;
+  std::unordered_map<FolderKey, Expected> expected_;  // announced, not yet taken
+  FolderKey nextKey_ = 0;
+  // Last, so that its helpers have ended before what they read goes.
+  ListingReadAhead readAhead_;
 };
 
 }  // namespace tessaly

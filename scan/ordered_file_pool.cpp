@@ -353,12 +353,8 @@ bool OrderedFilePool::Release(std::size_t keep) {
     }
     Outcome& found = front->outcome;
     if (found.failure) std::rethrow_exception(found.failure);
-    if (!found.readFailure.empty() && reports_.reportFileError) {
-      reports_.reportFileError(front->folderPath + front->entry.Name, found.readFailure);
-    }
-    if (found.matched) found.match.path = front->folderPath + front->entry.Name;
     const bool continues =
-        !found.matched || !reports_.reportMatch || Continues(reports_.reportMatch(found.match));
+        Continues(ReleaseEvaluatedFile(reports_, front->folderPath, front->entry.Name, found));
     std::lock_guard lock(mutex_);
     items_.pop_front();
     if (!continues) return false;

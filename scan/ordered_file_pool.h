@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scan/evaluate_entry.h"
+#include "scan/evaluated_file.h"
 #include "scan/scan_reports.h"
 #include "scan/stop_signals.h"
 
@@ -66,11 +67,8 @@ class OrderedFilePool {
   void LetGoHeldFolders();
 
  private:
-  // What a worker found for an item.
-  struct Outcome {
-    bool matched = false;
-    Match match;
-    std::string readFailure;
+  // What a worker found for an item: the file as evaluated, or what the evaluation threw.
+  struct Outcome : EvaluatedFile {
     std::exception_ptr failure;
   };
 

@@ -3,6 +3,8 @@
 #include "scan/content_rules.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <stop_token>
 #include <string>
@@ -145,6 +147,43 @@ TEST(ContentRulesYara, TheScanFeedsTheDigestsFromItsOwnReadingWhereTheFileFits) 
   const RulesScanTotals totals = loaded.rules->Totals();
   EXPECT_EQ(totals.files, 2u);
   EXPECT_EQ(totals.bytes, small.size() + 17 * 1048576 + 6);
+}
+
+// The external variables are the scanned file's own, whichever way it was read (into the
+// worker's buffer or mapped by the library) and whatever file the thread scanned before.
+TEST(ContentRulesYara, ExternalVariablesFollowEachFile) {
+  constexpr uid_t kOtherOwner = 65534;
+  const passwd* other = getpwuid(kOtherOwner);
+  const std::string otherName = other ? other->pw_name : std::to_string(kOtherOwner);
+  TempTree tree;
+  tree.File("rules.yar",
+            "rule Exe { condition: filetype == \"EXE\" }\n"
+            "rule OtherOwner { condition: owner == \"" +
+                otherName +
+                "\" }\n"
+                "rule Empty { condition: filesize == 0 and filetype == \"\" }\n");
+  tree.File("small.exe", "MZ small");
+  tree.File("large.exe", "MZ" + std::string(17 * 1048576, 'l'));
+  tree.File("other.txt", "text");
+  tree.File("empty", "");
+  tree.File("mine.txt", "text");
+  const bool chowned = chown(tree.Path("other.txt").c_str(), kOtherOwner, kOtherOwner) == 0;
+  const LoadedContentRules loaded = LoadYaraRules({{tree.Path("rules.yar")}, 60});
+  ASSERT_TRUE(loaded.rules) << loaded.error;
+
+  const std::pair<const char*, std::vector<std::uint32_t>> cases[] = {
+      {"small.exe", {0}},
+      {"large.exe", {0}},
+      {"other.txt", chowned ? std::vector<std::uint32_t>{1} : std::vector<std::uint32_t>{}},
+      {"empty", {2}},
+      {"mine.txt", {}},
+  };
+  for (const auto& [name, rules] : cases) {
+    const RulesScan scan = loaded.rules->Scan(tree.Path(name), {}, nullptr);
+    EXPECT_EQ(scan.failure, "") << name;
+    EXPECT_EQ(scan.rules, rules) << name;
+  }
+  if (!chowned) GTEST_SKIP() << "a file of another owner needs root; owners not checked";
 }
 
 TEST(ContentRulesYara, ShortFileTypesFromTheFirstBytes) {

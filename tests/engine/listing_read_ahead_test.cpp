@@ -10,6 +10,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/open_folder.h"
+#include "temp_tree.h"
 
 namespace tessaly {
 namespace {
@@ -85,6 +89,94 @@ TEST(ListingReadAhead, FolderAHelperGaveWayIsReadByTheWalk) {
     EXPECT_FALSE(listing.problem) << folder;
     ASSERT_EQ(listing.files.size(), 1u) << folder;
     EXPECT_EQ(listing.files[0].Name, "walk " + std::to_string(folder));
+  }
+}
+
+// The walk's side: a folder's sub-folders announced together, each under its own key, in
+// listing order.
+class SubfolderReadAheadTest : public ::testing::Test {
+ protected:
+  SubfolderReadAheadTest() {
+    for (const char* name : {"one", "two", "three"}) tree_.File(std::string(name) + "/in-" + name);
+    options_.wantSubfolders = true;
+    listing_ = platform::ListFolder(tree_.Root(), "*", options_);
+  }
+
+  platform::FolderListing ListNow(const platform::DirectoryEntry& entry) const {
+    return platform::ListSubfolder(*listing_.folder, entry, tree_.Path(entry.Name + "/"), "*",
+                                   options_);
+  }
+
+  SubfolderReadAhead::SubfolderLister Lister() const {
+    return [this](const platform::OpenFolder& parent, const platform::DirectoryEntry& entry,
+                  const std::string& path) {
+      return platform::ListSubfolder(parent, entry, path, "*", options_);
+    };
+  }
+
+  testing::TempTree tree_;
+  platform::ListingOptions options_;
+  platform::FolderListing listing_;
+};
+
+TEST_F(SubfolderReadAheadTest, EachKeyGivesTheListingOfItsSubfolder) {
+  ASSERT_EQ(listing_.subfolders.size(), 3u);
+  SubfolderReadAhead readAhead(Lister(), !platform::OpenFoldersHoldDescriptors(), 1);
+  // Keys go on from one folder's sub-folders to the next folder's.
+  platform::FolderListing empty;
+  const SubfolderReadAhead::FolderKey none = readAhead.ExpectSubfolders(empty, tree_.Root());
+  const SubfolderReadAhead::FolderKey first = readAhead.ExpectSubfolders(listing_, tree_.Root());
+  EXPECT_EQ(first, none);
+  for (std::size_t i = 0; i < listing_.subfolders.size(); ++i) {
+    const platform::DirectoryEntry& entry = listing_.subfolders[i];
+    const platform::FolderListing taken = readAhead.Take(first + i, [&] { return ListNow(entry); });
+    ASSERT_EQ(taken.files.size(), 1u) << entry.Name;
+    EXPECT_EQ(taken.files[0].Name, "in-" + entry.Name);
+  }
+}
+
+// The folder that holds the sub-folders is not kept open for the read-ahead: once the walk has
+// let it go, the helper gives way and the walk reads each sub-folder itself. The helper goes on
+// with the sub-folders of a folder still open, announced before them.
+TEST_F(SubfolderReadAheadTest, SubfoldersOfAFolderLetGoAreLeftToTheWalk) {
+  std::mutex mutex;
+  std::condition_variable listed;
+  std::size_t listings = 0;
+  const SubfolderReadAhead::SubfolderLister lister = Lister();
+  SubfolderReadAhead readAhead(
+      [&](const platform::OpenFolder& parent, const platform::DirectoryEntry& entry,
+          const std::string& path) {
+        platform::FolderListing listing = lister(parent, entry, path);
+        std::lock_guard lock(mutex);
+        ++listings;
+        listed.notify_all();
+        return listing;
+      },
+      !platform::OpenFoldersHoldDescriptors(), 1);
+  const std::size_t count = listing_.subfolders.size();
+  const SubfolderReadAhead::FolderKey open = readAhead.ExpectSubfolders(listing_, tree_.Root());
+  platform::FolderListing letGo = listing_;
+  letGo.folder.reset();
+  const SubfolderReadAhead::FolderKey gone = readAhead.ExpectSubfolders(letGo, tree_.Root());
+  {
+    // The helper reads in walk order, the folder let go's sub-folders first (but for the one the
+    // walk reads itself); once it has read the open folder's, it has passed them all.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(listed.wait_for(lock, std::chrono::seconds(10), [&] { return listings == count; }));
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = letGo.subfolders[i].Name;
+    const platform::FolderListing taken =
+        readAhead.Take(gone + i, [&] { return ListingNamed("walk " + name); });
+    ASSERT_EQ(taken.files.size(), 1u) << name;
+    EXPECT_EQ(taken.files[0].Name, "walk " + name);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = listing_.subfolders[i].Name;
+    const platform::FolderListing taken =
+        readAhead.Take(open + i, [&] { return ListingNamed("walk " + name); });
+    ASSERT_EQ(taken.files.size(), 1u) << name;
+    EXPECT_EQ(taken.files[0].Name, "in-" + name) << "read ahead";
   }
 }
 
