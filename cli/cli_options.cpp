@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/filter_options.h"
 #include "scan/size_limit_text.h"
 #include "tessaly_version.h"
 
@@ -367,6 +368,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
       "See quillmoor-tessaly-cli(1) for the whole reference.");
   DefineSearchOptions(app, options);
   DefineFilterOptions(app, options);
+  DefineEntryFilterOptions(app, options.filters.entry, CurrentFileTime());
   DefineOutputOptions(app, options);
   DefinePerformanceOptions(app, options);
 
@@ -404,8 +406,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     result.error = rules;
   } else if (options.format == OutputFormat::Json && options.nullTerminated) {
     result.error = "--null does not go with --format json, whose records end with a newline";
+  } else if (std::string filters = EntryFilterOptionsError(options.filters.entry);
+             !filters.empty()) {
+    result.error = std::move(filters);
   }
   if (app.count("--no-size-limit") > 0) options.filters.skipBySize = false;
+  // Size bounds in bytes ask for large files too: the limit of 25 MiB that a search has by
+  // default would hide them; one given on the command line still holds.
+  if (options.filters.entry.size.Active() && app.count("--max-size-mb") == 0) {
+    options.filters.skipBySize = false;
+  }
   if (!options.rulesFiles.empty() && options.digestListFile.empty()) {
     options.type = SearchType::ContentRules;
   }

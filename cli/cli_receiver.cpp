@@ -50,6 +50,7 @@ RunSummary StartingSummary(const CliOptions& options, const PreparedRun& run) {
                                run.listCounts.indicatorsWithoutTerm.size()};
   }
   if (run.rules) summary.rules = RulesSummary{run.rules->RuleCount(), options.rulesFiles};
+  if (options.filters.entry.Active()) summary.filters = options.filters.entry.Description();
   return summary;
 }
 
@@ -105,7 +106,7 @@ ReportAnswer CliReceiver::PrintMatch(const Match& match) {
   std::string line;
   if (options_.format == OutputFormat::Json) {
     line = JsonMatchLine(match, candidate, run_.request.type, options_.summary,
-                         run_.rules ? &matchedRules : nullptr);
+                         run_.rules ? &matchedRules : nullptr, options_.filters.entry.time.field);
   } else if (options_.printCandidate) {
     line = candidate;
     if (match.listEntry && !match.listEntry->description.empty()) {

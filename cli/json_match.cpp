@@ -69,18 +69,30 @@ std::string PathForJson(const std::string& path, bool& escaped) {
 }
 
 std::string JsonMatchLine(const Match& match, const std::string& candidate, SearchType type,
-                          bool typed, const std::vector<const RuleFacts*>* rules) {
+                          bool typed, const std::vector<const RuleFacts*>* rules,
+                          FileTimeField time) {
   nlohmann::ordered_json record;
   if (typed) record["type"] = "match";
   bool escaped = false;
   record["path"] = PathForJson(match.path, escaped);
   if (escaped) record["path_escaped"] = true;
-  if (const auto& facts = match.facts) {
+  const auto& facts = match.facts;
+  if (facts) {
     record["size"] = facts->size;
     record["modified"] = Iso8601Utc(facts->modifiedSeconds, facts->modifiedNanoseconds);
   } else {
     record["size"] = nullptr;  // the file went away after it matched
     record["modified"] = nullptr;
+  }
+  if (time != FileTimeField::Modified) {
+    const std::optional<platform::FileTime> chosen =
+        !facts                           ? std::nullopt
+        : time == FileTimeField::Changed ? facts->changed
+        : time == FileTimeField::Born    ? facts->born
+                                         : facts->accessed;
+    record[std::string(FileTimeFieldName(time))] =
+        chosen ? nlohmann::ordered_json(Iso8601Utc(chosen->seconds, chosen->nanoseconds))
+               : nlohmann::ordered_json(nullptr);
   }
   const bool digest = IsDigestSearch(type);
   if (const char* field = SearchTypeRowOf(match.candidateKind).jsonField;

@@ -14,6 +14,7 @@
 
 #include "scan/content_rules.h"
 #include "scan/match.h"
+#include "scan/time_window.h"
 
 namespace tessaly::cli {
 
@@ -30,8 +31,11 @@ std::string PathForJson(const std::string& path, bool& escaped);
 // "signer", "organisation", "issuer"}. `rules`, where content rules were scanned for, are the
 // rules that matched, written as "yara": [{"rule", "namespace", "tags", "meta"}] with the
 // metadata's own kinds of values; a digest list's match that no digest but only rules made
-// carries no digest field.
+// carries no digest field. `time`, where a time window looks at another time than the
+// modification, adds that time after "modified" as "changed", "born" or "accessed" (null
+// where the file system keeps none).
 std::string JsonMatchLine(const Match& match, const std::string& candidate, SearchType type,
-                          bool typed = false, const std::vector<const RuleFacts*>* rules = nullptr);
+                          bool typed = false, const std::vector<const RuleFacts*>* rules = nullptr,
+                          FileTimeField time = FileTimeField::Modified);
 
 }  // namespace tessaly::cli

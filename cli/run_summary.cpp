@@ -31,6 +31,14 @@ std::string RulesText(const std::optional<RulesSummary>& rules) {
          ", scans timed out " + n(rules->timedOut) + ", scans failed " + n(rules->failed) + "), ";
 }
 
+std::string FiltersText(const RunSummary& s) {
+  if (!s.filters) return "";
+  const auto n = [](std::uint64_t value) { return std::to_string(value); };
+  return "filters " + *s.filters + " (folders excluded " + n(s.walk.foldersExcluded) +
+         ", files excluded " + n(s.walk.filesExcluded) + ", files with no birth time " +
+         n(s.walk.birthTimeUnknown) + "), ";
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
@@ -66,7 +74,8 @@ std::string SummaryText(const RunSummary& s) {
          n(s.linksIntoTree) + ", already entered " + n(s.alreadyEntered) +
          ", network file systems " + n(s.networkFileSystems) + "), stopped " +
          (s.stopped ? "yes" : "no") + ", " + ListText(s.list) + RulesText(s.rules) +
-         Seconds(s.elapsedSeconds) + " s, complete " + (s.Complete() ? "yes" : "no");
+         FiltersText(s) + Seconds(s.elapsedSeconds) + " s, complete " +
+         (s.Complete() ? "yes" : "no");
 }
 
 std::string SummaryJson(const RunSummary& s) {
@@ -102,6 +111,12 @@ std::string SummaryJson(const RunSummary& s) {
                       {"bytes_scanned", s.rules->bytesScanned},
                       {"scans_timed_out", s.rules->timedOut},
                       {"scans_failed", s.rules->failed}};
+  }
+  if (s.filters) {
+    record["filters"] = {{"in_force", *s.filters},
+                         {"folders_excluded", s.walk.foldersExcluded},
+                         {"files_excluded", s.walk.filesExcluded},
+                         {"birth_time_unknown", s.walk.birthTimeUnknown}};
   }
   // Sources are named as given, and a name may hold what UTF-8 cannot carry.
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -45,6 +45,9 @@ struct RunSummary {
   double elapsedSeconds = 0;
   std::optional<ListSummary> list;  // a digest-list sweep's list
   std::optional<RulesSummary> rules;
+  // The entry filters in force, as EntryFilters::Description gives them; where there are
+  // any, the summary names them beside the folders and files they left out.
+  std::optional<std::string> filters;
 
   void CountLeftOut(FolderLeftOut why);
   // Nothing the search should have seen was lost, and it ran to its end.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_time.h"
 #include "platform/open_folder.h"
 
 namespace tessaly::platform {
@@ -26,6 +27,10 @@ struct DirectoryEntry {
   std::string Name;        // the long name, as the file system spells it
   std::uint32_t Attr = 0;  // attribute bits (see above)
   std::int64_t Size = 0;   // byte count; filled only when the listing was asked for sizes
+  // The file pass's time that the listing was asked for (ListingOptions::timeWanted), where
+  // the system keeps it for the file; a birth time is not kept by every file system.
+  FileTime Time{};
+  bool TimeKnown = false;
 };
 
 struct FolderListing {
@@ -57,9 +62,13 @@ struct ListingOptions {
   bool wantSubfolders = true;       // false: the sub-folder pass is not needed
   bool wantFileSizes = true;        // false: sizes may stay 0, which saves a status call per file
   bool enterHiddenFolders = false;  // true: hidden folders are sub-folders to enter too
-  // When set, a file's size is asked for only where this answers true for its name: a name
-  // search has no use for the size of a file whose name it turns away. Where the listing
-  // has the size for free it fills it in regardless.
+  // One of each file's times, for the file pass: asked for with the same status call as its
+  // size, where one is made (a birth time with the call that knows it, on Linux statx).
+  bool wantFileTimes = false;
+  FileTimeField timeWanted = FileTimeField::Modified;
+  // When set, a file's size and time are asked for only where this answers true for its
+  // name: a name search has no use for the size of a file whose name it turns away. Where
+  // the listing has them for free it fills them in regardless.
   std::function<bool(std::string_view name)> sizeWantedFor;
 };
 

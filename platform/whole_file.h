@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_location.h"
+#include "platform/file_time.h"
 
 namespace tessaly::platform {
 
@@ -26,6 +27,10 @@ struct FileFacts {
   // The last modification, in seconds and nanoseconds since 1970-01-01 00:00 UTC.
   std::int64_t modifiedSeconds = 0;
   std::int32_t modifiedNanoseconds = 0;
+  // The last change of the inode (not on Windows) and the birth, where the system keeps them.
+  std::optional<FileTime> changed;
+  std::optional<FileTime> born;
+  std::optional<FileTime> accessed;
 };
 
 // The size and modification time of the file at `path` (links followed); nothing when the

@@ -27,6 +27,7 @@
 #include "platform/path_rules.h"
 #include "platform/process_limits.h"
 #include "scan/entered_folders.h"
+#include "scan/entry_filter_check.h"
 #include "scan/evaluate_entry.h"
 #include "scan/evaluated_file.h"
 #include "scan/folder_descriptor_cache.h"
@@ -92,6 +93,8 @@ class FolderWalker {
         poller_(std::move(stop)),
         readingStop_(poller_.Token()),
         listingOptions_(MakeListingOptions(filters, evaluator_)),
+        entryCheck_(filters.entry, request.folder.size()),
+        checksEntries_(filters.entry.Active()),
         currentPath_(request.folder),
         foldersHoldDescriptors_(platform::OpenFoldersHoldDescriptors()),
         descriptorShare_(DescriptorShare(foldersHoldDescriptors_)),
@@ -189,6 +192,26 @@ class FolderWalker {
     return result;
   }
 
+  // Whether a file of the current folder, `depth` levels down, passes the entry filters;
+  // counts the files they leave out for a reason the summary gives.
+  bool PassesEntryFilters(const DirectoryEntry& entry, int depth) {
+    switch (entryCheck_.CheckFile(entry, currentPath_, depth)) {
+      case EntryFilterCheck::Verdict::Kept:
+        return true;
+      case EntryFilterCheck::Verdict::Excluded:
+        if (reports_.counts) ++reports_.counts->filesExcluded;
+        return false;
+      case EntryFilterCheck::Verdict::BirthTimeUnknown:
+        if (reports_.counts && evaluator_.NameCouldMatch(entry.Name)) {
+          ++reports_.counts->birthTimeUnknown;
+        }
+        return false;
+      case EntryFilterCheck::Verdict::Outside:
+        return false;
+    }
+    return false;
+  }
+
   // The walk of one folder up to its sub-folders, already read as `listing`, at the current
   // path: its problem, its file pass, and, where it has sub-folders to go into, a frame for
   // them on the stack. Answers the folder's result so far.
@@ -196,11 +219,21 @@ class FolderWalker {
     if (poller_.StopOrCloseRequested()) return false;
     ReportProblem(currentPath_, listing.problem);
     if (listing.folder && reports_.counts) ++reports_.counts->foldersEntered;
+    // Levels below the searched folder; the frames on the stack are the folders above.
+    const int depth = static_cast<int>(stack_.size());
+    if (checksEntries_ && filters_.recursive) {
+      // Before any is announced to the read-ahead: a folder left out is never opened.
+      const std::size_t excluded =
+          entryCheck_.PruneSubfolders(listing.subfolders, currentPath_, depth);
+      if (reports_.counts) reports_.counts->foldersExcluded += excluded;
+    }
     std::optional<SubfolderReadAhead::FolderKey> firstKey;
     if (readAhead_) firstKey = readAhead_->ExpectSubfolders(listing, currentPath_);
 
     for (const DirectoryEntry& entry : listing.files) {
-      if (poller_.StopOrCloseRequested() || !FileReached(entry, listing.folder)) break;
+      if (poller_.StopOrCloseRequested()) break;
+      if (checksEntries_ && !PassesEntryFilters(entry, depth)) continue;
+      if (!FileReached(entry, listing.folder)) break;
     }
 
     const bool result = !poller_.StopOrCloseRequested();
@@ -336,9 +369,11 @@ class FolderWalker {
                                                      const MatchEvaluator& evaluator) {
     platform::ListingOptions options;
     options.wantSubfolders = filters.recursive;
-    options.wantFileSizes = evaluator.NeedsFileSizes();
+    options.wantFileSizes = evaluator.NeedsFileSizes() || filters.entry.size.Active();
+    options.wantFileTimes = filters.entry.time.Active();
+    options.timeWanted = filters.entry.time.field;
     options.enterHiddenFolders = filters.enterHiddenFolders;
-    if (options.wantFileSizes && !evaluator.ReadsFiles()) {
+    if ((options.wantFileSizes || options.wantFileTimes) && !evaluator.ReadsFiles()) {
       // The name decides first: every check must pass, so leaving out the size of a file
       // whose name fails changes no result.
       options.sizeWantedFor = [&evaluator](std::string_view name) {
@@ -413,6 +448,8 @@ class FolderWalker {
   SignalPoller poller_;
   const std::stop_token readingStop_;  // the run's stop, which the walker's own readings watch
   const platform::ListingOptions listingOptions_;
+  const EntryFilterCheck entryCheck_;
+  const bool checksEntries_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
   const bool foldersHoldDescriptors_;

@@ -23,8 +23,13 @@ enum class FolderLeftOut {
 
 // What the walk has done so far; the walker fills it where the receiver gives one.
 struct ScanCounts {
-  std::uint64_t foldersEntered = 0;  // opened and read, the searched folder included
-  std::uint64_t filesLookedAt = 0;   // files of the file pass handed to the evaluation
+  std::uint64_t foldersEntered = 0;   // opened and read, the searched folder included
+  std::uint64_t filesLookedAt = 0;    // files of the file pass handed to the evaluation
+  std::uint64_t foldersExcluded = 0;  // sub-folders an exclusion pattern kept the walk out of
+  std::uint64_t filesExcluded = 0;    // files an exclusion pattern left out
+  // Files a birth-time window passed over because the file system keeps no birth time for
+  // them (counted only for names the search could have matched).
+  std::uint64_t birthTimeUnknown = 0;
 };
 
 // The receiver's answer to a status or a match. Stop ends the walk as the run's own stop

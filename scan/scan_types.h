@@ -11,6 +11,7 @@
 
 #include "platform/file_location.h"
 #include "platform/folder_listing.h"
+#include "scan/entry_filters.h"
 #include "scan/file_info_port.h"
 #include "scan/match.h"
 #include "scan/search_types.h"
@@ -31,6 +32,8 @@ struct ScanFilters {
   // Hidden folders are entered too. The windows never set it: there, as by default, a hidden
   // folder is never entered whatever the filters say.
   bool enterHiddenFolders = false;
+  // The time window, exclusions, size bounds and depth; none by default.
+  EntryFilters entry{};
 };
 
 // What a DigestList search asks of each file: the digest of the file that is on the list,

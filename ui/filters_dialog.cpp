@@ -1,12 +1,15 @@
 #include "ui/filters_dialog.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "scan/size_limit_text.h"
 #include "ui/app_font.h"
@@ -17,6 +20,9 @@
 namespace tessaly::ui {
 
 namespace {
+
+// Where the second group begins, below the first group's last control.
+constexpr int kSecondGroupTop = 176;
 
 // One pixel of the 96-dpi layout in the dialog's pixels.
 int Px(double scale, int pixelsAt96Dpi) {
@@ -97,10 +103,58 @@ FiltersDialog::FiltersDialog(MessageBoxes* messages, QWidget* parent)
   sizeUnit->move(maxSizeEdit_->geometry().right() + 1 + Px(scale, 108 - 48 - 49), Px(scale, 139));
   sizeUnit->adjustSize();
 
+  // The second group: what the command line's entry filters set, laid out below the first.
+  auto* group = new QGroupBox(QStringLiteral("Narrow the search"), this);
+  group->setObjectName(QStringLiteral("grpNarrow"));
+  Place(group, scale, 16, kSecondGroupTop, 514, 160);
+  const auto label = [group, scale](const char* caption, QWidget* buddy, int left, int top,
+                                    int width) {
+    auto* shown = new QLabel(QString::fromLatin1(caption), group);
+    shown->setBuddy(buddy);
+    Place(shown, scale, left, top + 3, width, 17);
+    return shown;
+  };
+  const auto edit = [group, scale](const char* name, const char* placeholder, int left, int top,
+                                   int width) {
+    auto* field = new QLineEdit(group);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(QString::fromLatin1(placeholder));
+    Place(field, scale, left, top, width, 22);
+    return field;
+  };
+
+  timeFieldCombo_ = new QComboBox(group);
+  timeFieldCombo_->setObjectName(QStringLiteral("cbTimeField"));
+  for (const char* caption : {"Modified", "Changed (inode)", "Born", "Accessed"}) {
+    timeFieldCombo_->addItem(QString::fromLatin1(caption));
+  }
+  Place(timeFieldCombo_, scale, 112, 24, 150, 22);
+  label("Time:", timeFieldCombo_, 16, 24, 90)->setObjectName(QStringLiteral("lblTimeField"));
+  afterEdit_ = edit("edLaterThan", "3d, 12h, 2026-03-01", 112, 54, 150);
+  label("Later than:", afterEdit_, 16, 54, 90);
+  notAfterEdit_ = edit("edAtOrBefore", "30min, 2026-03-01", 362, 54, 136);
+  label("At or before:", notAfterEdit_, 272, 54, 88);
+  excludedEdit_ = edit("edLeaveOut", "node_modules; *.bak; home/*/.cache", 112, 86, 386);
+  label("Leave out:", excludedEdit_, 16, 86, 90);
+  leastSizeEdit_ = edit("edAtLeast", "10k, 5M, 1G", 112, 118, 150);
+  label("At least:", leastSizeEdit_, 16, 118, 90);
+  mostDepthSpin_ = new QSpinBox(group);
+  mostDepthSpin_->setObjectName(QStringLiteral("spLevelsDown"));
+  mostDepthSpin_->setRange(0, kLargestDepth);
+  mostDepthSpin_->setSpecialValueText(QStringLiteral("any"));
+  Place(mostDepthSpin_, scale, 418, 118, 80, 22);
+  label("Levels down at most:", mostDepthSpin_, 272, 118, 142);
+
   setTabOrder(recursiveCheck_, skipBySizeCheck_);
   setTabOrder(skipBySizeCheck_, maxSizeEdit_->Edit());
   setTabOrder(maxSizeEdit_->Edit(), skipHiddenCheck_);
   setTabOrder(skipHiddenCheck_, skipSystemCheck_);
+  setTabOrder(skipSystemCheck_, timeFieldCombo_);
+  setTabOrder(timeFieldCombo_, afterEdit_);
+  setTabOrder(afterEdit_, notAfterEdit_);
+  setTabOrder(notAfterEdit_, excludedEdit_);
+  setTabOrder(excludedEdit_, leastSizeEdit_);
+  setTabOrder(leastSizeEdit_, mostDepthSpin_);
   lastFocus_ = recursiveCheck_;
 
   focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &FiltersDialog::onFocusChanged);
@@ -114,6 +168,29 @@ ScanFilters FiltersDialog::CurrentFilters() const {
   filters.skipBySize = skipBySizeCheck_->isChecked();
   filters.maxSizeMB = maxSizeEdit_->Value();
   return filters;
+}
+
+EntryFilterTexts FiltersDialog::CurrentEntryFilterTexts() const {
+  static constexpr FileTimeField kFields[] = {FileTimeField::Modified, FileTimeField::Changed,
+                                              FileTimeField::Born, FileTimeField::Accessed};
+  EntryFilterTexts texts;
+  texts.timeField = kFields[std::clamp(timeFieldCombo_->currentIndex(), 0, 3)];
+  texts.after = afterEdit_->text().trimmed().toStdString();
+  texts.notAfter = notAfterEdit_->text().trimmed().toStdString();
+  texts.excluded = excludedEdit_->text().toStdString();
+  texts.leastSize = leastSizeEdit_->text().trimmed().toStdString();
+  if (mostDepthSpin_->value() > 0) texts.mostDepth = std::to_string(mostDepthSpin_->value());
+  return texts;
+}
+
+EntryFiltersReading FiltersDialog::ReadEntryFilters(FileTime now) const {
+  EntryFilterCaptions captions;
+  captions.after = "The field \"Later than\"";
+  captions.notAfter = "The field \"At or before\"";
+  captions.excluded = "The field \"Leave out\"";
+  captions.leastSize = "The field \"At least\"";
+  captions.mostDepth = "The field \"Levels down at most\"";
+  return ReadEntryFilterTexts(CurrentEntryFilterTexts(), now, captions);
 }
 
 // The base class hides the dialog while it is destroyed, which moves the focus; by then this

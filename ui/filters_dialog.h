@@ -3,8 +3,12 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSpinBox>
 
+#include "scan/entry_filters.h"
 #include "scan/scan_types.h"
 #include "ui/close_box_dialog.h"
 #include "ui/size_spin_edit.h"
@@ -19,13 +23,21 @@ class FiltersDialog : public CloseBoxDialog {
   // `messages` tells the user when the size field had to be set back as the dialog closed.
   explicit FiltersDialog(MessageBoxes* messages = nullptr, QWidget* parent = nullptr);
 
-  // The client area at 96 dpi.
+  // The client area at 96 dpi: the first group's layout as it has always been, and the
+  // second group's below it.
   static constexpr int kClientWidth = 546;
-  static constexpr int kClientHeight = 266;
+  static constexpr int kClientHeight = 352;
   ~FiltersDialog() override;
 
   // The five settings as a search takes them.
   ScanFilters CurrentFilters() const;
+
+  // The second group's fields as typed (a depth of "any" as the empty text), which a search
+  // reads as the command line reads its options.
+  EntryFilterTexts CurrentEntryFilterTexts() const;
+  // Those fields read, a duration counting back from `now`; the message for the first one
+  // that cannot be.
+  EntryFiltersReading ReadEntryFilters(FileTime now) const;
 
   // Centres the dialog over `owner` (never above or left of the desktop's corner) and shows
   // it modally; returns when the user closes it.
@@ -46,6 +58,13 @@ class FiltersDialog : public CloseBoxDialog {
   QCheckBox* skipSystemCheck_;
   QCheckBox* skipBySizeCheck_;
   SizeSpinEdit* maxSizeEdit_;
+
+  QComboBox* timeFieldCombo_;
+  QLineEdit* afterEdit_;
+  QLineEdit* notAfterEdit_;
+  QLineEdit* excludedEdit_;
+  QLineEdit* leastSizeEdit_;
+  QSpinBox* mostDepthSpin_;
 
   QMetaObject::Connection focusWatch_;
 

@@ -29,6 +29,8 @@
 #include "results/export_log.h"
 #include "results/web_settings.h"
 #include "run/prepare_run.h"
+#include "scan/size_bounds.h"
+#include "scan/time_window.h"
 #include "tessaly_version.h"
 #include "ui/about_dialog.h"
 #include "ui/access_keys.h"
@@ -541,6 +543,24 @@ void MainWindow::onSearchClicked() {
     messages_.Show(ShownText(checked.message), MessageIcon::Error, MessageButtons::Ok);
     return;
   }
+  // The dialog's second group is read as the command line reads its options, a duration
+  // counting back from the moment Search is pressed.
+  ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
+  if (filters_) {
+    EntryFiltersReading entry = filters_->ReadEntryFilters(CurrentFileTime());
+    const std::uint64_t limitBytes = static_cast<std::uint64_t>(filters.maxSizeMB) << 20;
+    if (entry.error.empty() && entry.filters.size.atLeast && filters.skipBySize &&
+        filters.maxSizeMB > 0 && *entry.filters.size.atLeast > limitBytes) {
+      entry.error = "The field \"At least\" asks for files of " +
+                    SizeText(*entry.filters.size.atLeast) + " or more, above the limit of " +
+                    std::to_string(filters.maxSizeMB) + " MB(s): no file is of both";
+    }
+    if (!entry.error.empty()) {
+      messages_.Show(ShownText(entry.error), MessageIcon::Error, MessageButtons::Ok);
+      return;
+    }
+    filters.entry = std::move(entry.filters);
+  }
 
   setRunningControls();
   const PreparedRun run =
@@ -560,7 +580,6 @@ void MainWindow::onSearchClicked() {
     });
   }
   runSummary_->clear();
-  const ScanFilters filters = filters_ ? filters_->CurrentFilters() : ScanFilters{};
   runs_.Start(run.request, filters);
 }
 

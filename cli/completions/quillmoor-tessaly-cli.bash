@@ -3,7 +3,8 @@ _quillmoor_tessaly_cli() {
   local current=${COMP_WORDS[COMP_CWORD]}
   local previous=${COMP_WORDS[COMP_CWORD-1]}
   local options="--mask --type --string --digest-list --yara --yara-timeout --trust-store --signature --no-recursive --skip-hidden --hidden-folders
-    --skip-system --no-size-limit --max-size-mb --threads --low-priority --candidate --format -0 --null
+    --skip-system --no-size-limit --max-size-mb --changed-within --changed-before --time --exclude
+    --exclude-from --min-size --max-size --min-depth --max-depth --threads --low-priority --candidate --format -0 --null
     --export --quiet --summary -h --help --version"
 
   # --option=value: complete the value
@@ -25,10 +26,14 @@ _quillmoor_tessaly_cli() {
     --format)
       mapfile -t COMPREPLY < <(compgen -W "text json" -- "$current")
       return ;;
-    --export | --digest-list | --trust-store | --yara)
+    --time)
+      mapfile -t COMPREPLY < <(compgen -W "modified changed born accessed" -- "$current")
+      return ;;
+    --export | --digest-list | --trust-store | --yara | --exclude-from)
       mapfile -t COMPREPLY < <(compgen -f -- "$current")
       return ;;
-    --mask | --string | --max-size-mb | --threads | --yara-timeout)
+    --mask | --string | --max-size-mb | --threads | --yara-timeout | --changed-within | \
+      --changed-before | --exclude | --min-size | --max-size | --min-depth | --max-depth)
       COMPREPLY=()
       return ;;
   esac

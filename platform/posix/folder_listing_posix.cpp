@@ -35,6 +35,58 @@ void NoteEntryStatusFailure(FolderListing& listing, int fd, const char* name, in
   if (error == ENOENT) return;
   listing.problem = ProblemOfSystemError(error);
 }
+
+// What the walk asks of an entry's status, links followed.
+struct EntryStatus {
+  mode_t mode = 0;
+  std::int64_t size = 0;
+  FileTime time;
+  bool timeKnown = false;
+};
+
+FileTime TimeOf(const struct timespec& time) {
+  return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+// One call: fstatat, or statx where the birth time is wanted, which only it gives (and only
+// where the file system keeps one). False with errno set when the entry cannot be asked.
+bool AskStatus(int fd, const char* name, const ListingOptions& options, EntryStatus& status) {
+  if (options.wantFileTimes && options.timeWanted == FileTimeField::Born) {
+    struct statx extended {};
+    if (statx(fd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BTIME,
+              &extended) == 0) {
+      status.mode = extended.stx_mode;
+      status.size = static_cast<std::int64_t>(extended.stx_size);
+      status.timeKnown = (extended.stx_mask & STATX_BTIME) != 0;
+      status.time = {static_cast<std::int64_t>(extended.stx_btime.tv_sec),
+                     static_cast<std::int32_t>(extended.stx_btime.tv_nsec)};
+      return true;
+    }
+    // A kernel or a sandbox without statx: the birth time stays unknown.
+    if (errno != ENOSYS && errno != EPERM) return false;
+  }
+  struct stat plain {};
+  if (fstatat(fd, name, &plain, 0) != 0) return false;
+  status.mode = plain.st_mode;
+  status.size = static_cast<std::int64_t>(plain.st_size);
+  if (options.wantFileTimes) {
+    switch (options.timeWanted) {
+      case FileTimeField::Modified:
+        status.time = TimeOf(plain.st_mtim);
+        break;
+      case FileTimeField::Changed:
+        status.time = TimeOf(plain.st_ctim);
+        break;
+      case FileTimeField::Accessed:
+        status.time = TimeOf(plain.st_atim);
+        break;
+      case FileTimeField::Born:
+        return true;
+    }
+    status.timeKnown = true;
+  }
+  return true;
+}
 }  // namespace
 
 FolderListing ListFolder(const std::string& path, std::string_view fileMask,
@@ -105,16 +157,18 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
     }
     bool haveStatus = false;
     const bool typeUnsure = type == DT_LNK || type == DT_UNKNOWN;
-    const bool needSize = type == DT_REG && maskMatches && options.wantFileSizes &&
-                          (!options.sizeWantedFor || options.sizeWantedFor(name));
-    if (typeUnsure || needSize) {
+    const bool needStatus = type == DT_REG && maskMatches &&
+                            (options.wantFileSizes || options.wantFileTimes) &&
+                            (!options.sizeWantedFor || options.sizeWantedFor(name));
+    EntryStatus asked;
+    if (typeUnsure || needStatus) {
       // Links are followed: a link to a file is a file, a dangling link is no entry at all.
-      if (fstatat(fd, entry->d_name, &status, 0) != 0) {
+      if (!AskStatus(fd, entry->d_name, options, asked)) {
         NoteEntryStatusFailure(listing, fd, entry->d_name, errno, true);
         continue;
       }
       haveStatus = true;
-      type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+      type = S_ISDIR(asked.mode) ? DT_DIR : S_ISREG(asked.mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_DIR) {
       if (options.wantSubfolders && (!hidden || options.enterHiddenFolders)) {
@@ -123,8 +177,12 @@ FolderListing ListFolder(const OpenFolder& folder, std::string_view fileMask,
       }
     } else if (type == DT_REG && maskMatches) {
       // FIFOs, sockets and devices never get here, so nothing can block on opening one.
-      const std::int64_t size = haveStatus ? static_cast<std::int64_t>(status.st_size) : 0;
-      listing.files.push_back({std::string(name), hiddenBit, size});
+      DirectoryEntry file{std::string(name), hiddenBit, haveStatus ? asked.size : 0};
+      if (haveStatus && asked.timeKnown) {
+        file.Time = asked.time;
+        file.TimeKnown = true;
+      }
+      listing.files.push_back(std::move(file));
     }
   }
   if (ownDescription) close(fd);

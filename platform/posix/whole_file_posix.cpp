@@ -73,22 +73,47 @@ FileFacts FactsOf(const struct stat& status) {
   facts.size = static_cast<std::int64_t>(status.st_size);
   facts.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
   facts.modifiedNanoseconds = static_cast<std::int32_t>(status.st_mtim.tv_nsec);
+  facts.changed = FileTime{static_cast<std::int64_t>(status.st_ctim.tv_sec),
+                           static_cast<std::int32_t>(status.st_ctim.tv_nsec)};
+  facts.accessed = FileTime{static_cast<std::int64_t>(status.st_atim.tv_sec),
+                            static_cast<std::int32_t>(status.st_atim.tv_nsec)};
   return facts;
+}
+
+// One statx gives the birth time beside the rest, where the file system keeps one; without
+// statx (an old kernel, a sandbox) one fstatat gives the rest.
+std::optional<FileFacts> FactsAt(int folder, const char* name) {
+  struct statx extended {};
+  if (statx(folder, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &extended) == 0) {
+    FileFacts facts;
+    facts.size = static_cast<std::int64_t>(extended.stx_size);
+    facts.modifiedSeconds = extended.stx_mtime.tv_sec;
+    facts.modifiedNanoseconds = static_cast<std::int32_t>(extended.stx_mtime.tv_nsec);
+    facts.changed =
+        FileTime{extended.stx_ctime.tv_sec, static_cast<std::int32_t>(extended.stx_ctime.tv_nsec)};
+    facts.accessed =
+        FileTime{extended.stx_atime.tv_sec, static_cast<std::int32_t>(extended.stx_atime.tv_nsec)};
+    if ((extended.stx_mask & STATX_BTIME) != 0) {
+      facts.born = FileTime{extended.stx_btime.tv_sec,
+                            static_cast<std::int32_t>(extended.stx_btime.tv_nsec)};
+    }
+    return facts;
+  }
+  if (errno != ENOSYS && errno != EPERM) return std::nullopt;
+  struct stat status {};
+  if (fstatat(folder, name, &status, 0) != 0) return std::nullopt;
+  return FactsOf(status);
 }
 
 }  // namespace
 
 std::optional<FileFacts> GetFileFacts(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FactsOf(status);
+  return FactsAt(AT_FDCWD, path.c_str());
 }
 
 std::optional<FileFacts> GetFileFacts(const FileLocation& file) {
   if (!file.folder) return GetFileFacts(file.path);
-  struct stat status {};
-  if (fstatat(DescriptorOf(*file.folder), file.name.c_str(), &status, 0) != 0) return std::nullopt;
-  return FactsOf(status);
+  return FactsAt(DescriptorOf(*file.folder), file.name.c_str());
 }
 
 }  // namespace tessaly::platform

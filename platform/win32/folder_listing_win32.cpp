@@ -18,6 +18,16 @@ constexpr DWORD kSubfolderPassAttributes = 16;  // the directory bit
 constexpr DWORD kExcludableAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
+// FILETIME counts 100-nanosecond steps since 1601-01-01 UTC.
+FileTime TimeOf(const FILETIME& time) {
+  constexpr std::int64_t kStepsFrom1601To1970 = 116444736000000000LL;
+  const std::int64_t steps =
+      (static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) -
+      kStepsFrom1601To1970;
+  const std::int64_t seconds = steps >= 0 ? steps / 10000000 : -((-steps + 9999999) / 10000000);
+  return {seconds, static_cast<std::int32_t>((steps - seconds * 10000000) * 100)};
+}
+
 DirectoryEntry ToSearchRec(const WIN32_FIND_DATAW& data) {
   DirectoryEntry entry;
   entry.Name = win32::FromWide(data.cFileName);
@@ -25,6 +35,26 @@ DirectoryEntry ToSearchRec(const WIN32_FIND_DATAW& data) {
   entry.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                                          data.nFileSizeLow);
   return entry;
+}
+
+// The enumeration gives the write, creation and access times for free; the change time it
+// does not give, and stays unknown.
+void SetTime(DirectoryEntry& entry, const WIN32_FIND_DATAW& data, const ListingOptions& options) {
+  if (!options.wantFileTimes) return;
+  switch (options.timeWanted) {
+    case FileTimeField::Modified:
+      entry.Time = TimeOf(data.ftLastWriteTime);
+      break;
+    case FileTimeField::Born:
+      entry.Time = TimeOf(data.ftCreationTime);
+      break;
+    case FileTimeField::Accessed:
+      entry.Time = TimeOf(data.ftLastAccessTime);
+      break;
+    case FileTimeField::Changed:
+      return;
+  }
+  entry.TimeKnown = true;
 }
 
 // Calls `keep` for each entry of `pattern` whose attributes share no bit with the pass's
@@ -58,9 +88,11 @@ FolderListing ReadFolder(const std::string& folder, std::string_view fileMask,
   FolderListing listing;
   const std::wstring wideFolder = win32::ToWidePath(folder);
 
-  DWORD error =
-      Enumerate(wideFolder + win32::ToWide(fileMask), kFilePassAttributes,
-                [&](const WIN32_FIND_DATAW& data) { listing.files.push_back(ToSearchRec(data)); });
+  DWORD error = Enumerate(wideFolder + win32::ToWide(fileMask), kFilePassAttributes,
+                          [&](const WIN32_FIND_DATAW& data) {
+                            listing.files.push_back(ToSearchRec(data));
+                            SetTime(listing.files.back(), data, options);
+                          });
 
   if (options.wantSubfolders) {
     const DWORD subfolderError = Enumerate(

@@ -75,14 +75,20 @@ std::optional<FileFacts> GetFileFacts(const std::string& path) {
   }
   // FILETIME counts 100-nanosecond steps since 1601-01-01 UTC.
   constexpr std::int64_t kStepsFrom1601To1970 = 116444736000000000LL;
-  const std::int64_t steps = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 |
-                              data.ftLastWriteTime.dwLowDateTime) -
-                             kStepsFrom1601To1970;
+  const auto timeOf = [](const FILETIME& time) {
+    const std::int64_t steps =
+        (static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) -
+        kStepsFrom1601To1970;
+    const std::int64_t seconds = steps >= 0 ? steps / 10000000 : -((-steps + 9999999) / 10000000);
+    return FileTime{seconds, static_cast<std::int32_t>((steps - seconds * 10000000) * 100)};
+  };
   FileFacts facts;
   facts.size = static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-  facts.modifiedSeconds = steps >= 0 ? steps / 10000000 : -((-steps + 9999999) / 10000000);
-  facts.modifiedNanoseconds =
-      static_cast<std::int32_t>((steps - facts.modifiedSeconds * 10000000) * 100);
+  const FileTime modified = timeOf(data.ftLastWriteTime);
+  facts.modifiedSeconds = modified.seconds;
+  facts.modifiedNanoseconds = modified.nanoseconds;
+  facts.born = timeOf(data.ftCreationTime);
+  facts.accessed = timeOf(data.ftLastAccessTime);
   return facts;
 }
 

@@ -42,7 +42,7 @@ case $what in
       complete_words quillmoor-tessaly-cli --max
       complete_words quillmoor-tessaly-cli --type s
       complete_words quillmoor-tessaly-cli --type=de' _ "$file" 2>&1) || fail "bash: $out"
-    [ "$out" = $'--max-size-mb\nsha1 sha256 sha512 signer\ndescription' ] || fail "bash completes: $out"
+    [ "$out" = $'--max-size-mb --max-size --max-depth\nsha1 sha256 sha512 signer\ndescription' ] || fail "bash completes: $out"
     ;;
   zsh)
     need zsh

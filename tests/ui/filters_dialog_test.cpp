@@ -1,7 +1,9 @@
 // The filters dialog: defaults, how the number field is read, corrected, stepped and typed
 // into, its Tab order, and closing only from the title bar with every setting kept.
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -13,6 +15,8 @@ using tessaly::ui::FiltersDialog;
 using tessaly::ui::Named;
 
 namespace {
+
+constexpr tessaly::FileTime kNow{1772375415, 0};  // 2026-03-01T14:30:15Z
 
 // Shows the dialog without its modal loop, active, so focus moves as it does for a user.
 bool ShowActive(FiltersDialog& dialog) {
@@ -29,7 +33,7 @@ class FiltersDialogTest : public QObject {
   void startsWithTheDefaults() {
     FiltersDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filters"));
-    QCOMPARE(dialog.size(), QSize(546, 266));
+    QCOMPARE(dialog.size(), QSize(546, 352));
     const tessaly::ScanFilters filters = dialog.CurrentFilters();
     QVERIFY(filters.recursive);
     QVERIFY(!filters.skipHidden);
@@ -47,6 +51,150 @@ class FiltersDialogTest : public QObject {
     QCOMPARE(Named<QCheckBox>(dialog, "cbSkipByFileSize")->text(),
              QStringLiteral("Skip files bigger than N MBs in size"));
     QCOMPARE(Named<QLabel>(dialog, "Label1")->text(), QStringLiteral("MB(s)"));
+  }
+
+  // The second group lies below every control of the first, and narrows nothing at first.
+  void theSecondGroupStartsEmptyBelowTheFirst() {
+    FiltersDialog dialog;
+    const QRect group = Named<QGroupBox>(dialog, "grpNarrow")->geometry();
+    for (const char* name : {"cbRecursive", "cbSkipHidden", "cbSkipSystem", "cbSkipByFileSize"}) {
+      QVERIFY2(Named<QWidget>(dialog, name)->geometry().bottom() < group.top(), name);
+    }
+    QVERIFY(Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->geometry().bottom() <
+            group.top());
+    QVERIFY(dialog.rect().contains(group));
+    QCOMPARE(Named<QComboBox>(dialog, "cbTimeField")->currentText(), QStringLiteral("Modified"));
+    QCOMPARE(Named<QSpinBox>(dialog, "spLevelsDown")->text(), QStringLiteral("any"));
+    const tessaly::EntryFiltersReading reading = dialog.ReadEntryFilters(kNow);
+    QCOMPARE(QString::fromStdString(reading.error), QString());
+    QVERIFY(!reading.filters.Active());
+  }
+
+  void theTimeFieldChoosesWhichTimeTheWindowLooksAt_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("modified") << 0 << "modified";
+    QTest::newRow("changed") << 1 << "changed";
+    QTest::newRow("born") << 2 << "born";
+    QTest::newRow("accessed") << 3 << "accessed";
+  }
+  void theTimeFieldChoosesWhichTimeTheWindowLooksAt() {
+    QFETCH(int, index);
+    QFETCH(QString, field);
+    FiltersDialog dialog;
+    Named<QComboBox>(dialog, "cbTimeField")->setCurrentIndex(index);
+    const tessaly::FileTimeField chosen = dialog.ReadEntryFilters(kNow).filters.time.field;
+    QCOMPARE(QString::fromLatin1(tessaly::FileTimeFieldName(chosen)), field);
+  }
+
+  // The bounds take what --changed-within and --changed-before take; a text that cannot be
+  // read is named in the message, with the forms the field takes.
+  void theTimeBoundsAreReadAsTheCommandLineReadsThem_data() {
+    QTest::addColumn<QString>("later");
+    QTest::addColumn<QString>("notLater");
+    QTest::addColumn<qint64>("after");     // -1: none
+    QTest::addColumn<qint64>("notAfter");  // -1: none
+    QTest::addColumn<QString>("refused");  // the message's start, or empty
+    QTest::newRow("duration") << "3d"
+                              << "" << qint64(kNow.seconds - 3 * 86400) << qint64(-1) << "";
+    QTest::newRow("spaces around") << " 12h "
+                                   << "" << qint64(kNow.seconds - 12 * 3600) << qint64(-1) << "";
+    QTest::newRow("date with a zone")
+        << ""
+        << "2026-03-01T12:00Z" << qint64(-1) << qint64(1772366400) << "";
+    QTest::newRow("both") << "2026-03-01T12:00Z"
+                          << "1h" << qint64(1772366400) << qint64(kNow.seconds - 3600) << "";
+    QTest::newRow("unreadable")
+        << "last week"
+        << "" << qint64(-1) << qint64(-1)
+        << "The field \"Later than\" takes a duration back from now (30s, 30min, 12h, 3d, 2w,";
+    QTest::newRow("negative") << ""
+                              << "-2d" << qint64(-1) << qint64(-1)
+                              << "The field \"At or before\" takes";
+    QTest::newRow("no time between")
+        << "1h"
+        << "2h" << qint64(-1) << qint64(-1) << "No time is later than '1h' and at or before '2h'";
+  }
+  void theTimeBoundsAreReadAsTheCommandLineReadsThem() {
+    QFETCH(QString, later);
+    QFETCH(QString, notLater);
+    QFETCH(qint64, after);
+    QFETCH(qint64, notAfter);
+    QFETCH(QString, refused);
+    FiltersDialog dialog;
+    Named<QLineEdit>(dialog, "edLaterThan")->setText(later);
+    Named<QLineEdit>(dialog, "edAtOrBefore")->setText(notLater);
+    const tessaly::EntryFiltersReading reading = dialog.ReadEntryFilters(kNow);
+    const QString error = QString::fromStdString(reading.error);
+    if (!refused.isEmpty()) {
+      QVERIFY2(error.startsWith(refused), qPrintable(error));
+      return;
+    }
+    QCOMPARE(error, QString());
+    const tessaly::TimeWindow& window = reading.filters.time;
+    QCOMPARE(window.after ? window.after->seconds : -1, after);
+    QCOMPARE(window.notAfter ? window.notAfter->seconds : -1, notAfter);
+  }
+
+  void leaveOutTakesPatternsSeparatedBySemicolons() {
+    FiltersDialog dialog;
+    auto* field = Named<QLineEdit>(dialog, "edLeaveOut");
+    field->setText(QStringLiteral("node_modules; *.bak;;home/*/.cache ;"));
+    tessaly::EntryFiltersReading reading = dialog.ReadEntryFilters(kNow);
+    QCOMPARE(QString::fromStdString(reading.error), QString());
+    QCOMPARE(reading.filters.exclusions.Patterns(),
+             (std::vector<std::string>{"node_modules", "*.bak", "home/*/.cache"}));
+    QVERIFY(reading.filters.exclusions.Excludes("old.bak", "docs/old.bak", false));
+    field->setText(QStringLiteral("*.bak; [x"));
+    reading = dialog.ReadEntryFilters(kNow);
+    QVERIFY2(QString::fromStdString(reading.error)
+                 .startsWith(QStringLiteral("The field \"Leave out\" takes a wildcard pattern")),
+             reading.error.c_str());
+    QVERIFY(QString::fromStdString(reading.error)
+                .endsWith(QStringLiteral("not '[x': '[x' is an invalid mask at (3)")));
+  }
+
+  void atLeastTakesASizeWithItsUnit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("bytes");  // -1: refused
+    QTest::newRow("empty") << "" << qint64(0);
+    QTest::newRow("kilo") << "10k" << qint64(10240);
+    QTest::newRow("mega") << "5M" << qint64(5 * 1048576);
+    QTest::newRow("bytes") << "100" << qint64(100);
+    QTest::newRow("unknown unit") << "10q" << qint64(-1);
+    QTest::newRow("fraction") << "1.5G" << qint64(-1);
+  }
+  void atLeastTakesASizeWithItsUnit() {
+    QFETCH(QString, text);
+    QFETCH(qint64, bytes);
+    FiltersDialog dialog;
+    Named<QLineEdit>(dialog, "edAtLeast")->setText(text);
+    const tessaly::EntryFiltersReading reading = dialog.ReadEntryFilters(kNow);
+    if (bytes < 0) {
+      QCOMPARE(QString::fromStdString(reading.error),
+               QStringLiteral("The field \"At least\" takes ") + tessaly::kSizeTextForms +
+                   QStringLiteral(", not '") + text + QStringLiteral("'"));
+    } else {
+      QCOMPARE(QString::fromStdString(reading.error), QString());
+      QCOMPARE(qint64(reading.filters.size.atLeast.value_or(0)), bytes);
+      QVERIFY(!reading.filters.size.atMost);
+    }
+  }
+
+  void levelsDownAtMostIsAnyOrANumber() {
+    FiltersDialog dialog;
+    auto* levels = Named<QSpinBox>(dialog, "spLevelsDown");
+    QCOMPARE(dialog.ReadEntryFilters(kNow).filters.depth.atMost, 0);
+    levels->setValue(3);
+    QCOMPARE(dialog.ReadEntryFilters(kNow).filters.depth.atMost, 3);
+    QVERIFY(dialog.ReadEntryFilters(kNow).filters.depth.Enters(2));
+    QVERIFY(!dialog.ReadEntryFilters(kNow).filters.depth.Enters(3));
+    levels->stepDown();
+    levels->stepDown();
+    levels->stepDown();
+    QCOMPARE(levels->text(), QStringLiteral("any"));
+    QCOMPARE(QString::fromStdString(dialog.ReadEntryFilters(kNow).error), QString());
+    QVERIFY(!dialog.ReadEntryFilters(kNow).filters.depth.Active());
   }
 
   void theFieldIsReadByTheNumberRules_data() {
@@ -256,6 +404,12 @@ class FiltersDialogTest : public QObject {
                                  Named<tessaly::ui::SizeSpinEdit>(dialog, "SpinEdit1")->Edit(),
                                  Named<QCheckBox>(dialog, "cbSkipHidden"),
                                  Named<QCheckBox>(dialog, "cbSkipSystem"),
+                                 Named<QComboBox>(dialog, "cbTimeField"),
+                                 Named<QLineEdit>(dialog, "edLaterThan"),
+                                 Named<QLineEdit>(dialog, "edAtOrBefore"),
+                                 Named<QLineEdit>(dialog, "edLeaveOut"),
+                                 Named<QLineEdit>(dialog, "edAtLeast"),
+                                 Named<QSpinBox>(dialog, "spLevelsDown"),
                                  Named<QCheckBox>(dialog, "cbRecursive")};
     for (const QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

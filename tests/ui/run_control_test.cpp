@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -298,6 +299,38 @@ class RunControlTest : public QObject {
              QStringLiteral("900150983CD24FB0D6963F7D28E17F72 <b>known bad</b>"));
     QCOMPARE(form.ResultList().data(form.ResultList().index(0, 1), Qt::DisplayRole).toString(),
              QStringLiteral("3"));
+  }
+
+  // The filters dialog's second group narrows the search as the command line's options do;
+  // a value it cannot read is told, naming it, and no run begins.
+  void theSecondFilterGroupNarrowsTheSearch() {
+    TempTree tree;
+    tree.File("keep/a.exe", "abc");
+    tree.File("node_modules/b.exe", "abc");
+    tree.File("keep/deeper/c.exe", "abc");
+    tree.File("keep/big.exe", std::string(2048, 'x'));
+    Windows windows;
+    auto& form = *windows.form;
+    Named<QLineEdit>(form, "edPath")->setText(Q(tree.Root()));
+    Named<QLineEdit>(windows.filters, "edLeaveOut")->setText(QStringLiteral("node_modules"));
+    Named<QSpinBox>(windows.filters, "spLevelsDown")->setValue(2);
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form) ==
+                (std::vector<std::string>{tree.Path("keep/a.exe"), tree.Path("keep/big.exe")}) ||
+            Entries(form) ==
+                (std::vector<std::string>{tree.Path("keep/big.exe"), tree.Path("keep/a.exe")}));
+    Named<QLineEdit>(windows.filters, "edAtLeast")->setText(QStringLiteral("2k"));
+    QVERIFY(SearchAndWait(form));
+    QVERIFY(Entries(form) == std::vector<std::string>{tree.Path("keep/big.exe")});
+
+    Named<QLineEdit>(windows.filters, "edLaterThan")->setText(QStringLiteral("yesterday"));
+    Named<QPushButton>(form, "btnSearch")->click();
+    QCOMPARE(windows.messages.Texts().size(), 1);
+    QVERIFY2(windows.messages.Texts()[0].startsWith(
+                 QStringLiteral("The field \"Later than\" takes a duration back from now")),
+             qPrintable(windows.messages.Texts()[0]));
+    QVERIFY(windows.messages.Texts()[0].endsWith(QStringLiteral(", not 'yesterday'")));
+    QVERIFY(!form.IsRunning());
   }
 
   // Once a run ends, the window says how many it found and how long it took.
