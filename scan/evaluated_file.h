@@ -19,6 +19,10 @@ struct EvaluatedFile {
   std::string readFailure;  // the system's reason where the file had to be read and could not
 };
 
+// Empties `file` for the next file's evaluation, keeping the room its texts took, so that a
+// walk reusing one costs no allocation per file or per match.
+void ClearForNextFile(EvaluatedFile& file);
+
 // Tells the receiver about the evaluated file `name` of the folder `folderPath`: the reason it
 // could not be read, then, for a match, the match itself. Answers the receiver's answer to the
 // match (Stop ends the walk); Continue where nothing asked.

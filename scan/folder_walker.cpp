@@ -302,10 +302,9 @@ class FolderWalker {
     if (reports_.counts) ++reports_.counts->filesLookedAt;
     if (pool_) return pool_->AddFile(currentPath_, folder, entry, ScanningText(entry.Name));
     if (!ReportScanning(entry.Name)) return false;
-    EvaluatedFile file;
+    EvaluatedFile& file = evaluated_;
     const auto evaluate = [&] {
-      file.readFailure.clear();
-      file.match = Match();
+      ClearForNextFile(file);
       file.matched = evaluator_.EvaluateEntry(currentPath_, entry, &file.match, folder,
                                               &file.readFailure, readingStop_);
     };
@@ -316,7 +315,7 @@ class FolderWalker {
       evaluate();
     }
     if (file.matched && reports_.reportMatch) {
-      file.match.path = currentPath_ + entry.Name;
+      file.match.path.assign(currentPath_).append(entry.Name);
       if (reports_.wantsFileFacts) {
         file.match.facts =
             platform::GetFileFacts(platform::FileLocation(file.match.path, folder, entry.Name));
@@ -452,6 +451,7 @@ class FolderWalker {
   const bool checksEntries_;
   std::string currentPath_;  // grown before a descent, cut back after it
   std::string statusText_;
+  EvaluatedFile evaluated_;  // the walker's own evaluation of a file, its room reused for the next
   const bool foldersHoldDescriptors_;
   const std::size_t descriptorShare_;
   platform::FolderRef root_;
