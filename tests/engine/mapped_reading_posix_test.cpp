@@ -203,8 +203,11 @@ TEST(MappedReadingDeathTest, AFaultOutsideAGuardedReadingIsNotSwallowed) {
     std::_Exit(6);
   };
   EXPECT_EXIT(touchCutMapping(true), ::testing::ExitedWithCode(5), "");
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__)
   EXPECT_EXIT(touchCutMapping(false), ::testing::ExitedWithCode(1), "AddressSanitizer: BUS");
+#elif defined(__SANITIZE_THREAD__)
+  // The thread sanitizer's handler reports the fault and ends the program with its own status.
+  EXPECT_EXIT(touchCutMapping(false), ::testing::ExitedWithCode(66), "ThreadSanitizer: BUS");
 #else
   EXPECT_EXIT(touchCutMapping(false), ::testing::KilledBySignal(SIGBUS), "");
 #endif
