@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,8 +39,10 @@ struct Walked {
 
 Walked Walk(const MarkedTree& marked, const ScanFilters& filters) {
   Walked walked;
+  std::mutex listedMutex;  // the seam runs on the read-ahead's thread as well as the walker's
   const testing::ListingSeam seam(
-      [&walked](const platform::OpenFolder&, platform::FolderListing& listing) {
+      [&walked, &listedMutex](const platform::OpenFolder&, platform::FolderListing& listing) {
+        const std::lock_guard lock(listedMutex);
         for (const auto& file : listing.files) walked.listed.insert(file.Name);
       });
   ScanReports reports;
