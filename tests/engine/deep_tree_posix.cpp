@@ -50,4 +50,14 @@ void RemoveDeepTree(const std::string& path) {
   }
 }
 
+platform::FolderIdentity IdentityOfPath(const std::string& path) {
+  struct stat status {};
+  platform::FolderIdentity identity;
+  if (stat(path.c_str(), &status) != 0) return identity;
+  identity.known = true;
+  identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  identity.index = static_cast<std::uint64_t>(status.st_ino);
+  return identity;
+}
+
 }  // namespace tessaly::testing

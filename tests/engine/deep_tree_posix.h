@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/open_folder.h"
+
 namespace tessaly::testing {
 
 // Makes `levels` folders named `name`, each inside the one before, below the folder `top`
@@ -19,5 +21,9 @@ bool WriteFileIn(int folderFd, const std::string& name, const std::string& conte
 
 // Removes the tree at `path` however deep it is.
 void RemoveDeepTree(const std::string& path);
+
+// The folder at `path` as the walk identifies it (device and inode); unknown where it cannot
+// be asked.
+platform::FolderIdentity IdentityOfPath(const std::string& path);
 
 }  // namespace tessaly::testing

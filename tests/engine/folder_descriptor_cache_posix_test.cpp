@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "deep_tree_posix.h"
 #include "platform/folder_listing.h"
 #include "platform/open_folder.h"
 #include "scan/folder_descriptor_cache.h"
@@ -26,16 +27,6 @@ void PrintTo(const FolderIdentity& identity, std::ostream* out) {
 namespace {
 
 using testing::TempTree;
-
-platform::FolderIdentity IdentityOfPath(const std::string& path) {
-  struct stat status {};
-  platform::FolderIdentity identity;
-  if (stat(path.c_str(), &status) != 0) return identity;
-  identity.known = true;
-  identity.volume = static_cast<std::uint64_t>(status.st_dev);
-  identity.index = static_cast<std::uint64_t>(status.st_ino);
-  return identity;
-}
 
 // The searched folder and the chain "a/b/c/d" below it: levels 0 to 4.
 class Chain {
@@ -125,7 +116,7 @@ TEST(FolderDescriptorCache, ALevelLetGoIsOpenedAgainByClimbingBackFromTheOneLeft
 
   const platform::FolderReopening reopened = cache.Reopen(chain.PathOf(2));
   ASSERT_TRUE(reopened.folder) << reopened.problem.reason;
-  EXPECT_EQ(reopened.folder->Identity(), IdentityOfPath(chain.Tree().Path("moved/b")));
+  EXPECT_EQ(reopened.folder->Identity(), testing::IdentityOfPath(chain.Tree().Path("moved/b")));
   EXPECT_TRUE(cache.Holds(2));
 }
 
@@ -140,7 +131,7 @@ TEST(FolderDescriptorCache, ALevelLetGoIsOpenedAgainDownFromAboveOnlyAsTheFolder
     cache.Pop();
     cache.Pop();
     cache.LetGoAllButDeepest();  // and the folder kept to climb from
-    const platform::FolderIdentity before = IdentityOfPath(chain.PathOf(2));
+    const platform::FolderIdentity before = testing::IdentityOfPath(chain.PathOf(2));
     if (swapped) {
       // "b" is moved away and another folder takes its name.
       std::filesystem::rename(chain.PathOf(2), chain.Tree().Path("b-before"));
@@ -172,7 +163,7 @@ TEST(FolderDescriptorCache, AClimbThatReachesAnotherFolderFallsBackToOpeningDown
 
   const platform::FolderReopening reopened = cache.Reopen(chain.PathOf(2));
   ASSERT_TRUE(reopened.folder) << reopened.problem.reason;
-  EXPECT_EQ(reopened.folder->Identity(), IdentityOfPath(chain.PathOf(2)));
+  EXPECT_EQ(reopened.folder->Identity(), testing::IdentityOfPath(chain.PathOf(2)));
 }
 
 // A folder that could not be opened in the first place has no identity to check: it gives

@@ -58,16 +58,6 @@ bool RunOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) 
   return true;
 }
 
-platform::FolderIdentity IdentityOfPath(const std::string& path) {
-  struct stat status {};
-  platform::FolderIdentity identity;
-  if (stat(path.c_str(), &status) != 0) return identity;
-  identity.known = true;
-  identity.volume = static_cast<std::uint64_t>(status.st_dev);
-  identity.index = static_cast<std::uint64_t>(status.st_ino);
-  return identity;
-}
-
 using testing::ListingSeam;
 using testing::PutFirst;
 
@@ -197,7 +187,7 @@ TEST_P(WalkLimitsThreads, AFolderReplacedWhileLetGoIsToldAndNeverTakenForAnother
   TempTree tree;
   LetGoTree letGo(tree);
   ASSERT_FALSE(letGo.Bottom().empty());
-  const platform::FolderIdentity bottom = IdentityOfPath(letGo.Bottom());
+  const platform::FolderIdentity bottom = testing::IdentityOfPath(letGo.Bottom());
   const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
     LetGoTree::PutChainFirst(listing);
     if (folder.Identity() == bottom) {
@@ -225,7 +215,7 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
   tree.Folder("search/swapped");
   tree.File("search/target/found.exe");
   tree.File("outside/elsewhere.exe");
-  const platform::FolderIdentity search = IdentityOfPath(tree.Path("search"));
+  const platform::FolderIdentity search = testing::IdentityOfPath(tree.Path("search"));
   const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
     if (folder.Identity() != search) return;
     // Listed as a folder, a link to a folder of the tree by the time it is opened: the walk
@@ -241,7 +231,7 @@ TEST_P(WalkLimitsThreads, ASubfolderSwappedForALinkIsJudgedByTheRuleForLinks) {
 
   // Swapped for a link to a folder outside the tree, it is followed as such a link is.
   tree.Folder("search2/swapped");
-  const platform::FolderIdentity search2 = IdentityOfPath(tree.Path("search2"));
+  const platform::FolderIdentity search2 = testing::IdentityOfPath(tree.Path("search2"));
   const ListingSeam outsideSeam([&](const platform::OpenFolder& folder, platform::FolderListing&) {
     if (folder.Identity() != search2) return;
     std::filesystem::remove(tree.Path("search2/swapped"));
@@ -318,7 +308,7 @@ TEST(WalkLimits, AFolderLostToTheSystemEndsTheWindowsRunWithAnError) {
   TempTree tree;
   tree.File("lost/unseen.exe");
   tree.File("kept/seen.exe");
-  const platform::FolderIdentity lost = IdentityOfPath(tree.Path("lost"));
+  const platform::FolderIdentity lost = testing::IdentityOfPath(tree.Path("lost"));
   const ListingSeam seam([&](const platform::OpenFolder& folder, platform::FolderListing& listing) {
     if (folder.Identity() != lost) return;
     listing.files.clear();
