@@ -37,11 +37,9 @@ bool MatchEvaluator::PassesFilters(const DirectoryEntry& entry) const {
 }
 
 // Lower-casing changes nothing that the pattern compares (a to z match A to Z either way),
-// so a name is only trimmed; an ASCII name is matched on its bytes, without converting it.
+// so a name is only trimmed (on its bytes: trimming drops ASCII alone) and matched as it is.
 bool MatchEvaluator::NameMatches(std::string_view name) const {
-  if (pattern_.MatchesEverything()) return true;
-  if (IsAscii(name)) return pattern_.MatchesAscii(Trimmed(name));
-  return pattern_.Matches(Trimmed(std::u16string_view(Utf8ToUtf16(name))));
+  return pattern_.MatchesUtf8(Trimmed(name));
 }
 
 bool MatchEvaluator::NameCouldMatch(std::string_view name) const {

@@ -10,10 +10,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == platform::kPathSeparator; }
 
-bool MaskMatches(const TMask& mask, std::string_view text) {
-  return IsAscii(text) ? mask.MatchesAscii(text) : mask.Matches(Utf8ToUtf16(text));
-}
-
 }  // namespace
 
 std::string Exclusions::Add(std::string_view given) {
@@ -68,8 +64,8 @@ bool Exclusions::Excludes(std::string_view name, std::string_view relativePath, 
   const bool deeper = relativePath.size() > name.size();
   for (const Pattern& pattern : patterns_) {
     if (pattern.foldersOnly && !folder) continue;
-    if (!pattern.pathOnly && MaskMatches(pattern.mask, name)) return true;
-    if ((deeper || pattern.pathOnly) && MaskMatches(pattern.mask, relativePath)) return true;
+    if (!pattern.pathOnly && pattern.mask.MatchesUtf8(name)) return true;
+    if ((deeper || pattern.pathOnly) && pattern.mask.MatchesUtf8(relativePath)) return true;
   }
   return false;
 }

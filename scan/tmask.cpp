@@ -102,6 +102,40 @@ TMask::TMask(std::u16string_view mask) {
     }
   }
   add(Element{Kind::End}, n);
+  NoteLiteralEnds();
+}
+
+// Every element covers a fixed number of code units, so the run of elements after the last
+// skip (the end element's run) lies against the text's end, and the run before the first skip
+// against its start.
+void TMask::NoteLiteralEnds() {
+  const auto asciiLiteral = [](const Element& element) {
+    return element.kind == Kind::Literal && element.first < 0x80;
+  };
+  for (const Element& element : elements_) {
+    if (element.skip || !asciiLiteral(element)) break;
+    literalPrefix_.push_back(static_cast<char>(element.first));
+  }
+  if (elements_.back().skip) return;
+  for (std::size_t e = elements_.size() - 1; e-- > 0;) {
+    if (!asciiLiteral(elements_[e])) break;
+    literalSuffix_.insert(literalSuffix_.begin(), static_cast<char>(elements_[e].first));
+    if (elements_[e].skip) break;
+  }
+}
+
+bool TMask::LiteralEndsFit(std::string_view text) const {
+  if (text.size() < literalPrefix_.size() || text.size() < literalSuffix_.size()) return false;
+  for (std::size_t i = 0; i < literalPrefix_.size(); ++i) {
+    if (UpperAscii(CodeUnit(text[i])) != static_cast<char16_t>(literalPrefix_[i])) return false;
+  }
+  const std::size_t tail = text.size() - literalSuffix_.size();
+  for (std::size_t i = 0; i < literalSuffix_.size(); ++i) {
+    if (UpperAscii(CodeUnit(text[tail + i])) != static_cast<char16_t>(literalSuffix_[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::size_t TMask::Width(const Element& element) {
@@ -143,6 +177,13 @@ bool TMask::Fits(const Element& element, std::basic_string_view<Char> text, std:
 bool TMask::Matches(std::u16string_view text) const { return MatchesText(text); }
 
 bool TMask::MatchesAscii(std::string_view text) const { return MatchesText(text); }
+
+bool TMask::MatchesUtf8(std::string_view text) const {
+  if (MatchesEverything()) return true;
+  if (!LiteralEndsFit(text)) return false;
+  if (IsAscii(text)) return MatchesAscii(text);
+  return Matches(Utf8ToUtf16(text));
+}
 
 bool TMask::MatchesCandidate(std::string_view text) const {
   return Matches(FoldedForMatching(platform::Utf8ToUtf16(text, platform::LoneSurrogates::Keep)));

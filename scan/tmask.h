@@ -35,6 +35,10 @@ class TMask {
   bool Matches(std::u16string_view text) const;
   // The same answer for a text of ASCII bytes alone, whose UTF-16 code units are its bytes.
   bool MatchesAscii(std::string_view text) const;
+  // A file name or path in UTF-8, as a name is matched: the same answer as Matches gives for
+  // the text converted to UTF-16 (bytes that start no valid sequence as U+FFFD). Most texts
+  // are turned away by the pattern's literal ends alone, compared on the bytes.
+  bool MatchesUtf8(std::string_view text) const;
   // A candidate in UTF-8 (a lone surrogate written as its own three bytes kept as itself),
   // trimmed and lower-cased as both sides of a match are, then matched.
   bool MatchesCandidate(std::string_view text) const;
@@ -58,8 +62,15 @@ class TMask {
   template <typename Char>
   bool Fits(const Element& element, std::basic_string_view<Char> text, std::size_t at) const;
   static std::size_t Width(const Element& element);
+  void NoteLiteralEnds();
+  bool LiteralEndsFit(std::string_view text) const;
 
   std::vector<Element> elements_;
+  // The ASCII literals every match begins and ends with (A to Z for letters): a byte of the
+  // text that is not ASCII decodes to a code unit above 0x7F, which no ASCII literal equals,
+  // so the text's bytes can be held against them without decoding it.
+  std::string literalPrefix_;
+  std::string literalSuffix_;
   std::vector<std::bitset<256>> sets_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "row_name.h"
+#include "scan/unicode_text.h"
 
 namespace tessaly {
 namespace {
@@ -21,6 +22,8 @@ struct MatchCase {
 
 class TMaskMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
+const std::u16string kPileOfPoo = u"\U0001F4A9";  // outside the Basic Multilingual Plane
+
 TEST_P(TMaskMatchTest, AnswersAsTheRulesSay) {
   const MatchCase& c = GetParam();
   const TMask mask(c.pattern);
@@ -29,13 +32,15 @@ TEST_P(TMaskMatchTest, AnswersAsTheRulesSay) {
   if (std::all_of(c.text.begin(), c.text.end(), [](char16_t unit) { return unit < 0x80; })) {
     EXPECT_EQ(mask.MatchesAscii(std::string(c.text.begin(), c.text.end())), c.matches);
   }
+  // A name in UTF-8 gets the same answer, its literal ends compared on the bytes or not.
+  // (A text with a lone surrogate has no UTF-8 form.)
+  const std::string utf8 = Utf16ToUtf8(c.text);
+  if (Utf8ToUtf16(utf8) == c.text) EXPECT_EQ(mask.MatchesUtf8(utf8), c.matches);
   // A pattern said to match everything does match this text.
   if (mask.MatchesEverything()) {
     EXPECT_TRUE(c.matches);
   }
 }
-
-const std::u16string kPileOfPoo = u"\U0001F4A9";  // outside the Basic Multilingual Plane
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TMaskMatchTest,
@@ -134,6 +139,39 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"ThirtyOneSkipsWithASurrogatePair", Stars(30, u"a") + u"*" + kPileOfPoo, 63},
         InvalidCase{"ThirtyOneSkipsWithTheEnd", Stars(30, u"a") + u"*", 62}),
     testing::RowName());
+
+// Names as the walk has them: UTF-8 bytes, some not UTF-8 at all, with letters that are not
+// ASCII next to the pattern's literal ends, where the bytes alone decide.
+TEST(TMask, MatchesNamesInUtf8AsTheirUtf16) {
+  const struct {
+    const char16_t* pattern;
+    std::string_view text;
+    bool matches;
+  } cases[] = {
+      {u"*.bak", "caf\xc3\xa9.BAK", true},
+      {u"*.bak", "caf\xc3\xa9.ba\xc3\xa9", false},
+      {u"*.bak", "x.bak\xff", false},
+      {u"*\u00e9", "caf\xc3\xa9", true},
+      {u"*\u00e9", "cafe", false},
+      {u"caf?", "caf\xc3\xa9", true},
+      {u"caf?", "caf\xff", true},  // a byte that starts no sequence is one character
+      {u"caf??", "caf\xc3\xa9", false},
+      {u"node_modules", "NODE_MODULES", true},
+      {u"node_modules", "node_module\xc3\xa9", false},
+      {u"home/*/.cache", "home/j\xc3\xb6rg/.cache", true},
+      {u"home/*/.cache", "\xc3\xa9home/x/.cache", false},
+      {u"a*b", "ab", true},
+      {u"ab*ab", "ab", false},  // the two ends may not share the text's letters
+      {u"[!a]*", "\xc3\xa9", true},
+      {u"?", "\xf0\x9f\x92\xa9", false},  // outside the Basic Multilingual Plane: two units
+      {u"??", "\xf0\x9f\x92\xa9", true},
+  };
+  for (const auto& c : cases) {
+    const TMask mask(c.pattern);
+    EXPECT_EQ(mask.MatchesUtf8(c.text), c.matches) << Utf16ToUtf8(c.pattern) << " " << c.text;
+    EXPECT_EQ(mask.Matches(Utf8ToUtf16(c.text)), c.matches) << Utf16ToUtf8(c.pattern);
+  }
+}
 
 TEST(TMask, KnowsWhenItMatchesEveryText) {
   const std::pair<std::u16string, bool> cases[] = {{u"*", true},   {u"**", true}, {u"*?", true},
