@@ -16,7 +16,15 @@ std::string ReasonOfLastWrite() {
 }  // namespace
 
 ResultPrinter::ResultPrinter(bool toTerminal, char terminator, TerminalStatus& status)
-    : toTerminal_(toTerminal), terminator_(terminator), status_(status) {}
+    : toTerminal_(toTerminal), terminator_(terminator), status_(status) {
+  // A pipe or a file takes the results in blocks larger than stdio's own, so a walk that
+  // lists every file of a large tree hands them to the system in a few hundred writes, not
+  // thousands. Nothing has been written to standard output yet, as setvbuf requires.
+  // The buffer is given, since the C library keeps its own size for a buffer it allocates;
+  // static, since standard output is flushed once more as the program ends.
+  static char block[kBlockSize];
+  if (!toTerminal_) std::setvbuf(stdout, block, _IOFBF, sizeof block);
+}
 
 bool ResultPrinter::Check(bool written) {
   if (!written && failure_.empty()) failure_ = ReasonOfLastWrite();

@@ -17,6 +17,10 @@ class ResultPrinter {
   // On a terminal each result goes out at once; elsewhere results gather in blocks that go
   // out at least every kFlushInterval.
   static constexpr std::chrono::milliseconds kFlushInterval{100};
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Made before anything is written to standard output: elsewhere than on a terminal it
+  // gives standard output a block of kBlockSize.
 
   ResultPrinter(bool toTerminal, char terminator, TerminalStatus& status);
 

@@ -61,7 +61,8 @@ void InstallHandlerOnce() {
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
     // SA_ONSTACK: a thread that has an alternate signal stack keeps using it (the jump leaves
-    // it again). SIGBUS stays blocked while the handler runs; the jump restores the mask.
+    // it again). SIGBUS stays blocked while the handler runs; after the jump the guarded
+    // reading unblocks it.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     sigaction(SIGBUS, &action, &previousBusAction);
@@ -77,8 +78,15 @@ void InstallHandlerOnce() {
 bool ReadGuarded(void (*read)(void* context), void* context, const void** faultAt) {
   InstallHandlerOnce();
   sigjmp_buf point;
-  // The mask is saved (1): the jump leaves a handler that has SIGBUS blocked.
-  if (sigsetjmp(point, 1) != 0) {
+  // The mask is not saved (0): saving it costs a system call on every guarded reading, and a
+  // small file's reading is guarded several times. The jump leaves a handler that has SIGBUS
+  // blocked (and nothing else, its own mask being empty), so that alone is unblocked again:
+  // a later fault while it stayed blocked would end the program.
+  if (sigsetjmp(point, 0) != 0) {
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
     if (faultAt) *faultAt = jumpPoint.faultAt;
     return false;
   }

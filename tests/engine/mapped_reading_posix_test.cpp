@@ -186,9 +186,9 @@ TEST(MappedReading, AFileCutShortDuringItsDigestIsToldAndTheSearchGoesOn) {
   }
 }
 
-// The guard catches only faults inside a guarded reading: one anywhere else is not swallowed
-// (which would repeat it for ever) but goes to the handler installed before ours (the address
-// sanitizer's, where it runs), or ends the program as it would have without us.
+// The guard catches only faults inside a guarded reading, each of them: one anywhere else is not
+// swallowed (which would repeat it for ever) but goes to the handler installed before ours (the
+// address sanitizer's, where it runs), or ends the program as it would have without us.
 TEST(MappedReadingDeathTest, AFaultOutsideAGuardedReadingIsNotSwallowed) {
   TempTree tree;
   tree.SizedFile("cut", 2 * 65536);
@@ -198,7 +198,9 @@ TEST(MappedReadingDeathTest, AFaultOutsideAGuardedReadingIsNotSwallowed) {
     if (view == MAP_FAILED || truncate(tree.Path("cut").c_str(), 0) != 0) std::_Exit(3);
     volatile const char* byte = static_cast<const char*>(view) + 65536;
     const auto touch = [&] { (void)*byte; };
-    if (guarded) std::_Exit(platform::ReadGuarded(touch) ? 4 : 5);
+    // Twice: after the first jump back, the signal must be open again for the second fault
+    // (blocked, it would end the program).
+    if (guarded) std::_Exit(!platform::ReadGuarded(touch) && !platform::ReadGuarded(touch) ? 5 : 4);
     touch();
     std::_Exit(6);
   };
