@@ -11,14 +11,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fileinfo/digests_in_flight.h"
 #include "fileinfo/lane_kernels.h"
+#include "platform/file_batch.h"
 #include "platform/file_pieces.h"
 #include "platform/read_guard.h"
 #include "scan/file_info_port.h"
@@ -119,15 +122,64 @@ class LaneReader {
     }
   }
 
+  // A file the queue gave, opened (or already read whole by a batch), or why it could not be.
+  struct Opened {
+    void* ticket = nullptr;
+    std::unique_ptr<platform::FilePieces> pieces;
+    std::optional<platform::ReadFailure> failure;
+  };
+
+  // The next file for a lane: from the files a batch read, where the system reads them in
+  // batches, else opened now; nothing when the queue has none at the moment.
+  std::optional<Opened> NextOpened() {
+    if (batch_ != nullptr && batched_.empty()) ReadNextBatch();
+    if (batch_ != nullptr) {
+      if (batched_.empty()) return std::nullopt;
+      Batched next = std::move(batched_.front());
+      batched_.pop_front();
+      if (next.file.LeftToOpenFilePieces()) {
+        Opened opened{next.entry.ticket, nullptr, std::nullopt};
+        opened.pieces = platform::OpenFilePieces(next.entry.file, &opened.failure);
+        return opened;
+      }
+      return Opened{next.entry.ticket, std::move(next.file.pieces), std::move(next.file.failure)};
+    }
+    std::optional<DigestQueue::Entry> next = queue_.Next();
+    if (!next) return std::nullopt;
+    Opened opened{next->ticket, nullptr, std::nullopt};
+    opened.pieces = platform::OpenFilePieces(next->file, &opened.failure);
+    return opened;
+  }
+
+  // Up to kFilesPerBatch files taken from the queue and read in one batch. They wait for free
+  // lanes already closed, holding only their bytes, so a batch may hold more files than the
+  // lanes: handing the system one file at a time, as lanes come free, would save nothing.
+  void ReadNextBatch() {
+    std::vector<DigestQueue::Entry> entries;
+    while (entries.size() < kFilesPerBatch) {
+      std::optional<DigestQueue::Entry> next = queue_.Next();
+      if (!next) break;
+      entries.push_back(std::move(*next));
+    }
+    if (entries.empty()) return;
+    std::vector<const platform::FileLocation*> locations;
+    locations.reserve(entries.size());
+    for (const DigestQueue::Entry& entry : entries) locations.push_back(&entry.file);
+    std::vector<platform::BatchedFile> files;
+    batch_->ReadAll(locations, files);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      batched_.push_back({std::move(entries[i]), std::move(files[i])});
+    }
+  }
+
   // Opens the next file for the lane; a file that cannot be opened is done at once.
   bool Take(std::size_t lane) {
     for (;;) {
-      std::optional<DigestQueue::Entry> next = queue_.Next();
+      std::optional<Opened> next = NextOpened();
       if (!next) return false;
-      std::optional<platform::ReadFailure> failure;
-      std::unique_ptr<platform::FilePieces> pieces = platform::OpenFilePieces(next->file, &failure);
+      std::unique_ptr<platform::FilePieces> pieces = std::move(next->pieces);
       if (!pieces) {
-        queue_.Done(next->ticket, "", failure ? failure->reason : std::string());
+        queue_.Done(next->ticket, "", next->failure ? next->failure->reason : std::string());
         continue;
       }
       LaneFile& f = files_[lane];
@@ -189,17 +241,29 @@ class LaneReader {
     queue_.Done(ticket, std::move(text), std::move(readFailure));
   }
 
-  // A digest cut short is no digest: every file in hand gives the empty text, and the queue,
-  // stopped too, gives no more.
+  // A digest cut short is no digest: every file in hand, in a lane or read by a batch, gives
+  // the empty text, and the queue, stopped too, gives no more.
   void AbandonAll() {
     for (std::size_t lane = 0; lane < laneCount_; ++lane) {
       if (!files_[lane].pieces) continue;
       lanes_.Abandon(lane);
       End(lane, "", "");
     }
+    for (Batched& file : batched_) queue_.Done(file.entry.ticket, "", "");
+    batched_.clear();
   }
 
+  // A file a batch read, waiting for a free lane.
+  struct Batched {
+    DigestQueue::Entry entry;
+    platform::BatchedFile file;
+  };
+
+  static constexpr std::size_t kFilesPerBatch = 16;
+
   DigestQueue& queue_;
+  platform::FileBatch* const batch_ = platform::ThisThreadsFileBatch();
+  std::deque<Batched> batched_;
   Lanes& lanes_;
   TextOf textOf_;
   const std::stop_token stop_;

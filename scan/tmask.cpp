@@ -186,6 +186,7 @@ bool TMask::MatchesUtf8(std::string_view text) const {
 }
 
 bool TMask::MatchesCandidate(std::string_view text) const {
+  if (MatchesEverything()) return true;
   return Matches(FoldedForMatching(platform::Utf8ToUtf16(text, platform::LoneSurrogates::Keep)));
 }
 

@@ -1,0 +1,295 @@
+// A batch of small files read through io_uring, its requests handed to the system together.
+// The answers are the ones OpenFilePieces and a reading of its pieces give: the same flags,
+// the same failures, the same counts of files and bytes read.
+#include <fcntl.h>
+#include <liburing.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "platform/file_batch.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_reading_record.h"
+#include "platform/posix/posix_folder.h"
+
+namespace tessaly::platform {
+
+namespace {
+
+// Files read in one round; a larger batch is read in several. Three requests a file at most.
+constexpr std::size_t kFilesPerRound = 16;
+constexpr unsigned kRingEntries = 64;
+
+// As OpenFileDescriptor opens a file: never blocking on a FIFO or a device, and leaving the
+// access time alone where the process may.
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+bool BatchedReadingAllowed() {
+  const char* setting = std::getenv("TESSALY_READ_BATCHED");
+  return setting == nullptr || std::strcmp(setting, "off") != 0;
+}
+
+// A whole file already read: its pieces are parts of its bytes.
+class InMemoryFilePieces final : public FilePieces {
+ public:
+  InMemoryFilePieces(std::unique_ptr<std::uint8_t[]> bytes, std::int64_t size)
+      : bytes_(std::move(bytes)), size_(size) {}
+
+  std::int64_t Size() const override { return size_; }
+  void ExpectSequentialReading() override {}
+
+  const std::uint8_t* Piece(std::int64_t offset, std::size_t count) override {
+    if (count == 0 || count > kMaxPieceSize) return nullptr;
+    if (!Holds(offset, count)) {
+      // As a read past the end the file had when it was read: it has shrunk since.
+      Fail(ReadFailure::Kind::Changed, kFileChangedWhileRead);
+      return nullptr;
+    }
+    return bytes_.get() + offset;
+  }
+
+  bool ReadAt(std::int64_t offset, void* buffer, std::size_t count) override {
+    if (!Holds(offset, count)) return false;
+    if (count > 0) std::memcpy(buffer, bytes_.get() + offset, count);
+    return true;
+  }
+
+ private:
+  bool Holds(std::int64_t offset, std::size_t count) const {
+    return offset >= 0 && offset <= size_ && static_cast<std::int64_t>(count) <= size_ - offset;
+  }
+
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::int64_t size_;
+};
+
+// What one file of a round has come to so far.
+struct Pending {
+  int fd = -1;             // an ordinary descriptor, for a file whose size was not listed
+  std::int64_t size = -1;  // listed, or from its status; -1 while unknown
+  std::unique_ptr<std::uint8_t[]> bytes;  // size + 1 bytes: one more shows a file that grew
+  bool readAsked = false;
+  int opened = 0;  // the open's result
+  int result = 0;  // the read's result
+};
+
+// Request kinds, in the low bits of a request's user data above the file's index.
+enum Request : std::uint64_t { kOpen = 0, kRead = 1, kClose = 2 };
+std::uint64_t UserData(std::size_t file, Request request) { return (file << 2) | request; }
+
+class UringFileBatch final : public FileBatch {
+ public:
+  // Nothing where the system refuses a ring, or a table of its own descriptors (before 5.19).
+  static std::unique_ptr<UringFileBatch> Make() {
+    auto batch = std::unique_ptr<UringFileBatch>(new UringFileBatch);
+    if (io_uring_queue_init(kRingEntries, &batch->ring_, 0) != 0) return nullptr;
+    batch->ready_ = true;
+    if (io_uring_register_files_sparse(&batch->ring_, kFilesPerRound) != 0) return nullptr;
+    return batch;
+  }
+
+  ~UringFileBatch() override {
+    if (ready_) io_uring_queue_exit(&ring_);
+  }
+  UringFileBatch(const UringFileBatch&) = delete;
+  UringFileBatch& operator=(const UringFileBatch&) = delete;
+
+  void ReadAll(const std::vector<const FileLocation*>& files,
+               std::vector<BatchedFile>& read) override {
+    read.clear();
+    read.resize(files.size());
+    for (std::size_t first = 0; first < files.size(); first += kFilesPerRound) {
+      const std::size_t count = std::min(kFilesPerRound, files.size() - first);
+      ReadRound(&files[first], count, &read[first]);
+    }
+  }
+
+ private:
+  UringFileBatch() = default;
+
+  // A file whose size the listing gave is opened into slot i of the ring's own table, read and
+  // closed by three linked requests, all handed over at once. Any other is opened first, and
+  // read and closed in a second round once its status shows a small regular file.
+  void ReadRound(const FileLocation* const* files, std::size_t count, BatchedFile* read) {
+    Pending pending[kFilesPerRound];
+    for (std::size_t i = 0; i < count; ++i) {
+      const FileLocation& file = *files[i];
+      if (file.listedSize > kLargestBatchedFile) continue;  // left to OpenFilePieces
+      if ((!file.folder || file.name.empty()) && file.path.empty()) {
+        read[i].failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(ENOENT)};
+        continue;
+      }
+      if (file.listedSize > 0) {
+        pending[i].size = file.listedSize;
+        AskOpenReadAndClose(i, file, pending[i], kOpenFlags | O_NOATIME);
+      } else {
+        AskOpen(i, file);
+      }
+    }
+    HandOverAndCollect(pending);
+    for (std::size_t i = 0; i < count; ++i) {
+      const FileLocation& file = *files[i];
+      Pending& p = pending[i];
+      if (p.opened == -EPERM && file.listedSize > 0) {
+        // Only the owner (or a privileged process) may leave the access time alone.
+        AskOpenReadAndClose(i, file, p, kOpenFlags);
+      } else if (file.listedSize <= 0 && !read[i].failure) {
+        if (p.opened == -EPERM) {
+          p.opened = OpenFileDescriptor(file);
+          if (p.opened < 0) p.opened = -errno;
+        }
+        if (p.opened < 0) {
+          read[i].failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(-p.opened)};
+        } else {
+          p.fd = p.opened;
+          AskReadAfterStatus(i, p, read[i]);
+        }
+      }
+    }
+    HandOverAndCollect(pending);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (pending[i].readAsked) TakeRead(pending[i], read[i]);
+    }
+  }
+
+  void AskOpen(std::size_t i, const FileLocation& file) {
+    const bool inFolder = file.folder && !file.name.empty();
+    io_uring_sqe* sqe = NextRequest();
+    io_uring_prep_openat(sqe, inFolder ? DescriptorOf(*file.folder) : AT_FDCWD,
+                         inFolder ? file.name.c_str() : file.path.c_str(), kOpenFlags | O_NOATIME,
+                         0);
+    sqe->user_data = UserData(i, kOpen);
+  }
+
+  // The open fails the read linked to it, and the close, hard-linked, happens whatever the two
+  // came to (on an empty slot it fails harmlessly).
+  void AskOpenReadAndClose(std::size_t i, const FileLocation& file, Pending& p, int flags) {
+    const bool inFolder = file.folder && !file.name.empty();
+    p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(p.size) + 1);
+    const auto slot = static_cast<unsigned>(i);
+    io_uring_sqe* sqe = NextRequest();
+    // A descriptor of the ring's own table is no process descriptor, and takes no O_CLOEXEC.
+    io_uring_prep_openat_direct(sqe, inFolder ? DescriptorOf(*file.folder) : AT_FDCWD,
+                                inFolder ? file.name.c_str() : file.path.c_str(),
+                                flags & ~O_CLOEXEC, 0, slot);
+    sqe->user_data = UserData(i, kOpen);
+    sqe->flags |= IOSQE_IO_LINK;
+    sqe = NextRequest();
+    io_uring_prep_read(sqe, static_cast<int>(slot), p.bytes.get(),
+                       static_cast<unsigned>(p.size) + 1, 0);
+    sqe->user_data = UserData(i, kRead);
+    sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+    sqe = NextRequest();
+    io_uring_prep_close_direct(sqe, slot);
+    sqe->user_data = UserData(i, kClose);
+    p.readAsked = true;
+  }
+
+  // A file opened with an ordinary descriptor: its status first, asked at once, since the walk
+  // lists regular files only and something else may have taken its place since.
+  void AskReadAfterStatus(std::size_t i, Pending& p, BatchedFile& read) {
+    struct stat status {};
+    if (fstat(p.fd, &status) != 0) {
+      read.failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(errno)};
+    } else if (!S_ISREG(status.st_mode)) {
+      read.failure = ReadFailure{ReadFailure::Kind::Changed, kFileChangedWhileRead};
+    } else if (status.st_size == 0) {
+      CountFileOpened();
+      read.pieces = std::make_unique<InMemoryFilePieces>(nullptr, 0);
+    } else if (status.st_size <= kLargestBatchedFile) {
+      p.size = static_cast<std::int64_t>(status.st_size);
+      p.bytes =
+          std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(p.size) + 1);
+      io_uring_sqe* sqe = NextRequest();
+      io_uring_prep_read(sqe, p.fd, p.bytes.get(), static_cast<unsigned>(p.size) + 1, 0);
+      sqe->user_data = UserData(i, kRead);
+      sqe->flags |= IOSQE_IO_HARDLINK;
+      p.readAsked = true;
+    }  // else left to OpenFilePieces
+    io_uring_sqe* sqe = NextRequest();
+    io_uring_prep_close(sqe, p.fd);
+    sqe->user_data = UserData(i, kClose);
+    p.fd = -1;
+  }
+
+  // A read of the file's size and one byte more that comes back short has met the end, so
+  // the file is whole; one that gets that byte finds a file that has grown, which is left to
+  // OpenFilePieces to read to its new end.
+  static void TakeRead(Pending& p, BatchedFile& read) {
+    if (p.opened < 0) {
+      read.failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(-p.opened)};
+      return;
+    }
+    if (p.result < 0) {
+      CountFileOpened();
+      read.failure = ReadFailure{ReadFailure::Kind::Read, std::strerror(-p.result)};
+      return;
+    }
+    const auto got = static_cast<std::int64_t>(p.result);
+    if (got > p.size) return;
+    CountFileOpened();
+    CountBytesRead(static_cast<std::uint64_t>(got));
+    if (got < p.size) {
+      read.failure = ReadFailure{ReadFailure::Kind::Changed, kFileChangedWhileRead};
+      return;
+    }
+    read.pieces = std::make_unique<InMemoryFilePieces>(std::move(p.bytes), p.size);
+  }
+
+  io_uring_sqe* NextRequest() {
+    io_uring_sqe* sqe = io_uring_get_sqe(&ring_);
+    if (sqe == nullptr) {
+      // The ring holds three requests for each file of a full round: it never fills.
+      throw std::system_error(EBUSY, std::generic_category(), "the reading ring is full");
+    }
+    ++requested_;
+    return sqe;
+  }
+
+  // Hands over the requests made and waits for every answer, keeping the opens' and the reads'
+  // results. A signal or a passing shortage of the system's resources only delays it.
+  void HandOverAndCollect(Pending* pending) {
+    while (io_uring_sq_ready(&ring_) > 0) {
+      const int handed = io_uring_submit(&ring_);
+      if (handed >= 0 || handed == -EINTR || handed == -EAGAIN) continue;
+      throw std::system_error(-handed, std::generic_category(), "reading files in a batch");
+    }
+    while (requested_ > 0) {
+      io_uring_cqe* cqe = nullptr;
+      int waited;
+      while ((waited = io_uring_wait_cqe(&ring_, &cqe)) == -EINTR) {
+      }
+      if (waited != 0) {
+        throw std::system_error(-waited, std::generic_category(), "reading files in a batch");
+      }
+      --requested_;
+      Pending& p = pending[cqe->user_data >> 2];
+      const auto request = static_cast<Request>(cqe->user_data & 3);
+      if (request == kOpen) p.opened = cqe->res;
+      if (request == kRead) p.result = cqe->res;
+      io_uring_cqe_seen(&ring_, cqe);
+    }
+  }
+
+  io_uring ring_{};
+  bool ready_ = false;
+  std::size_t requested_ = 0;  // requests made and not yet answered
+};
+
+}  // namespace
+
+FileBatch* ThisThreadsFileBatch() {
+  thread_local const std::unique_ptr<FileBatch> batch =
+      BatchedReadingAllowed() ? UringFileBatch::Make() : nullptr;
+  return batch.get();
+}
+
+}  // namespace tessaly::platform
