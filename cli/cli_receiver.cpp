@@ -98,6 +98,10 @@ ScanReports CliReceiver::Reports() {
 ReportAnswer CliReceiver::PrintMatch(const Match& match) {
   ++matches_;
   if (!options_.exportFile.empty()) exported_.Append(match.path);
+  // The path alone, as most runs print it, goes out as it is, with no line made for it.
+  if (options_.format != OutputFormat::Json && !options_.printCandidate) {
+    return printer_.Print(match.path) ? ReportAnswer::Continue : ReportAnswer::Stop;
+  }
   std::vector<const RuleFacts*> matchedRules;
   for (const std::uint32_t rule : match.rules) matchedRules.push_back(&run_.rules->Rule(rule));
   std::string candidate = WellFormedUtf8(match.candidate);
@@ -118,8 +122,6 @@ ReportAnswer CliReceiver::PrintMatch(const Match& match) {
       line += (run_.digestList ? "yara:" : "") + RuleNames(matchedRules);
     }
     line += "\t" + match.path;
-  } else {
-    line = match.path;
   }
   return printer_.Print(line) ? ReportAnswer::Continue : ReportAnswer::Stop;
 }

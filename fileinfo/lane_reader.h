@@ -151,12 +151,14 @@ class LaneReader {
     return opened;
   }
 
-  // Up to kFilesPerBatch files taken from the queue and read in one batch. They wait for free
-  // lanes already closed, holding only their bytes, so a batch may hold more files than the
-  // lanes: handing the system one file at a time, as lanes come free, would save nothing.
+  // As many files as the reader may hold open at once (up to kFilesPerBatch), taken from the
+  // queue and read in one batch. They wait for free lanes already closed, holding only their
+  // bytes, so a batch may hold more files than there are free lanes: handing the system one
+  // file at a time, as lanes come free, would save nothing.
   void ReadNextBatch() {
+    const std::size_t most = std::clamp<std::size_t>(queue_.MostFilesAtOnce(), 1, kFilesPerBatch);
     std::vector<DigestQueue::Entry> entries;
-    while (entries.size() < kFilesPerBatch) {
+    while (entries.size() < most) {
       std::optional<DigestQueue::Entry> next = queue_.Next();
       if (!next) break;
       entries.push_back(std::move(*next));
