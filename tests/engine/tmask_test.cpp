@@ -35,7 +35,9 @@ TEST_P(TMaskMatchTest, AnswersAsTheRulesSay) {
   // A name in UTF-8 gets the same answer, its literal ends compared on the bytes or not.
   // (A text with a lone surrogate has no UTF-8 form.)
   const std::string utf8 = Utf16ToUtf8(c.text);
-  if (Utf8ToUtf16(utf8) == c.text) EXPECT_EQ(mask.MatchesUtf8(utf8), c.matches);
+  if (Utf8ToUtf16(utf8) == c.text) {
+    EXPECT_EQ(mask.MatchesUtf8(utf8), c.matches);
+  }
   // A pattern said to match everything does match this text.
   if (mask.MatchesEverything()) {
     EXPECT_TRUE(c.matches);
