@@ -79,10 +79,16 @@ class ResultListModel : public QAbstractTableModel {
   QString CellText(std::size_t entry, int column) const;
 
   PathList entries_;
-  // Filled in as rows are shown or sorted by (see MatchFacts).
+  // Filled in as rows are shown or sorted by (see MatchFacts), and grown to the entry asked:
+  // a run's million matches cost nothing here until their rows are looked at.
   mutable std::vector<MatchFacts> facts_;
   const MatchFacts& FactsOf(std::size_t entry) const;
+  // What each entry matched by, up to the last entry that came with one; the entries after it
+  // (every entry of a search by name) have none.
   PathList candidates_;
+  PathList::Parts CandidateOf(std::size_t entry) const {
+    return entry < candidates_.Count() ? candidates_.PartsAt(entry) : PathList::Parts{};
+  }
   // The entry shown at each row; empty while the rows are in walk order.
   std::vector<std::uint32_t> order_;
   int sortColumn_ = -1;

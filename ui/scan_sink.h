@@ -49,8 +49,11 @@ class ScanSink {
     bool statusChanged = false;
     std::string status;
     PathList matches;
-    std::vector<MatchFacts> facts;  // one for each match, in the same order
-    PathList candidates;            // one for each match (UTF-8), in the same order
+    // One for each match, in the same order, or none at all when no match came with its facts
+    // (the window does not ask for them) or with a candidate (a search by name): a batch of a
+    // search by name is its paths alone.
+    std::vector<MatchFacts> facts;
+    PathList candidates;  // UTF-8
     std::vector<Unreadable> unreadable;
     bool workerEnded = false;
   };

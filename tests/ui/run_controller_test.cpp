@@ -97,6 +97,32 @@ class RunControllerTest : public QObject {
                         [&](const QString& s) { return s.startsWith("Scanning /"); }));
   }
 
+  // A batch of a search by name brings its paths alone; entries before the first candidate
+  // show none, and removing an entry keeps every other with its own.
+  void batchesWithoutCandidatesKeepEachEntryWithItsOwn() {
+    ResultListModel list;
+    list.SetMatchedByName(false);
+    list.Append({"/a/one", "/a/two"});
+    list.Append({"/b/three"}, {}, {"THREE"});
+    list.Append({"/c/four"});
+    const auto matched = [&list] {
+      QStringList shown;
+      for (int row = 0; row < list.rowCount(); ++row)
+        shown << list.index(row, ResultListModel::kMatchedColumn).data().toString();
+      return shown;
+    };
+    QCOMPARE(matched(), (QStringList{"", "", "THREE", ""}));
+    list.Remove(0);
+    list.Remove(2);
+    QCOMPARE(matched(), (QStringList{"", "THREE"}));
+    QVERIFY(Strings(list.Entries()) == (std::vector<std::string>{"/a/two", "/b/three"}));
+    list.sort(ResultListModel::kMatchedColumn, Qt::DescendingOrder);
+    QCOMPARE(list.EntryAt(0), std::string("/b/three"));
+    // No file: no size, however the rows are sorted.
+    list.sort(ResultListModel::kSizeColumn);
+    QCOMPARE(list.index(0, ResultListModel::kSizeColumn).data().toString(), QString());
+  }
+
   void stopEndsTheRunAndHoldsTheSignalUntilTheNextStart() {
     TempTree tree;
     MakeWideTree(tree, 3000);
