@@ -62,6 +62,7 @@ void RunController::Start(const ScanRequest& request, const ScanFilters& filters
   results_.Clear();
   results_.SetMatchedByName(request.type == SearchType::Filename);
   emit statusChanged(QString::fromLatin1(kScanningText));
+  statusClock_.start();
   sink_ = std::make_shared<ScanSink>();
   std::shared_ptr<ScanSink> sink = sink_;
   // The run ends as soon as its worker does, not at the next frame. The wake-up is posted to
@@ -89,12 +90,17 @@ void RunController::RaiseClose() {
 }
 
 // Once a frame while a run lasts: the matches found since the last frame go into the list as
-// one insertion, in walk order, and the status line gets the walker's latest text.
+// one insertion, in walk order; every kStatusIntervalMs, and once the worker has ended, the
+// status line gets the walker's latest text.
 void RunController::takeReports() {
   if (!sink_) return;
-  ScanSink::Taken taken = sink_->Take(std::move(spare_));
+  const bool statusDue = statusClock_.hasExpired(kStatusIntervalMs);
+  ScanSink::Taken taken = sink_->Take(std::move(spare_), statusDue);
   appendToList(taken);
-  if (taken.statusChanged) emit statusChanged(ShownText(taken.status));
+  if (taken.statusChanged) {
+    emit statusChanged(ShownText(taken.status));
+    statusClock_.start();
+  }
   if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) Finish();
 }
 
@@ -109,7 +115,8 @@ void RunController::appendToList(ScanSink::Taken& taken) {
 void RunController::Finish() {
   if (!IsRunning()) return;
   frameTimer_.stop();
-  ScanSink::Taken last = sink_->Take(std::move(spare_));
+  // The run's own last status follows at once.
+  ScanSink::Taken last = sink_->Take(std::move(spare_), false);
   appendToList(last);
   // A failure that ended the worker is read before the run is let go.
   const std::string workerError =

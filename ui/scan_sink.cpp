@@ -69,12 +69,12 @@ void ScanSink::StopWaking() {
   wake_ = nullptr;
 }
 
-ScanSink::Taken ScanSink::Take(PathList spare) {
+ScanSink::Taken ScanSink::Take(PathList spare, bool withStatus) {
   Taken taken;
   spare.ClearKeepingRoom();
   taken.matches = std::move(spare);
   std::lock_guard lock(mutex_);
-  if (statusChanged_) {
+  if ((withStatus || workerEnded_) && statusChanged_) {
     taken.statusChanged = true;
     taken.status = status_;
     statusChanged_ = false;

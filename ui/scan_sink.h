@@ -59,8 +59,10 @@ class ScanSink {
   };
   // Everything reported since the last call. The matches come in `spare`, which is emptied
   // first: a batch handed back once its paths are in the list lends its room to the next
-  // one, so the worker does not grow a new batch from nothing every frame.
-  Taken Take(PathList spare);
+  // one, so the worker does not grow a new batch from nothing every frame. Without
+  // `withStatus` the latest status stays here for a later call, which gets it unless a newer
+  // one replaced it; once the worker has ended, its last status comes with its last matches.
+  Taken Take(PathList spare, bool withStatus = true);
 
  private:
   std::mutex mutex_;
