@@ -183,7 +183,7 @@ void ResultListModel::SetCandidateDescription(
   describe_ = std::move(describe);
 }
 
-void ResultListModel::Append(PathList&& paths, std::vector<MatchFacts>&& facts,
+void ResultListModel::Append(const PathList& paths, std::vector<MatchFacts>&& facts,
                              PathList&& candidates) {
   if (paths.Empty()) return;
   const std::size_t count = paths.Count();
@@ -203,7 +203,7 @@ void ResultListModel::Append(PathList&& paths, std::vector<MatchFacts>&& facts,
     while (candidates_.Count() < entries_.Count()) candidates_.Append(std::string_view());
     candidates_.Append(std::move(candidates));
   }
-  entries_.Append(std::move(paths));
+  entries_.Append(paths);
   endInsertRows();
   if (sortColumn_ >= 0) {
     sortColumn_ = -1;

@@ -53,10 +53,12 @@ class ResultListModel : public QAbstractTableModel {
   // digest); nothing by default.
   void SetCandidateDescription(std::function<std::string(std::string_view candidate)> describe);
 
-  // Appends the paths at the end, in their order, as one insertion; `facts` and `candidates`,
-  // where given, hold one for each path.
-  void Append(PathList&& paths, std::vector<MatchFacts>&& facts = {}, PathList&& candidates = {});
-  void Append(const PathList& paths) { Append(PathList(paths)); }
+  // Appends copies of the paths at the end, in their order, as one insertion; `facts` and
+  // `candidates`, where given, hold one for each path. The batch keeps its room: a run's
+  // worker fills it again, where growing a batch from nothing every frame would cost the walk
+  // its allocations and page faults.
+  void Append(const PathList& paths, std::vector<MatchFacts>&& facts = {},
+              PathList&& candidates = {});
   // Removes every entry as one update.
   void Clear();
   // Removes the entry shown at `row`; the others keep their order.

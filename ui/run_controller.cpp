@@ -105,9 +105,10 @@ void RunController::takeReports() {
 }
 
 void RunController::appendToList(ScanSink::Taken& taken) {
-  results_.Append(std::move(taken.matches), std::move(taken.facts), std::move(taken.candidates));
-  // A small batch was copied and its room is kept for the next one; a large one handed its
-  // blocks over to the list.
+  // The paths are copied here rather than handed over, so that their room goes back to the
+  // worker: the copy costs this thread what the worker would otherwise spend growing a new
+  // batch, and the worker's time is the run's.
+  results_.Append(taken.matches, std::move(taken.facts), std::move(taken.candidates));
   spare_ = std::move(taken.matches);
   std::move(taken.unreadable.begin(), taken.unreadable.end(), std::back_inserter(unreadable_));
 }

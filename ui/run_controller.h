@@ -78,7 +78,7 @@ class RunController : public QObject {
   ResultListModel& results_;
   QTimer frameTimer_;
   std::shared_ptr<ScanSink> sink_;
-  // The last batch, its paths moved into the list: room for the next one.
+  // The last batch, its paths copied into the list: room for the next one.
   PathList spare_;
   std::vector<Unreadable> unreadable_;
   QElapsedTimer clock_;
