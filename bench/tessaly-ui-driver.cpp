@@ -2,7 +2,8 @@
 //   tessaly-ui-driver scan FOLDER [TYPE]  sets the folder, mask "*", search string "*", size
 //                                      filter off, the search type (an index of the list,
 //                                      default 0, the file name), presses Search, waits for
-//                                      the run's end; prints "seconds entries status"
+//                                      the run's end; prints "seconds entries resident
+//                                      status", resident the memory in KiB with the list full
 //   tessaly-ui-driver memory COUNT    puts COUNT entries into the Result list, shows it, and
 //                                      prints the resident memory in KiB
 //   tessaly-ui-driver show-filters    shows the main window and opens the filters dialog
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
     Named<QLineEdit>(form, "edPath")->setText(QFile::decodeName(argv[2]));
     QElapsedTimer clock;
     QObject::connect(&form, &tessaly::ui::MainWindow::runEnded, &app, [&] {
-      std::printf("%.3f %zu %s\n", clock.nsecsElapsed() / 1e9, form.ResultList().Count(),
-                  Named<QLineEdit>(form, "StatusEdit")->text().toUtf8().constData());
+      std::printf("%.3f %zu %ld %s\n", clock.nsecsElapsed() / 1e9, form.ResultList().Count(),
+                  ResidentKiB(), Named<QLineEdit>(form, "StatusEdit")->text().toUtf8().constData());
       app.exit(0);
     });
     QTimer::singleShot(0, &form, [&] {

@@ -45,6 +45,7 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 const MatchFacts& ResultListModel::FactsOf(std::size_t entry) const {
+  if (entry >= facts_.size()) facts_.resize(entry + 1);
   MatchFacts& facts = facts_[entry];
   if (!facts.known) {
     // Asked through the entry's own bytes; a file gone since it matched has no facts.
@@ -71,11 +72,11 @@ QString ResultListModel::CellText(std::size_t entry, int column) const {
     case kMatchedColumn:
       if (matchedByName_) return ShownText(entries_.PartsAt(entry).name);
       if (describe_) {
-        const std::string candidate = Joined(candidates_.PartsAt(entry));
+        const std::string candidate = Joined(CandidateOf(entry));
         const std::string description = describe_(candidate);
         if (!description.empty()) return ShownText(candidate + " " + description);
       }
-      return ShownText(Joined(candidates_.PartsAt(entry)));
+      return ShownText(Joined(CandidateOf(entry)));
   }
   return QString();
 }
@@ -127,6 +128,10 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0) {
     order_.clear();
   } else {
+    // Every entry's facts are asked before the sort, which then only reads them.
+    if (column == kSizeColumn || column == kModifiedColumn) {
+      for (std::size_t entry = entries_.Count(); entry-- > 0;) FactsOf(entry);
+    }
     order_.resize(entries_.Count());
     std::iota(order_.begin(), order_.end(), 0u);
     const auto less = [this, column](std::uint32_t a, std::uint32_t b) {
@@ -137,7 +142,7 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
           return FactsOf(a).modifiedSeconds < FactsOf(b).modifiedSeconds;
         case kMatchedColumn:
           if (matchedByName_) return entries_.PartsAt(a).name < entries_.PartsAt(b).name;
-          return ComparePaths(candidates_.PartsAt(a), candidates_.PartsAt(b)) < 0;
+          return ComparePaths(CandidateOf(a), CandidateOf(b)) < 0;
         default:
           return ComparePaths(entries_.PartsAt(a), entries_.PartsAt(b)) < 0;
       }
@@ -178,7 +183,7 @@ void ResultListModel::SetCandidateDescription(
   describe_ = std::move(describe);
 }
 
-void ResultListModel::Append(PathList&& paths, std::vector<MatchFacts>&& facts,
+void ResultListModel::Append(const PathList& paths, std::vector<MatchFacts>&& facts,
                              PathList&& candidates) {
   if (paths.Empty()) return;
   const std::size_t count = paths.Count();
@@ -188,17 +193,17 @@ void ResultListModel::Append(PathList&& paths, std::vector<MatchFacts>&& facts,
     for (std::size_t i = 0; i < count; ++i)
       order_.push_back(static_cast<std::uint32_t>(entries_.Count() + i));
   }
-  entries_.Append(std::move(paths));
+  // A batch without facts or candidates adds none: the entries past the end of either have
+  // none (see FactsOf and CandidateOf).
   if (facts.size() == count) {
+    facts_.resize(entries_.Count());
     facts_.insert(facts_.end(), facts.begin(), facts.end());
-  } else {
-    facts_.resize(facts_.size() + count);
   }
   if (candidates.Count() == count) {
+    while (candidates_.Count() < entries_.Count()) candidates_.Append(std::string_view());
     candidates_.Append(std::move(candidates));
-  } else {
-    for (std::size_t i = 0; i < count; ++i) candidates_.Append(std::string_view());
   }
+  entries_.Append(paths);
   endInsertRows();
   if (sortColumn_ >= 0) {
     sortColumn_ = -1;
@@ -223,8 +228,8 @@ void ResultListModel::Remove(int row) {
   const std::size_t entry = EntryOfRow(static_cast<std::size_t>(row));
   beginRemoveRows({}, row, row);
   entries_.Remove(entry);
-  facts_.erase(facts_.begin() + static_cast<std::ptrdiff_t>(entry));
-  candidates_.Remove(entry);
+  if (entry < facts_.size()) facts_.erase(facts_.begin() + static_cast<std::ptrdiff_t>(entry));
+  if (entry < candidates_.Count()) candidates_.Remove(entry);
   if (!order_.empty()) {
     order_.erase(order_.begin() + row);
     for (std::uint32_t& e : order_) {

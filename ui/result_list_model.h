@@ -53,10 +53,12 @@ class ResultListModel : public QAbstractTableModel {
   // digest); nothing by default.
   void SetCandidateDescription(std::function<std::string(std::string_view candidate)> describe);
 
-  // Appends the paths at the end, in their order, as one insertion; `facts` and `candidates`,
-  // where given, hold one for each path.
-  void Append(PathList&& paths, std::vector<MatchFacts>&& facts = {}, PathList&& candidates = {});
-  void Append(const PathList& paths) { Append(PathList(paths)); }
+  // Appends copies of the paths at the end, in their order, as one insertion; `facts` and
+  // `candidates`, where given, hold one for each path. The batch keeps its room: a run's
+  // worker fills it again, where growing a batch from nothing every frame would cost the walk
+  // its allocations and page faults.
+  void Append(const PathList& paths, std::vector<MatchFacts>&& facts = {},
+              PathList&& candidates = {});
   // Removes every entry as one update.
   void Clear();
   // Removes the entry shown at `row`; the others keep their order.
@@ -79,10 +81,16 @@ class ResultListModel : public QAbstractTableModel {
   QString CellText(std::size_t entry, int column) const;
 
   PathList entries_;
-  // Filled in as rows are shown or sorted by (see MatchFacts).
+  // Filled in as rows are shown or sorted by (see MatchFacts), and grown to the entry asked:
+  // a run's million matches cost nothing here until their rows are looked at.
   mutable std::vector<MatchFacts> facts_;
   const MatchFacts& FactsOf(std::size_t entry) const;
+  // What each entry matched by, up to the last entry that came with one; the entries after it
+  // (every entry of a search by name) have none.
   PathList candidates_;
+  PathList::Parts CandidateOf(std::size_t entry) const {
+    return entry < candidates_.Count() ? candidates_.PartsAt(entry) : PathList::Parts{};
+  }
   // The entry shown at each row; empty while the rows are in walk order.
   std::vector<std::uint32_t> order_;
   int sortColumn_ = -1;

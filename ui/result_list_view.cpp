@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <utility>
 
 #include "ui/app_font.h"
 
@@ -83,6 +84,55 @@ void ResultListView::ClearSortIndicator() {
   const QSignalBlocker quiet(horizontalHeader());
   horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   horizontalHeader()->viewport()->update();
+}
+
+void ResultListView::setModel(QAbstractItemModel* model) {
+  NoteChange();
+  QTableView::setModel(model);
+  if (model == nullptr) return;
+  // Every change of the model but an append lays the rows out and draws them again.
+  connect(model, &QAbstractItemModel::layoutChanged, this, &ResultListView::NoteChange);
+  connect(model, &QAbstractItemModel::modelReset, this, &ResultListView::NoteChange);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, &ResultListView::NoteChange);
+  connect(model, &QAbstractItemModel::rowsMoved, this, &ResultListView::NoteChange);
+  connect(model, &QAbstractItemModel::columnsInserted, this, &ResultListView::NoteChange);
+  connect(model, &QAbstractItemModel::columnsRemoved, this, &ResultListView::NoteChange);
+  connect(model, &QAbstractItemModel::columnsMoved, this, &ResultListView::NoteChange);
+}
+
+void ResultListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  // Appended where the first new row begins at or below the bottom edge: out of sight. Every
+  // row has the same height, so its place is a product; asking the header would add up the
+  // heights of all rows before it, every frame.
+  const QHeaderView* rows = verticalHeader();
+  const bool appendedBelow =
+      !parent.isValid() && start > 0 && end + 1 == model()->rowCount() &&
+      qint64{start} * rows->defaultSectionSize() - rows->offset() >= viewport()->height();
+  if (!appendedBelow) {
+    NoteChange();
+  } else if (pending_ == Pending::Nothing) {
+    pending_ = Pending::AppendedBelow;
+  }
+  QTableView::rowsInserted(parent, start, end);
+}
+
+void ResultListView::reset() {
+  NoteChange();
+  QTableView::reset();
+}
+
+void ResultListView::changeEvent(QEvent* event) {
+  NoteChange();
+  QTableView::changeEvent(event);
+}
+
+void ResultListView::doItemsLayout() {
+  const Pending pending = std::exchange(pending_, Pending::Nothing);
+  if (pending == Pending::AppendedBelow) {
+    updateGeometries();
+    return;
+  }
+  QTableView::doItemsLayout();
 }
 
 void ResultListView::keyPressEvent(QKeyEvent* event) {

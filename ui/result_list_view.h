@@ -34,6 +34,13 @@ class ResultListView : public QTableView {
   // rows stay as they are.
   void ClearSortIndicator();
 
+  void setModel(QAbstractItemModel* model) override;
+  // Rows appended below the last row shown change nothing shown but the scroll bar: the
+  // layout that follows them sets the scroll bar and draws no row again. A run appends a
+  // batch every frame, and drawing the rows shown each time took the window as long as the
+  // walk took the worker.
+  void doItemsLayout() override;
+
  signals:
   // Ctrl+C (the platform's copy key) in the list.
   void copyRequested();
@@ -43,6 +50,16 @@ class ResultListView : public QTableView {
   // Home and End go to the first and the last entry, as in every list; the column never
   // changes, there being only one.
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void reset() override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // What changed since the rows were last laid out: nothing, only rows appended below the
+  // last row shown, or anything else (which lays them out and draws them again).
+  enum class Pending { Nothing, AppendedBelow, Anything };
+  Pending pending_ = Pending::Anything;
+  void NoteChange() { pending_ = Pending::Anything; }
 };
 
 }  // namespace tessaly::ui

@@ -62,6 +62,7 @@ void RunController::Start(const ScanRequest& request, const ScanFilters& filters
   results_.Clear();
   results_.SetMatchedByName(request.type == SearchType::Filename);
   emit statusChanged(QString::fromLatin1(kScanningText));
+  statusClock_.start();
   sink_ = std::make_shared<ScanSink>();
   std::shared_ptr<ScanSink> sink = sink_;
   // The run ends as soon as its worker does, not at the next frame. The wake-up is posted to
@@ -89,19 +90,25 @@ void RunController::RaiseClose() {
 }
 
 // Once a frame while a run lasts: the matches found since the last frame go into the list as
-// one insertion, in walk order, and the status line gets the walker's latest text.
+// one insertion, in walk order; every kStatusIntervalMs, and once the worker has ended, the
+// status line gets the walker's latest text.
 void RunController::takeReports() {
   if (!sink_) return;
-  ScanSink::Taken taken = sink_->Take(std::move(spare_));
+  const bool statusDue = statusClock_.hasExpired(kStatusIntervalMs);
+  ScanSink::Taken taken = sink_->Take(std::move(spare_), statusDue);
   appendToList(taken);
-  if (taken.statusChanged) emit statusChanged(ShownText(taken.status));
+  if (taken.statusChanged) {
+    emit statusChanged(ShownText(taken.status));
+    statusClock_.start();
+  }
   if (taken.workerEnded || IsCloseRequested() || IsStopRequested()) Finish();
 }
 
 void RunController::appendToList(ScanSink::Taken& taken) {
-  results_.Append(std::move(taken.matches), std::move(taken.facts), std::move(taken.candidates));
-  // A small batch was copied and its room is kept for the next one; a large one handed its
-  // blocks over to the list.
+  // The paths are copied here rather than handed over, so that their room goes back to the
+  // worker: the copy costs this thread what the worker would otherwise spend growing a new
+  // batch, and the worker's time is the run's.
+  results_.Append(taken.matches, std::move(taken.facts), std::move(taken.candidates));
   spare_ = std::move(taken.matches);
   std::move(taken.unreadable.begin(), taken.unreadable.end(), std::back_inserter(unreadable_));
 }
@@ -109,7 +116,8 @@ void RunController::appendToList(ScanSink::Taken& taken) {
 void RunController::Finish() {
   if (!IsRunning()) return;
   frameTimer_.stop();
-  ScanSink::Taken last = sink_->Take(std::move(spare_));
+  // The run's own last status follows at once.
+  ScanSink::Taken last = sink_->Take(std::move(spare_), false);
   appendToList(last);
   // A failure that ended the worker is read before the run is let go.
   const std::string workerError =

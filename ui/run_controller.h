@@ -28,8 +28,11 @@ class ResultListModel;
 class RunController : public QObject {
   Q_OBJECT
  public:
-  // How often a running worker's reports are taken: once a frame.
+  // How often a running worker's matches are taken: once a frame.
   static constexpr int kFrameIntervalMs = 16;
+  // How often the status line follows the walk: a text that changes faster cannot be read,
+  // and laying out and drawing it every frame takes the walk's own processor time.
+  static constexpr int kStatusIntervalMs = 100;
 
   // The matches of each run go into `results`, which outlives the controller.
   explicit RunController(ResultListModel& results, QObject* parent = nullptr);
@@ -75,10 +78,12 @@ class RunController : public QObject {
   ResultListModel& results_;
   QTimer frameTimer_;
   std::shared_ptr<ScanSink> sink_;
-  // The last batch, its paths moved into the list: room for the next one.
+  // The last batch, its paths copied into the list: room for the next one.
   PathList spare_;
   std::vector<Unreadable> unreadable_;
   QElapsedTimer clock_;
+  // Since the status line last changed.
+  QElapsedTimer statusClock_;
   double seconds_ = 0;
   std::unique_ptr<ScanRun> run_;
   std::unique_ptr<platform::NamedSignalHandle> stopSignal_;

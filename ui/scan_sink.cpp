@@ -34,12 +34,18 @@ void ScanSink::ReportStatus(std::string_view text) {
 
 void ScanSink::ReportMatch(const std::string& fullPath, std::string_view candidate,
                            const std::optional<platform::FileFacts>& facts) {
-  MatchFacts shown;
-  if (facts) shown = MatchFacts{facts->size, facts->modifiedSeconds, true};
   std::lock_guard lock(mutex_);
   matches_.Append(fullPath);
-  facts_.push_back(shown);
-  candidates_.Append(candidate);
+  // The facts and the candidates are kept only once one match has some: until then each
+  // match would cost an empty entry in both, on the worker and again in the list.
+  if (facts || !facts_.empty()) {
+    facts_.resize(matches_.Count() - 1);
+    facts_.push_back(facts ? MatchFacts{facts->size, facts->modifiedSeconds, true} : MatchFacts{});
+  }
+  if (!candidate.empty() || !candidates_.Empty()) {
+    while (candidates_.Count() + 1 < matches_.Count()) candidates_.Append(std::string_view());
+    candidates_.Append(candidate);
+  }
 }
 
 void ScanSink::ReportUnreadable(Unreadable unreadable) {
@@ -63,12 +69,12 @@ void ScanSink::StopWaking() {
   wake_ = nullptr;
 }
 
-ScanSink::Taken ScanSink::Take(PathList spare) {
+ScanSink::Taken ScanSink::Take(PathList spare, bool withStatus) {
   Taken taken;
   spare.ClearKeepingRoom();
   taken.matches = std::move(spare);
   std::lock_guard lock(mutex_);
-  if (statusChanged_) {
+  if ((withStatus || workerEnded_) && statusChanged_) {
     taken.statusChanged = true;
     taken.status = status_;
     statusChanged_ = false;

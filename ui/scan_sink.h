@@ -49,15 +49,20 @@ class ScanSink {
     bool statusChanged = false;
     std::string status;
     PathList matches;
-    std::vector<MatchFacts> facts;  // one for each match, in the same order
-    PathList candidates;            // one for each match (UTF-8), in the same order
+    // One for each match, in the same order, or none at all when no match came with its facts
+    // (the window does not ask for them) or with a candidate (a search by name): a batch of a
+    // search by name is its paths alone.
+    std::vector<MatchFacts> facts;
+    PathList candidates;  // UTF-8
     std::vector<Unreadable> unreadable;
     bool workerEnded = false;
   };
   // Everything reported since the last call. The matches come in `spare`, which is emptied
   // first: a batch handed back once its paths are in the list lends its room to the next
-  // one, so the worker does not grow a new batch from nothing every frame.
-  Taken Take(PathList spare);
+  // one, so the worker does not grow a new batch from nothing every frame. Without
+  // `withStatus` the latest status stays here for a later call, which gets it unless a newer
+  // one replaced it; once the worker has ended, its last status comes with its last matches.
+  Taken Take(PathList spare, bool withStatus = true);
 
  private:
   std::mutex mutex_;

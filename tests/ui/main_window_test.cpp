@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <optional>
+#include <string>
 
+#include "results/path_list.h"
 #include "results/web_settings.h"
 #include "tessaly_version.h"
 #include "tests/engine/temp_tree.h"
@@ -33,6 +35,26 @@ QString WhatATooltipShows(const QString& tip) {
   QTextDocument document;
   document.setHtml(tip);
   return document.toPlainText();
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// `count` paths in one batch, as a run hands them to the list.
+tessaly::PathList Batch(int first, int count) {
+  tessaly::PathList paths;
+  for (int i = first; i < first + count; ++i) paths.Append("/tmp/f" + std::to_string(i) + ".exe");
+  return paths;
 }
 
 QStringList CaptionsOf(const QList<QAction*>& actions) {
@@ -158,6 +180,50 @@ class MainWindowTest : public QObject {
     QApplication::processEvents();
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QCOMPARE(list->horizontalHeader()->length(), list->viewport()->width());
+  }
+
+  // A run appends a batch of rows every frame. Rows appended where they can be seen are drawn;
+  // rows appended below the last row shown only grow the scroll bar, and draw nothing again;
+  // any other change (a sort) in the same turn still draws the rows.
+  void rowsAppendedInSightAreDrawnAndThoseBelowOnlyGrowTheScrollBar() {
+    Windows windows;
+    auto& form = *windows.form;
+    auto& model = form.ResultList();
+    auto* list = Named<tessaly::ui::ResultListView>(form, "Lv");
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    PaintCounter painted(list->viewport());
+    const auto settle = [&] {
+      QTest::qWait(50);
+      painted.count = 0;
+    };
+
+    model.Append(Batch(0, 1));
+    QTRY_VERIFY(painted.count > 0);
+    settle();
+    model.Append(Batch(1, 200));  // row 1 is in sight
+    QTRY_VERIFY(painted.count > 0);
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(model.index(1, 0))));
+
+    settle();
+    const int end = list->verticalScrollBar()->maximum();
+    model.Append(Batch(201, 200));
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > end);
+    QTest::qWait(50);
+    QCOMPARE(painted.count, 0);
+
+    settle();
+    model.Append(Batch(401, 200));
+    list->sortByColumn(0, Qt::DescendingOrder);
+    QTRY_VERIFY(painted.count > 0);
+    QCOMPARE(model.EntryAt(0), std::string("/tmp/f99.exe"));
+
+    // Scrolled to its end, the list shows the last row appended.
+    list->sortByColumn(-1, Qt::AscendingOrder);
+    model.Append(Batch(601, 1));
+    list->scrollToBottom();
+    QApplication::processEvents();
+    QCOMPARE(model.EntryAt(601), std::string("/tmp/f601.exe"));
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(model.index(601, 0))));
   }
 
   // Made larger, the window gives the room to the list, and keeps the badges and Exit at

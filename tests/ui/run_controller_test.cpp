@@ -5,15 +5,19 @@
 #include "ui/run_controller.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "private_runtime_folder.h"
 #include "scan/file_info_port.h"
+#include "scan/folder_walker.h"
 #include "scan/search_input.h"
 #include "scan/stop_signals.h"
 #include "tests/engine/temp_tree.h"
@@ -95,6 +99,76 @@ class RunControllerTest : public QObject {
     QCOMPARE(run.statuses.last(), QStringLiteral("Scan finished..."));
     QVERIFY(std::all_of(run.statuses.begin() + 1, run.statuses.end() - 1,
                         [&](const QString& s) { return s.startsWith("Scanning /"); }));
+  }
+
+  // A run that lasts many frames: its batches reach the list in walk order, each entry with
+  // what it matched by, and the status line follows the walk at most every tenth of a second.
+  void aLongRunFillsTheListBatchByBatchInWalkOrder() {
+    TempTree tree;
+    MakeWideTree(tree, 600);
+    ScanRequest request = NameSearch(tree.Root(), SearchType::FilePublisher);
+    request.fileInfo.publisher = [](const tessaly::platform::FileLocation& file) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return tessaly::Reading<std::string>{"Maker of " + file.path, std::nullopt};
+    };
+    std::vector<std::string> walkOrder;
+    tessaly::ScanReports direct;
+    direct.reportMatch = [&](const tessaly::Match& match) {
+      walkOrder.push_back(match.path);
+      return tessaly::ReportAnswer::Continue;
+    };
+    tessaly::ScanFolder(request, SizeFilterOff(), direct);
+    QCOMPARE(walkOrder.size(), std::size_t{600});
+
+    WatchedRun run;
+    int batches = 0;
+    QObject::connect(&run.list, &ResultListModel::rowsInserted, [&] { ++batches; });
+    QElapsedTimer clock;
+    std::vector<qint64> shownAt;
+    QObject::connect(&run.runs, &RunController::statusChanged,
+                     [&](const QString&) { shownAt.push_back(clock.elapsed()); });
+    clock.start();
+    run.runs.Start(request, SizeFilterOff());
+    QVERIFY(run.ended.wait(20000));
+
+    QVERIFY2(batches > 1, qPrintable(QString::number(batches)));
+    QVERIFY(Strings(run.list.Entries()) == walkOrder);
+    const int matched = ResultListModel::kMatchedColumn;
+    for (int row = 0; row < run.list.rowCount(); ++row) {
+      QCOMPARE(run.list.index(row, matched).data().toString(),
+               QString::fromStdString("Maker of " + walkOrder[static_cast<std::size_t>(row)]));
+    }
+    // "Scanning...", the walk's texts, the walk's last text as the worker ends, and
+    // "Scan finished...": the walk's texts came a tenth of a second or more apart.
+    QVERIFY2(run.statuses.size() >= 4, qPrintable(run.statuses.join(" | ")));
+    for (std::size_t i = 1; i + 2 < shownAt.size(); ++i)
+      QVERIFY2(shownAt[i] - shownAt[i - 1] >= 100, qPrintable(run.statuses.join(" | ")));
+  }
+
+  // A batch of a search by name brings its paths alone; entries before the first candidate
+  // show none, and removing an entry keeps every other with its own.
+  void batchesWithoutCandidatesKeepEachEntryWithItsOwn() {
+    ResultListModel list;
+    list.SetMatchedByName(false);
+    list.Append({"/a/one", "/a/two"});
+    list.Append({"/b/three"}, {}, {"THREE"});
+    list.Append({"/c/four"});
+    const auto matched = [&list] {
+      QStringList shown;
+      for (int row = 0; row < list.rowCount(); ++row)
+        shown << list.index(row, ResultListModel::kMatchedColumn).data().toString();
+      return shown;
+    };
+    QCOMPARE(matched(), (QStringList{"", "", "THREE", ""}));
+    list.Remove(0);
+    list.Remove(2);
+    QCOMPARE(matched(), (QStringList{"", "THREE"}));
+    QVERIFY(Strings(list.Entries()) == (std::vector<std::string>{"/a/two", "/b/three"}));
+    list.sort(ResultListModel::kMatchedColumn, Qt::DescendingOrder);
+    QCOMPARE(list.EntryAt(0), std::string("/b/three"));
+    // No file: no size, however the rows are sorted.
+    list.sort(ResultListModel::kSizeColumn);
+    QCOMPARE(list.index(0, ResultListModel::kSizeColumn).data().toString(), QString());
   }
 
   void stopEndsTheRunAndHoldsTheSignalUntilTheNextStart() {
