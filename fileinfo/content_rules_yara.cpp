@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <yara.h>
@@ -14,12 +15,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <utility>
 
 #include "platform/file_descriptor.h"
 #include "platform/file_reading_record.h"
+#include "platform/read_failure.h"
+#include "platform/read_guard.h"
 
 namespace tessaly {
 
@@ -31,11 +35,25 @@ constexpr std::array<const char*, 5> kExternalNames = {"filename", "filepath", "
 // A file up to this size is read into a buffer of the worker's own and scanned there: one read
 // costs less than the library's mapping and unmapping of each file, and the same reading feeds
 // the digests of a combined sweep. The buffer stays with the thread, so memory stays bounded by
-// it per worker; a larger file the library maps.
+// it per worker; a larger file is mapped.
 constexpr std::uint64_t kOneReadingLimit = 16 * 1048576;
 // The file's first bytes, for its short type.
 constexpr std::size_t kFrontSize = 16;
 constexpr std::size_t kFeedPiece = 1048576;
+// The modules of the library that parse a file as a format of theirs, and how such a file
+// begins: a file that begins otherwise they leave at its first bytes.
+struct ParsedFormat {
+  std::string_view module;
+  std::string_view front;
+};
+constexpr ParsedFormat kParsedFormats[] = {{"pe", "MZ"},
+                                           {"dotnet", "MZ"},
+                                           {"elf",
+                                            "\x7f"
+                                            "ELF"}};
+// The modules that only compute over bytes a rule names (with their bounds checked) or over
+// values: they parse no file.
+constexpr std::string_view kComputingModules[] = {"math", "hash", "time", "string", "console"};
 // Compiled rules begin with it; a source never does, as it is no rule's beginning.
 constexpr std::string_view kCompiledMagic = "YARA";
 
@@ -238,6 +256,8 @@ struct ScanState {
   bool tooManyMatches = false;
   std::string tooManyIn;
   const std::stop_token* stop = nullptr;
+  // Where given, the modules the rules import, as the scan loads them.
+  std::vector<std::string>* imports = nullptr;
 };
 
 int OnScanMessage(YR_SCAN_CONTEXT* /*context*/, int message, void* data, void* user) {
@@ -246,6 +266,9 @@ int OnScanMessage(YR_SCAN_CONTEXT* /*context*/, int message, void* data, void* u
   if (message == CALLBACK_MSG_RULE_MATCHING) {
     const auto* rule = static_cast<const YR_RULE*>(data);
     state.matched.push_back(static_cast<std::uint32_t>(rule - state.rules->rules_table));
+  } else if (message == CALLBACK_MSG_IMPORT_MODULE && state.imports) {
+    const auto* module = static_cast<const YR_MODULE_IMPORT*>(data);
+    if (module && module->module_name) state.imports->emplace_back(module->module_name);
   } else if (message == CALLBACK_MSG_TOO_MANY_MATCHES) {
     state.tooManyMatches = true;
     const auto* string = static_cast<const YR_STRING*>(data);
@@ -294,6 +317,14 @@ struct ThreadScanner {
   bool ownerKnown = false;
   uid_t ownerId = 0;
   std::string ownerName;
+  // The external variables' values as last defined (unknown until then): most files of a folder
+  // share their extension, type and owner, and each definition costs the library an allocation.
+  std::array<std::optional<std::string>, kExternalNames.size()> externals;
+  // Learned from the first scan that ran to its end: the scanners of the same rules load the
+  // same modules for every file.
+  bool importsKnown = false;
+  bool guardEveryScan = true;  // an imported module may parse any file
+  std::vector<std::string_view> parsedFronts;
   ~ThreadScanner() {
     if (scanner) yr_scanner_destroy(scanner);
   }
@@ -305,6 +336,10 @@ ThreadScanner& YaraRules::HeldScanner() const {
     if (held.scanner) yr_scanner_destroy(held.scanner);
     held.scanner = nullptr;
     held.ownerKnown = false;
+    held.externals = {};
+    held.importsKnown = false;
+    held.guardEveryScan = true;
+    held.parsedFronts.clear();
     held.rules = shared_from_this();
     if (yr_scanner_create(rules_, &held.scanner) != ERROR_SUCCESS) {
       held.rules.reset();
@@ -321,6 +356,45 @@ const std::string& CachedOwnerName(ThreadScanner& held, uid_t owner) {
     held.ownerKnown = true;
   }
   return held.ownerName;
+}
+
+void DefineExternals(ThreadScanner& held,
+                     const std::array<const std::string*, kExternalNames.size()>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (held.externals[i] == *values[i]) continue;
+    // Compiled rules made elsewhere may lack some of them; those are left out.
+    if (yr_scanner_define_string_variable(held.scanner, kExternalNames[i], values[i]->c_str()) ==
+        ERROR_SUCCESS) {
+      held.externals[i] = *values[i];
+    } else {
+      held.externals[i].reset();
+    }
+  }
+}
+
+void LearnImports(ThreadScanner& held, const std::vector<std::string>& imports) {
+  held.importsKnown = true;
+  held.guardEveryScan = false;
+  for (const std::string& module : imports) {
+    bool known = std::ranges::find(kComputingModules, module) != std::end(kComputingModules);
+    for (const ParsedFormat& format : kParsedFormats) {
+      if (format.module != module) continue;
+      known = true;
+      held.parsedFronts.push_back(format.front);
+    }
+    if (!known) held.guardEveryScan = true;
+  }
+}
+
+// libyara guards a scan against faults (a mapped file cut short, a module's parsing gone
+// astray) by setting and restoring the process's signal handlers around each of its steps: a
+// dozen system calls per file. Bytes in the worker's buffer cannot be cut short, so a scan
+// there keeps the guard only for a file that an imported module parses as its format, or
+// while it is not yet known which modules the rules import.
+bool ScanNeedsGuard(const ThreadScanner& held, bool mapped, std::string_view front) {
+  if (mapped || !held.importsKnown || held.guardEveryScan) return true;
+  return std::ranges::any_of(
+      held.parsedFronts, [front](std::string_view begins) { return front.starts_with(begins); });
 }
 
 // Reads the whole file into the thread's buffer, in pieces, each handed to `feed` (where given)
@@ -353,6 +427,57 @@ bool ReadWhole(int fd, std::size_t size, DigestFeed* feed, const std::stop_token
   return true;
 }
 
+// Why a scan failed, where it is none of the cases a caller tells apart.
+std::string ScanFailure(int code) {
+  return std::string(kRulesScanFailurePrefix) + "failed: " +
+         (code == ERROR_COULD_NOT_MAP_FILE    ? std::string("the file cannot be mapped")
+          : code == ERROR_INSUFFICIENT_MEMORY ? std::string("not enough memory")
+                                              : "libyara error " + std::to_string(code));
+}
+
+// A larger file's whole content, mapped read-only for the scan and the digests alike; let go
+// with it.
+class MappedFile {
+ public:
+  MappedFile(int fd, std::size_t size) : size_(size) {
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (view != MAP_FAILED) view_ = static_cast<const std::uint8_t*>(view);
+  }
+  ~MappedFile() {
+    if (view_) munmap(const_cast<std::uint8_t*>(view_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const std::uint8_t* data() const { return view_; }
+
+ private:
+  const std::uint8_t* view_ = nullptr;
+  std::size_t size_;
+};
+
+// Hands a mapped file's bytes to `feed`, piece by piece, counted as the digests' reading; false
+// where the file was cut short under the mapping (the pages past its new end fault), or once
+// `stop` is requested.
+bool FeedMapped(const std::uint8_t* view, std::size_t size, DigestFeed& feed,
+                const std::stop_token& stop) {
+  platform::CountFileOpened();
+  std::size_t fed = 0;
+  bool stopped = false;
+  auto read = [&] {
+    while (fed < size) {
+      if (stop.stop_requested()) {
+        stopped = true;
+        return;
+      }
+      const std::size_t count = std::min(size - fed, kFeedPiece);
+      feed.Feed(view + fed, count);
+      platform::CountBytesRead(count);
+      fed += count;
+    }
+  };
+  return platform::ReadGuarded(read) && !stopped;
+}
+
 RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token stop,
                           DigestFeed* feed) const {
   RulesScan result;
@@ -377,7 +502,9 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
   }
 
   const auto size = static_cast<std::uint64_t>(status.st_size);
+  // Either way the rules scan the very bytes the digests of a combined sweep were fed.
   const bool readFirst = size <= kOneReadingLimit;
+  std::optional<MappedFile> mapped;
   const std::uint8_t* data = nullptr;
   std::size_t got = 0;
   std::string_view front;
@@ -391,6 +518,23 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
     result.fed = feed != nullptr;
     front = std::string_view(reinterpret_cast<const char*>(data), std::min(got, kFrontSize));
   } else {
+    mapped.emplace(fd.get(), static_cast<std::size_t>(size));
+    if (!mapped->data()) {
+      ++failed_;
+      result.failure = ScanFailure(ERROR_COULD_NOT_MAP_FILE);
+      return result;
+    }
+    data = mapped->data();
+    got = static_cast<std::size_t>(size);
+    if (feed) {
+      if (!FeedMapped(data, got, *feed, stop)) {
+        if (stop.stop_requested()) return {};
+        result.failure = platform::kFileChangedWhileRead;
+        return result;
+      }
+      result.fed = true;
+    }
+    // Read apart, as a file cut short since would fault at its first page.
     const ssize_t frontSize = pread(fd.get(), frontBytes.data(), frontBytes.size(), 0);
     front = std::string_view(frontBytes.data(), frontSize > 0 ? frontSize : 0);
   }
@@ -399,46 +543,33 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
   const std::string extension = Extension(name);
   const std::string type = ShortFileType(front);
   const std::string& owner = CachedOwnerName(held, status.st_uid);
-  const std::array<std::pair<const char*, const std::string*>, 5> values = {{
-      {kExternalNames[0], &name},
-      {kExternalNames[1], &file.path},
-      {kExternalNames[2], &extension},
-      {kExternalNames[3], &type},
-      {kExternalNames[4], &owner},
-  }};
-  // Compiled rules made elsewhere may lack some of them; those are left out.
-  for (const auto& [variable, value] : values) {
-    yr_scanner_define_string_variable(scanner, variable, value->c_str());
-  }
+  DefineExternals(held, {&name, &file.path, &extension, &type, &owner});
 
   ScanState state;
   state.rules = rules_;
   state.stop = &stop;
+  std::vector<std::string> imports;
+  if (!held.importsKnown) state.imports = &imports;
   yr_scanner_set_callback(scanner, OnScanMessage, &state);
-  yr_scanner_set_flags(scanner, SCAN_FLAGS_REPORT_RULES_MATCHING);
+  yr_scanner_set_flags(
+      scanner, SCAN_FLAGS_REPORT_RULES_MATCHING |
+                   (ScanNeedsGuard(held, mapped.has_value(), front) ? 0 : SCAN_FLAGS_NO_TRYCATCH));
   yr_scanner_set_timeout(scanner, timeoutSeconds_);
   int code = ERROR_SUCCESS;
-  std::uint64_t scanned = size;
   {
     // The library looks at its timeout while it scans, and has no other way in: a stop makes
     // the time already up, which ends the scan within a few hundred bytes.
     const std::stop_callback abort(stop, [scanner] {
       std::atomic_ref<std::uint64_t>(scanner->timeout).store(1, std::memory_order_relaxed);
     });
-    // A file too large for the thread's buffer the library maps; a combined sweep's digests
-    // then read it apart.
-    if (readFirst) {
-      scanned = got;
-      code = yr_scanner_scan_mem(scanner, data, got);
-    } else {
-      code = yr_scanner_scan_fd(scanner, fd.get());
-    }
+    code = yr_scanner_scan_mem(scanner, data, got);
   }
   if (stop.stop_requested()) return {};
   switch (code) {
     case ERROR_SUCCESS:
+      if (!held.importsKnown) LearnImports(held, imports);
       ++files_;
-      bytes_ += scanned;
+      bytes_ += got;
       result.rules = std::move(state.matched);
       return result;
     case ERROR_SCAN_TIMEOUT:
@@ -457,11 +588,7 @@ RulesScan YaraRules::Scan(const platform::FileLocation& file, std::stop_token st
       [[fallthrough]];
     default:
       ++failed_;
-      result.failure =
-          std::string(kRulesScanFailurePrefix) + "failed: " +
-          (code == ERROR_COULD_NOT_MAP_FILE    ? std::string("the file cannot be mapped")
-           : code == ERROR_INSUFFICIENT_MEMORY ? std::string("not enough memory")
-                                               : "libyara error " + std::to_string(code));
+      result.failure = ScanFailure(code);
       return result;
   }
 }

@@ -247,7 +247,7 @@ TEST(CliYara, ACombinedSweepListsEachFileOnceWithBothIndicatorsAndReadsItOnce) {
   tree.File("tree/both.bin", "known and EVILMARK");
   tree.File("tree/.hidden/clean.bin", std::string(3 * 1048576, 'c'));
   tree.File("tree/clean.txt", "nothing");
-  // Larger than a worker reads into memory: read for its digest apart from the rules' mapping.
+  // Larger than a worker reads into memory: its digest fed from the mapping the rules scan.
   tree.File("tree/large/listed.bin", std::string(17 * 1048576, 'L'));
   tree.File("list.txt", Sha256Of(tree.Path("tree/listed.bin")) + "  listed.bin\n" +
                             Sha256Of(tree.Path("tree/both.bin")) + ";both of them\n" +

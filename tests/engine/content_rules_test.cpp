@@ -8,10 +8,12 @@
 
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileinfo/content_rules_yara.h"
 #include "platform/file_reading_record.h"
+#include "platform/read_failure.h"
 #include "scan/evaluate_entry.h"
 #include "temp_tree.h"
 
@@ -117,36 +119,76 @@ TEST(ContentRules, AStoppedScanMatchesNothing) {
   EXPECT_TRUE(evaluator.EvaluateEntry("/x/", DirectoryEntry{"f", 0, 3}));
 }
 
-TEST(ContentRulesYara, TheScanFeedsTheDigestsFromItsOwnReadingWhereTheFileFits) {
+TEST(ContentRulesYara, TheScanFeedsTheDigestsFromItsOwnReading) {
   TempTree tree;
-  // One just over the pieces the reading takes, one over what a worker reads into memory.
+  // One just over the pieces the reading takes, one over what a worker reads into memory (mapped
+  // for the digests and the scan alike).
   const std::string small = std::string(3 * 1048576 + 5, 's') + "needle";
+  const std::string large = std::string(17 * 1048576, 'l') + "needle";
   tree.File("small.bin", small);
-  tree.File("large.bin", std::string(17 * 1048576, 'l') + "needle");
+  tree.File("large.bin", large);
   tree.File("rules.yar",
             "rule Needle { strings: $n = \"needle\" condition: $n at filesize - 6 }\n");
   const LoadedContentRules loaded = LoadYaraRules({{tree.Path("rules.yar")}, 60});
   ASSERT_TRUE(loaded.rules) << loaded.error;
 
-  std::string fed;
-  RecordingFeed feed(&fed);
-  const platform::FileReadTotals before = platform::ReadTotals();
-  const RulesScan smallScan = loaded.rules->Scan(tree.Path("small.bin"), {}, &feed);
-  const platform::FileReadTotals after = platform::ReadTotals();
-  EXPECT_TRUE(smallScan.fed);
-  EXPECT_TRUE(fed == small);
-  EXPECT_EQ(smallScan.rules, std::vector<std::uint32_t>{0});
-  EXPECT_EQ(after.files - before.files, 1u);
-  EXPECT_EQ(after.bytes - before.bytes, small.size());
-
-  fed.clear();
-  const RulesScan largeScan = loaded.rules->Scan(tree.Path("large.bin"), {}, &feed);
-  EXPECT_FALSE(largeScan.fed);
-  EXPECT_EQ(fed, "");
-  EXPECT_EQ(largeScan.rules, std::vector<std::uint32_t>{0});
+  for (const auto& [name, content] : {std::pair{"small.bin", &small}, {"large.bin", &large}}) {
+    std::string fed;
+    RecordingFeed feed(&fed);
+    const platform::FileReadTotals before = platform::ReadTotals();
+    const RulesScan scan = loaded.rules->Scan(tree.Path(name), {}, &feed);
+    const platform::FileReadTotals after = platform::ReadTotals();
+    EXPECT_TRUE(scan.fed) << name;
+    EXPECT_TRUE(fed == *content) << name;
+    EXPECT_EQ(scan.rules, std::vector<std::uint32_t>{0}) << name;
+    EXPECT_EQ(after.files - before.files, 1u) << name;
+    EXPECT_EQ(after.bytes - before.bytes, content->size()) << name;
+  }
   const RulesScanTotals totals = loaded.rules->Totals();
   EXPECT_EQ(totals.files, 2u);
-  EXPECT_EQ(totals.bytes, small.size() + 17 * 1048576 + 6);
+  EXPECT_EQ(totals.bytes, small.size() + large.size());
+}
+
+// Cuts its file short as soon as it is fed the first piece; sums what it is fed after, which
+// touches every byte (and allocates nothing a fault could leave half made).
+class CuttingFeed final : public DigestFeed {
+ public:
+  explicit CuttingFeed(std::string path) : path_(std::move(path)) {}
+  void Feed(const std::uint8_t* bytes, std::size_t count) override {
+    if (!cut_) {
+      cut_ = truncate(path_.c_str(), 0) == 0;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) sum_ += bytes[i];
+  }
+  std::string MatchedDigest() override { return std::to_string(sum_); }
+  bool Cut() const { return cut_; }
+
+ private:
+  std::string path_;
+  bool cut_ = false;
+  std::uint64_t sum_ = 0;
+};
+
+// A mapped file that another process cuts short while its digests are fed is told as changed,
+// not scanned, and the sweep goes on.
+TEST(ContentRulesYara, AMappedFileCutShortWhileFedIsToldAsChanged) {
+  TempTree tree;
+  tree.File("large.bin", std::string(17 * 1048576, 'l') + "needle");
+  tree.File("after.bin", "needle");
+  tree.File("rules.yar", "rule Needle { strings: $n = \"needle\" condition: $n }\n");
+  const LoadedContentRules loaded = LoadYaraRules({{tree.Path("rules.yar")}, 60});
+  ASSERT_TRUE(loaded.rules) << loaded.error;
+
+  CuttingFeed feed(tree.Path("large.bin"));
+  const RulesScan scan = loaded.rules->Scan(tree.Path("large.bin"), {}, &feed);
+  ASSERT_TRUE(feed.Cut());
+  EXPECT_FALSE(scan.fed);
+  EXPECT_EQ(scan.failure, platform::kFileChangedWhileRead);
+  EXPECT_TRUE(scan.rules.empty());
+  EXPECT_EQ(loaded.rules->Scan(tree.Path("after.bin"), {}, nullptr).rules,
+            std::vector<std::uint32_t>{0});
+  EXPECT_EQ(loaded.rules->Totals().files, 1u);
 }
 
 // The external variables are the scanned file's own, whichever way it was read (into the
