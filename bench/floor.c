@@ -221,8 +221,7 @@ static void* Worker(void* largeFiles) {
 
 int main(int argc, char** argv) {
   if (argc < 4 || atoi(argv[2]) < 1) {
-    fprintf(stderr,
-            "usage: floor list|read|uring THREADS FOLDER | floor files THREADS FILE...\n");
+    fprintf(stderr, "usage: floor list|read|uring THREADS FOLDER | floor files THREADS FILE...\n");
     return 2;
   }
   const int threads = atoi(argv[2]);

@@ -40,7 +40,8 @@ class FileBatch {
 
 // The calling thread's batch reader, made at its first call and kept until the thread ends;
 // nothing where the system refuses one (a container may forbid it), on systems without one,
-// or where TESSALY_READ_BATCHED=off asks for the files to be read one after another.
+// in a build with the thread sanitizer, or where TESSALY_READ_BATCHED=off asks for the files
+// to be read one after another.
 #ifdef _WIN32
 inline FileBatch* ThisThreadsFileBatch() { return nullptr; }
 #else

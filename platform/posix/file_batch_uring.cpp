@@ -33,8 +33,17 @@ constexpr unsigned kRingEntries = 64;
 constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 bool BatchedReadingAllowed() {
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer sees neither the descriptors the kernel opens and closes for a ring
+  // nor the ring's memory that it shares with the kernel, so it takes another thread's later
+  // use of the same descriptor number or address for a race. A ring is the one thread's own:
+  // there is nothing of it to check across threads, and such a build reads one file after
+  // another.
+  return false;
+#else
   const char* setting = std::getenv("TESSALY_READ_BATCHED");
   return setting == nullptr || std::strcmp(setting, "off") != 0;
+#endif
 }
 
 // A whole file already read: its pieces are parts of its bytes.

@@ -24,7 +24,11 @@ using testing::TempTree;
 
 platform::FileBatch* BatchOrSkipReason(std::string& reason) {
   platform::FileBatch* batch = platform::ThisThreadsFileBatch();
-  if (batch == nullptr) reason = "the system refuses io_uring here: batches are not read";
+  if (batch == nullptr) {
+    reason =
+        "no batches here: the system refuses io_uring, TESSALY_READ_BATCHED=off, or the "
+        "thread sanitizer, which cannot see the kernel's side of a ring";
+  }
   return batch;
 }
 
