@@ -28,8 +28,11 @@ auto CallOnWorker(Work work) -> decltype(work()) {
   QEventLoop waiting;
   std::thread worker([&work, &result, &waiting] {
     result.emplace(work());
-    // Posted: it waits in the queue if the loop has not begun yet.
-    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    // Posted: it waits in the queue if the loop has not begun yet. Named, not given as a
+    // member pointer: that one is wrapped in a slot object built here, whose last reference
+    // this thread or the window's may drop, under Qt's own counting, which the thread
+    // sanitizer cannot follow; the call by name is made inside Qt's library alone.
+    QMetaObject::invokeMethod(&waiting, "quit", Qt::QueuedConnection);
   });
   waiting.exec();
   worker.join();
