@@ -157,20 +157,20 @@ class LaneReader {
   // file at a time, as lanes come free, would save nothing.
   void ReadNextBatch() {
     const std::size_t most = std::clamp<std::size_t>(queue_.MostFilesAtOnce(), 1, kFilesPerBatch);
-    std::vector<DigestQueue::Entry> entries;
+    // The room of the last batch is used again: a batch is read every few files.
+    std::vector<DigestQueue::Entry>& entries = batchEntries_;
+    entries.clear();
     while (entries.size() < most) {
       std::optional<DigestQueue::Entry> next = queue_.Next();
       if (!next) break;
       entries.push_back(std::move(*next));
     }
     if (entries.empty()) return;
-    std::vector<const platform::FileLocation*> locations;
-    locations.reserve(entries.size());
-    for (const DigestQueue::Entry& entry : entries) locations.push_back(&entry.file);
-    std::vector<platform::BatchedFile> files;
-    batch_->ReadAll(locations, files);
+    batchLocations_.clear();
+    for (const DigestQueue::Entry& entry : entries) batchLocations_.push_back(&entry.file);
+    batch_->ReadAll(batchLocations_, batchFiles_);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      batched_.push_back({std::move(entries[i]), std::move(files[i])});
+      batched_.push_back({std::move(entries[i]), std::move(batchFiles_[i])});
     }
   }
 
@@ -266,6 +266,9 @@ class LaneReader {
   DigestQueue& queue_;
   platform::FileBatch* const batch_ = platform::ThisThreadsFileBatch();
   std::deque<Batched> batched_;
+  std::vector<DigestQueue::Entry> batchEntries_;
+  std::vector<const platform::FileLocation*> batchLocations_;
+  std::vector<platform::BatchedFile> batchFiles_;
   Lanes& lanes_;
   TextOf textOf_;
   const std::stop_token stop_;

@@ -18,7 +18,7 @@
 #include "platform/file_batch.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_reading_record.h"
-#include "platform/posix/posix_folder.h"
+#include "platform/posix/file_open_place.h"
 
 namespace tessaly::platform {
 
@@ -27,10 +27,6 @@ namespace {
 // Files read in one round; a larger batch is read in several. Three requests a file at most.
 constexpr std::size_t kFilesPerRound = 16;
 constexpr unsigned kRingEntries = 64;
-
-// As OpenFileDescriptor opens a file: never blocking on a FIFO or a device, and leaving the
-// access time alone where the process may.
-constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 bool BatchedReadingAllowed() {
 #if defined(__SANITIZE_THREAD__)
@@ -132,13 +128,13 @@ class UringFileBatch final : public FileBatch {
     for (std::size_t i = 0; i < count; ++i) {
       const FileLocation& file = *files[i];
       if (file.listedSize > kLargestBatchedFile) continue;  // left to OpenFilePieces
-      if ((!file.folder || file.name.empty()) && file.path.empty()) {
+      if (!PlaceToOpen(file)) {
         read[i].failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(ENOENT)};
         continue;
       }
       if (file.listedSize > 0) {
         pending[i].size = file.listedSize;
-        AskOpenReadAndClose(i, file, pending[i], kOpenFlags | O_NOATIME);
+        AskOpenReadAndClose(i, file, pending[i], kReadingOpenFlags | O_NOATIME);
       } else {
         AskOpen(i, file);
       }
@@ -149,7 +145,7 @@ class UringFileBatch final : public FileBatch {
       Pending& p = pending[i];
       if (p.opened == -EPERM && file.listedSize > 0) {
         // Only the owner (or a privileged process) may leave the access time alone.
-        AskOpenReadAndClose(i, file, p, kOpenFlags);
+        AskOpenReadAndClose(i, file, p, kReadingOpenFlags);
       } else if (file.listedSize <= 0 && !read[i].failure) {
         if (p.opened == -EPERM) {
           p.opened = OpenFileDescriptor(file);
@@ -170,25 +166,21 @@ class UringFileBatch final : public FileBatch {
   }
 
   void AskOpen(std::size_t i, const FileLocation& file) {
-    const bool inFolder = file.folder && !file.name.empty();
+    const OpenPlace place = *PlaceToOpen(file);
     io_uring_sqe* sqe = NextRequest();
-    io_uring_prep_openat(sqe, inFolder ? DescriptorOf(*file.folder) : AT_FDCWD,
-                         inFolder ? file.name.c_str() : file.path.c_str(), kOpenFlags | O_NOATIME,
-                         0);
+    io_uring_prep_openat(sqe, place.folder, place.name, kReadingOpenFlags | O_NOATIME, 0);
     sqe->user_data = UserData(i, kOpen);
   }
 
   // The open fails the read linked to it, and the close, hard-linked, happens whatever the two
   // came to (on an empty slot it fails harmlessly).
   void AskOpenReadAndClose(std::size_t i, const FileLocation& file, Pending& p, int flags) {
-    const bool inFolder = file.folder && !file.name.empty();
+    const OpenPlace place = *PlaceToOpen(file);
     p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(p.size) + 1);
     const auto slot = static_cast<unsigned>(i);
     io_uring_sqe* sqe = NextRequest();
     // A descriptor of the ring's own table is no process descriptor, and takes no O_CLOEXEC.
-    io_uring_prep_openat_direct(sqe, inFolder ? DescriptorOf(*file.folder) : AT_FDCWD,
-                                inFolder ? file.name.c_str() : file.path.c_str(),
-                                flags & ~O_CLOEXEC, 0, slot);
+    io_uring_prep_openat_direct(sqe, place.folder, place.name, flags & ~O_CLOEXEC, 0, slot);
     sqe->user_data = UserData(i, kOpen);
     sqe->flags |= IOSQE_IO_LINK;
     sqe = NextRequest();

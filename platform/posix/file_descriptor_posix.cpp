@@ -3,22 +3,20 @@
 #include <cerrno>
 
 #include "platform/file_descriptor.h"
-#include "platform/posix/posix_folder.h"
+#include "platform/posix/file_open_place.h"
 
 namespace tessaly::platform {
 
 int OpenFileDescriptor(const FileLocation& file) {
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const auto openWith = [&file](int flags) {
-    if (file.folder && !file.name.empty()) {
-      return openat(DescriptorOf(*file.folder), file.name.c_str(), flags);
-    }
-    return file.path.empty() ? (errno = ENOENT, -1) : open(file.path.c_str(), flags);
-  };
+  const std::optional<OpenPlace> place = PlaceToOpen(file);
+  if (!place) {
+    errno = ENOENT;
+    return -1;
+  }
   // Only the file's owner (or a privileged process) may leave the access time alone; anyone
   // else reads it as usual.
-  int fd = openWith(kFlags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = openWith(kFlags);
+  int fd = openat(place->folder, place->name, kReadingOpenFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = openat(place->folder, place->name, kReadingOpenFlags);
   return fd;
 }
 
