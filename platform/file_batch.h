@@ -1,6 +1,6 @@
 // Opening and reading several small files at once. A search of a whole system meets mostly
 // small files, and on a machine where each system call costs much beside its work, handing the
-// open, status, read and close of a batch of files to the system together takes less than half
+// open, read and close of a batch of files to the system together takes less than half
 // the time of one call after another. Where the system offers no such way (or it is switched
 // off), each file is opened as OpenFilePieces opens it.
 #pragma once

@@ -3,7 +3,6 @@
 // the same failures, the same counts of files and bytes read.
 #include <fcntl.h>
 #include <liburing.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -42,11 +42,50 @@ bool BatchedReadingAllowed() {
 #endif
 }
 
-// A whole file already read: its pieces are parts of its bytes.
+// Room for the bytes of one batched file, and one byte more that shows a file that grew. The
+// room of a file whose digest is done is used again by a later batch: a sweep reads tens of
+// thousands of small files a second, and asking the allocator for each costs more than the
+// reading.
+using FileRoom = std::unique_ptr<std::uint8_t[]>;
+constexpr std::size_t kRoomSize = static_cast<std::size_t>(kLargestBatchedFile) + 1;
+
+class RoomStore {
+ public:
+  FileRoom Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        FileRoom room = std::move(free_.back());
+        free_.pop_back();
+        return room;
+      }
+    }
+    return std::make_unique_for_overwrite<std::uint8_t[]>(kRoomSize);
+  }
+
+  // Keeps as many rooms as a few batches use; more are given back to the allocator.
+  void GiveBack(FileRoom room) {
+    std::lock_guard lock(mutex_);
+    if (free_.size() < kRoomsKept) free_.push_back(std::move(room));
+  }
+
+ private:
+  static constexpr std::size_t kRoomsKept = 64;
+  std::mutex mutex_;
+  std::vector<FileRoom> free_;
+};
+
+// A whole file already read: its pieces are parts of its bytes. Its room goes back to the
+// store when the pieces are done with, on whichever thread that happens.
 class InMemoryFilePieces final : public FilePieces {
  public:
-  InMemoryFilePieces(std::unique_ptr<std::uint8_t[]> bytes, std::int64_t size)
-      : bytes_(std::move(bytes)), size_(size) {}
+  InMemoryFilePieces(FileRoom bytes, std::int64_t size, std::shared_ptr<RoomStore> store)
+      : bytes_(std::move(bytes)), size_(size), store_(std::move(store)) {}
+  ~InMemoryFilePieces() override {
+    if (bytes_ && store_) store_->GiveBack(std::move(bytes_));
+  }
+  InMemoryFilePieces(const InMemoryFilePieces&) = delete;
+  InMemoryFilePieces& operator=(const InMemoryFilePieces&) = delete;
 
   std::int64_t Size() const override { return size_; }
   void ExpectSequentialReading() override {}
@@ -72,15 +111,15 @@ class InMemoryFilePieces final : public FilePieces {
     return offset >= 0 && offset <= size_ && static_cast<std::int64_t>(count) <= size_ - offset;
   }
 
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  FileRoom bytes_;
   std::int64_t size_;
+  std::shared_ptr<RoomStore> store_;
 };
 
 // What one file of a round has come to so far.
 struct Pending {
-  int fd = -1;             // an ordinary descriptor, for a file whose size was not listed
-  std::int64_t size = -1;  // listed, or from its status; -1 while unknown
-  std::unique_ptr<std::uint8_t[]> bytes;  // size + 1 bytes: one more shows a file that grew
+  std::int64_t size = -1;  // listed; -1 where the listing gave none
+  FileRoom bytes;
   bool readAsked = false;
   int opened = 0;  // the open's result
   int result = 0;  // the read's result
@@ -120,9 +159,10 @@ class UringFileBatch final : public FileBatch {
  private:
   UringFileBatch() = default;
 
-  // A file whose size the listing gave is opened into slot i of the ring's own table, read and
-  // closed by three linked requests, all handed over at once. Any other is opened first, and
-  // read and closed in a second round once its status shows a small regular file.
+  // Each file is opened into slot i of the ring's own table, read and closed by three linked
+  // requests, and all of them are handed over at once. Where the listing gave no size, the
+  // read asks for as much as a batch takes and one byte more, so that the file's own size
+  // needs no question of its own.
   void ReadRound(const FileLocation* const* files, std::size_t count, BatchedFile* read) {
     Pending pending[kFilesPerRound];
     for (std::size_t i = 0; i < count; ++i) {
@@ -132,51 +172,31 @@ class UringFileBatch final : public FileBatch {
         read[i].failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(ENOENT)};
         continue;
       }
-      if (file.listedSize > 0) {
-        pending[i].size = file.listedSize;
-        AskOpenReadAndClose(i, file, pending[i], kReadingOpenFlags | O_NOATIME);
-      } else {
-        AskOpen(i, file);
-      }
+      if (file.listedSize > 0) pending[i].size = file.listedSize;
+      AskOpenReadAndClose(i, file, pending[i], kReadingOpenFlags | O_NOATIME);
     }
     HandOverAndCollect(pending);
+    bool retried = false;
     for (std::size_t i = 0; i < count; ++i) {
-      const FileLocation& file = *files[i];
-      Pending& p = pending[i];
-      if (p.opened == -EPERM && file.listedSize > 0) {
+      if (pending[i].readAsked && pending[i].opened == -EPERM) {
         // Only the owner (or a privileged process) may leave the access time alone.
-        AskOpenReadAndClose(i, file, p, kReadingOpenFlags);
-      } else if (file.listedSize <= 0 && !read[i].failure) {
-        if (p.opened == -EPERM) {
-          p.opened = OpenFileDescriptor(file);
-          if (p.opened < 0) p.opened = -errno;
-        }
-        if (p.opened < 0) {
-          read[i].failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(-p.opened)};
-        } else {
-          p.fd = p.opened;
-          AskReadAfterStatus(i, p, read[i]);
-        }
+        AskOpenReadAndClose(i, *files[i], pending[i], kReadingOpenFlags);
+        retried = true;
       }
     }
-    HandOverAndCollect(pending);
+    if (retried) HandOverAndCollect(pending);
     for (std::size_t i = 0; i < count; ++i) {
       if (pending[i].readAsked) TakeRead(pending[i], read[i]);
+      if (pending[i].bytes) rooms_->GiveBack(std::move(pending[i].bytes));
     }
-  }
-
-  void AskOpen(std::size_t i, const FileLocation& file) {
-    const OpenPlace place = *PlaceToOpen(file);
-    io_uring_sqe* sqe = NextRequest();
-    io_uring_prep_openat(sqe, place.folder, place.name, kReadingOpenFlags | O_NOATIME, 0);
-    sqe->user_data = UserData(i, kOpen);
   }
 
   // The open fails the read linked to it, and the close, hard-linked, happens whatever the two
   // came to (on an empty slot it fails harmlessly).
   void AskOpenReadAndClose(std::size_t i, const FileLocation& file, Pending& p, int flags) {
     const OpenPlace place = *PlaceToOpen(file);
-    p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(p.size) + 1);
+    if (!p.bytes) p.bytes = rooms_->Take();
+    const auto asked = static_cast<unsigned>(p.size >= 0 ? p.size + 1 : kLargestBatchedFile + 1);
     const auto slot = static_cast<unsigned>(i);
     io_uring_sqe* sqe = NextRequest();
     // A descriptor of the ring's own table is no process descriptor, and takes no O_CLOEXEC.
@@ -184,8 +204,7 @@ class UringFileBatch final : public FileBatch {
     sqe->user_data = UserData(i, kOpen);
     sqe->flags |= IOSQE_IO_LINK;
     sqe = NextRequest();
-    io_uring_prep_read(sqe, static_cast<int>(slot), p.bytes.get(),
-                       static_cast<unsigned>(p.size) + 1, 0);
+    io_uring_prep_read(sqe, static_cast<int>(slot), p.bytes.get(), asked, 0);
     sqe->user_data = UserData(i, kRead);
     sqe->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
     sqe = NextRequest();
@@ -194,39 +213,22 @@ class UringFileBatch final : public FileBatch {
     p.readAsked = true;
   }
 
-  // A file opened with an ordinary descriptor: its status first, asked at once, since the walk
-  // lists regular files only and something else may have taken its place since.
-  void AskReadAfterStatus(std::size_t i, Pending& p, BatchedFile& read) {
-    struct stat status {};
-    if (fstat(p.fd, &status) != 0) {
-      read.failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(errno)};
-    } else if (!S_ISREG(status.st_mode)) {
-      read.failure = ReadFailure{ReadFailure::Kind::Changed, kFileChangedWhileRead};
-    } else if (status.st_size == 0) {
-      CountFileOpened();
-      read.pieces = std::make_unique<InMemoryFilePieces>(nullptr, 0);
-    } else if (status.st_size <= kLargestBatchedFile) {
-      p.size = static_cast<std::int64_t>(status.st_size);
-      p.bytes =
-          std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(p.size) + 1);
-      io_uring_sqe* sqe = NextRequest();
-      io_uring_prep_read(sqe, p.fd, p.bytes.get(), static_cast<unsigned>(p.size) + 1, 0);
-      sqe->user_data = UserData(i, kRead);
-      sqe->flags |= IOSQE_IO_HARDLINK;
-      p.readAsked = true;
-    }  // else left to OpenFilePieces
-    io_uring_sqe* sqe = NextRequest();
-    io_uring_prep_close(sqe, p.fd);
-    sqe->user_data = UserData(i, kClose);
-    p.fd = -1;
-  }
-
   // A read of the file's size and one byte more that comes back short has met the end, so
   // the file is whole; one that gets that byte finds a file that has grown, which is left to
-  // OpenFilePieces to read to its new end.
-  static void TakeRead(Pending& p, BatchedFile& read) {
+  // OpenFilePieces to read to its new end. Where the listing gave no size, a read that met
+  // the end gives it; one that found nothing at all is left to OpenFilePieces as well, which
+  // asks the file's status: a FIFO put in the file's place gives nothing to read either. The
+  // walk lists regular files only, so a folder or a FIFO with nothing in it found in the
+  // place of a file of no listed size is one that came since, as OpenFilePieces would find
+  // from its status.
+  void TakeRead(Pending& p, BatchedFile& read) {
     if (p.opened < 0) {
       read.failure = ReadFailure{ReadFailure::Kind::Open, std::strerror(-p.opened)};
+      return;
+    }
+    const bool listed = p.size >= 0;
+    if (!listed && (p.result == -EISDIR || p.result == -EAGAIN)) {
+      read.failure = ReadFailure{ReadFailure::Kind::Changed, kFileChangedWhileRead};
       return;
     }
     if (p.result < 0) {
@@ -235,14 +237,14 @@ class UringFileBatch final : public FileBatch {
       return;
     }
     const auto got = static_cast<std::int64_t>(p.result);
-    if (got > p.size) return;
+    if (got > (listed ? p.size : kLargestBatchedFile) || (!listed && got == 0)) return;
     CountFileOpened();
     CountBytesRead(static_cast<std::uint64_t>(got));
-    if (got < p.size) {
+    if (listed && got < p.size) {
       read.failure = ReadFailure{ReadFailure::Kind::Changed, kFileChangedWhileRead};
       return;
     }
-    read.pieces = std::make_unique<InMemoryFilePieces>(std::move(p.bytes), p.size);
+    read.pieces = std::make_unique<InMemoryFilePieces>(std::move(p.bytes), got, rooms_);
   }
 
   io_uring_sqe* NextRequest() {
@@ -282,6 +284,7 @@ class UringFileBatch final : public FileBatch {
 
   io_uring ring_{};
   bool ready_ = false;
+  const std::shared_ptr<RoomStore> rooms_ = std::make_shared<RoomStore>();
   std::size_t requested_ = 0;  // requests made and not yet answered
 };
 

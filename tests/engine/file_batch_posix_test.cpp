@@ -60,7 +60,8 @@ TEST(FileBatch, ReadsSmallFilesWholeAndTellsWhatOpenFilePiecesWould) {
   };
   const std::int64_t largest = kLargestBatchedFile;
   const Case cases[] = {
-      {"empty", 0, -1, Outcome::Whole},
+      {"empty, listed as such", 0, 0, Outcome::Left},
+      {"empty, size not listed", 0, -1, Outcome::Left},
       {"small, size listed", 5000, 5000, Outcome::Whole},
       {"small, size not listed", 5000, -1, Outcome::Whole},
       {"the largest a batch reads, listed", largest, largest, Outcome::Whole},
@@ -72,7 +73,7 @@ TEST(FileBatch, ReadsSmallFilesWholeAndTellsWhatOpenFilePiecesWould) {
       {"gone since it was listed", -1, 10, Outcome::OpenFailed},
       {"gone, size not listed", -1, -1, Outcome::OpenFailed},
       {"a FIFO in its place, size listed", -2, 10, Outcome::Changed},
-      {"a FIFO in its place, size not listed", -2, -1, Outcome::Changed},
+      {"a FIFO in its place, size not listed", -2, -1, Outcome::Left},
       {"a folder in its place, size listed", -3, 10, Outcome::ReadFailed},
       {"a folder in its place, size not listed", -3, -1, Outcome::Changed},
   };
@@ -90,7 +91,8 @@ TEST(FileBatch, ReadsSmallFilesWholeAndTellsWhatOpenFilePiecesWould) {
     }
     if (c.size == -3) tree.Folder(name);
     // A file is counted once opened for reading: at once where its size was listed, else
-    // once its status showed a regular file.
+    // once its first read showed a regular file. One that gave nothing to read is left to
+    // OpenFilePieces, which asks its status: an empty file, or a FIFO put in its place.
     const bool counted = c.outcome == Outcome::Whole || c.outcome == Outcome::ReadFailed ||
                          (c.outcome == Outcome::Changed && c.listedSize > 0);
     if (counted) ++filesExpected;
@@ -154,9 +156,9 @@ TEST(FileBatch, ReadsABatchLargerThanARoundThroughTheOpenFolder) {
   ASSERT_TRUE(folder);
   for (int i = 0; i < 40; ++i) {
     const std::string name = "n" + std::to_string(i);
-    tree.File(name, Bytes(static_cast<std::size_t>(i * 97), 'A' + i % 26));
+    tree.File(name, Bytes(static_cast<std::size_t>(1 + i * 97), 'A' + i % 26));
     locations.emplace_back(tree.Path(name), i % 2 ? folder : nullptr, name);
-    locations.back().listedSize = i % 3 ? i * 97 : -1;
+    locations.back().listedSize = i % 3 ? 1 + i * 97 : -1;
   }
   std::vector<const FileLocation*> batchOf;
   for (const FileLocation& location : locations) batchOf.push_back(&location);
@@ -166,8 +168,37 @@ TEST(FileBatch, ReadsABatchLargerThanARoundThroughTheOpenFolder) {
   for (std::size_t i = 0; i < read.size(); ++i) {
     ASSERT_TRUE(read[i].pieces) << i;
     EXPECT_TRUE(WholeOf(*read[i].pieces) ==
-                Bytes(i * 97, static_cast<char>('A' + static_cast<int>(i) % 26)))
+                Bytes(1 + i * 97, static_cast<char>('A' + static_cast<int>(i) % 26)))
         << i;
+  }
+}
+
+// A file's bytes stay its own while its digest is taken, however many batches are read
+// meanwhile; the room of a file done with is used again.
+TEST(FileBatch, FilesStillHeldKeepTheirBytesWhileLaterBatchesAreRead) {
+  std::string reason;
+  platform::FileBatch* batch = BatchOrSkipReason(reason);
+  if (batch == nullptr) GTEST_SKIP() << reason;
+  TempTree tree;
+  std::vector<FileLocation> locations;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "r" + std::to_string(i);
+    tree.File(name, Bytes(1000 + static_cast<std::size_t>(i), static_cast<char>('a' + i)));
+    locations.emplace_back(tree.Path(name));
+  }
+  std::vector<BatchedFile> held;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<BatchedFile> read;
+    batch->ReadAll({&locations[2 * round], &locations[2 * round + 1]}, read);
+    ASSERT_EQ(read.size(), 2u);
+    held.push_back(std::move(read[0]));  // kept to the end
+    read[1] = {};                        // done with at once: its room is free again
+  }
+  for (int round = 0; round < 4; ++round) {
+    ASSERT_TRUE(held[round].pieces) << round;
+    EXPECT_TRUE(WholeOf(*held[round].pieces) == Bytes(1000 + 2 * static_cast<std::size_t>(round),
+                                                      static_cast<char>('a' + 2 * round)))
+        << round;
   }
 }
 
