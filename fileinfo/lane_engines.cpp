@@ -17,6 +17,8 @@ bool LaneEngineRuns(LaneEngine engine, const LaneKernels& kernels) {
       return true;
     case LaneEngine::Avx2:
       return kernels.avx2 != nullptr && Avx2LanesAvailable();
+    case LaneEngine::Avx512:
+      return kernels.avx512 != nullptr && Avx512LanesAvailable();
     case LaneEngine::ShaInstructions:
       // TESSALY_DIGEST_VECTORS=sha means one stream per file: no lanes.
       return kernels.shaInstructions != nullptr && ShaInstructionsAvailable() &&
@@ -27,17 +29,21 @@ bool LaneEngineRuns(LaneEngine engine, const LaneKernels& kernels) {
 
 LaneChoice ChooseLaneEngine(LaneEngine engine, const LaneKernels& kernels, LaneEngine (*faster)()) {
   if (engine == LaneEngine::Automatic) {
-    const bool avx2 = LaneEngineRuns(LaneEngine::Avx2, kernels);
+    const LaneEngine vector = LaneEngineRuns(LaneEngine::Avx512, kernels) ? LaneEngine::Avx512
+                              : LaneEngineRuns(LaneEngine::Avx2, kernels) ? LaneEngine::Avx2
+                                                                          : LaneEngine::Plain;
     const bool sha = LaneEngineRuns(LaneEngine::ShaInstructions, kernels);
-    engine = avx2 && sha ? faster()
-             : avx2      ? LaneEngine::Avx2
-             : sha       ? LaneEngine::ShaInstructions
-                         : LaneEngine::Plain;
+    engine = vector != LaneEngine::Plain && sha ? faster()
+             : vector != LaneEngine::Plain      ? vector
+             : sha                              ? LaneEngine::ShaInstructions
+                                                : LaneEngine::Plain;
   }
   if (!LaneEngineRuns(engine, kernels)) engine = LaneEngine::Plain;
   switch (engine) {
     case LaneEngine::Avx2:
       return {engine, kernels.avx2};
+    case LaneEngine::Avx512:
+      return {engine, kernels.avx512};
     case LaneEngine::ShaInstructions:
       return {engine, kernels.shaInstructions};
     default:

@@ -35,6 +35,10 @@ using StreamBlocks = void (*)(std::uint32_t* state, const std::uint8_t* data,
 // All eight streams at once in 256-bit registers; only where Avx2LanesAvailable().
 void Md5Avx2LaneBlocks(std::uint32_t* state, const std::uint8_t* const* data,
                        std::size_t blockCount);
+// The same in 256-bit registers with AVX-512's rotation and three-word functions; only where
+// Avx512LanesAvailable().
+void Md5Avx512LaneBlocks(std::uint32_t* state, const std::uint8_t* const* data,
+                         std::size_t blockCount);
 void Sha1Avx2LaneBlocks(std::uint32_t* state, const std::uint8_t* const* data,
                         std::size_t blockCount);
 #endif

@@ -5,7 +5,7 @@ namespace tessaly {
 namespace {
 
 #ifdef TESSALY_AVX2_LANES
-constexpr LaneKernels kKernels{.avx2 = Md5Avx2LaneBlocks};
+constexpr LaneKernels kKernels{.avx2 = Md5Avx2LaneBlocks, .avx512 = Md5Avx512LaneBlocks};
 #else
 constexpr LaneKernels kKernels{};
 #endif
@@ -18,6 +18,8 @@ Md5Lanes::Md5Lanes(Engine engine)
 
 bool Md5Lanes::EngineAvailable(Engine engine) { return LaneEngineRuns(engine, kKernels); }
 
-bool Md5Lanes::VectorLanesAvailable() { return EngineAvailable(Engine::Avx2); }
+bool Md5Lanes::VectorLanesAvailable() {
+  return EngineAvailable(Engine::Avx512) || EngineAvailable(Engine::Avx2);
+}
 
 }  // namespace tessaly

@@ -41,6 +41,8 @@ const char* EngineName(LaneEngine engine) {
   switch (engine) {
     case LaneEngine::Avx2:
       return "avx2";
+    case LaneEngine::Avx512:
+      return "avx512";
     case LaneEngine::ShaInstructions:
       return "sha";
     default:

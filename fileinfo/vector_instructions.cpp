@@ -38,6 +38,18 @@ bool CpuHasAvx2() {
   if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
   return (ebx & (1u << 5)) != 0;
 }
+
+// AVX-512F (leaf 7, EBX bit 16) and AVX-512VL (bit 31), with a system that saves the opmask
+// and the upper halves of the 512-bit registers (XCR0 bits 5 to 7) besides the AVX state.
+bool CpuHasAvx512Vl() {
+  if (!CpuHasAvx2()) return false;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  if ((ebx & (1u << 16)) == 0 || (ebx & (1u << 31)) == 0) return false;
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  return (xcr0Low & 0xE6u) == 0xE6u;
+}
 #endif
 
 }  // namespace
@@ -51,6 +63,15 @@ bool Avx2LanesAvailable() {
 #if defined(TESSALY_HAS_CPUID) && defined(TESSALY_AVX2_LANES)
   static const bool available = CpuHasAvx2();
   return available && AllowedDigestVectors() >= DigestVectors::Avx2;
+#else
+  return false;
+#endif
+}
+
+bool Avx512LanesAvailable() {
+#if defined(TESSALY_HAS_CPUID) && defined(TESSALY_AVX2_LANES)
+  static const bool available = CpuHasAvx512Vl();
+  return available && AllowedDigestVectors() == DigestVectors::All;
 #else
   return false;
 #endif

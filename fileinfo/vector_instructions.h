@@ -3,8 +3,8 @@
 // plain code can be measured and tested on any processor:
 //   off   plain code only;
 //   sha   the SHA instructions for one stream, no lanes;
-//   avx2  at most the 8-lane code: the AVX2 lanes, or the SHA instructions on several files
-//         side by side, and the SHA instructions for one stream;
+//   avx2  at most the 8-lane code of AVX2: the AVX2 lanes, or the SHA instructions on several
+//         files side by side, and the SHA instructions for one stream (no AVX-512);
 //   unset or anything else: whatever the processor has.
 #pragma once
 
@@ -18,5 +18,9 @@ DigestVectors AllowedDigestVectors();
 // True when the processor and the system (which must save the wide registers) can run the
 // 8-lane AVX2 code, this build has it, and the environment allows it.
 bool Avx2LanesAvailable();
+
+// True when, beyond that, the processor has AVX-512's foundation and its instructions for the
+// 256-bit registers, the system saves the AVX-512 registers, and the environment allows all.
+bool Avx512LanesAvailable();
 
 }  // namespace tessaly

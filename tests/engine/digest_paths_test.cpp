@@ -184,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                      return InLanes<Md5Lanes>(LaneEngine::Avx2, m, run);
                    },
                    [](const auto& m, std::size_t run) { return OneByOne<Md5>(m, run); }},
+        DigestPath{"md5_lanes_avx512", [] { return Md5Lanes::EngineAvailable(LaneEngine::Avx512); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<Md5Lanes>(LaneEngine::Avx512, m, run);
+                   },
+                   [](const auto& m, std::size_t run) { return OneByOne<Md5>(m, run); }},
         DigestPath{"sha1_lanes_plain", always,
                    [](const auto& m, std::size_t run) {
                      return InLanes<Sha1Lanes>(LaneEngine::Plain, m, run);
@@ -217,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return Md5Lanes::EngineAvailable(LaneEngine::Avx2); },
                    [](const auto& m, std::size_t run) {
                      return InLanes<EveryKindLanes>(LaneEngine::Avx2, m, run);
+                   },
+                   EveryKindOneByOne},
+        DigestPath{"every_kind_lanes_avx512",
+                   [] { return Md5Lanes::EngineAvailable(LaneEngine::Avx512); },
+                   [](const auto& m, std::size_t run) {
+                     return InLanes<EveryKindLanes>(LaneEngine::Avx512, m, run);
                    },
                    EveryKindOneByOne},
         DigestPath{"every_kind_lanes_sha_instructions",
@@ -291,7 +302,7 @@ TEST(Sha1Lanes, StandardVectorsInEveryLane) {
 template <typename Lanes>
 void ExpectEachEngineOrThePlainCode() {
   for (const LaneEngine engine :
-       {LaneEngine::Plain, LaneEngine::Avx2, LaneEngine::ShaInstructions}) {
+       {LaneEngine::Plain, LaneEngine::Avx2, LaneEngine::Avx512, LaneEngine::ShaInstructions}) {
     const LaneEngine expected = Lanes::EngineAvailable(engine) ? engine : LaneEngine::Plain;
     EXPECT_EQ(Lanes(engine).ChosenEngine(), expected) << static_cast<int>(engine);
   }
@@ -305,6 +316,11 @@ void ExpectEachEngineOrThePlainCode() {
 TEST(Md5Lanes, RunEachEngineOrThePlainCode) {
   ExpectEachEngineOrThePlainCode<Md5Lanes>();
   EXPECT_FALSE(Md5Lanes::EngineAvailable(LaneEngine::ShaInstructions));
+  // Where the AVX-512 code runs, it is the one taken; SHA-1 has none.
+  if (Md5Lanes::EngineAvailable(LaneEngine::Avx512)) {
+    EXPECT_EQ(Md5Lanes().ChosenEngine(), LaneEngine::Avx512);
+  }
+  EXPECT_FALSE(Sha1Lanes::EngineAvailable(LaneEngine::Avx512));
 }
 
 TEST(Sha1Lanes, RunEachEngineOrThePlainCode) { ExpectEachEngineOrThePlainCode<Sha1Lanes>(); }
