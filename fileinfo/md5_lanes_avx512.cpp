@@ -30,8 +30,8 @@ constexpr int kI = 0x39;  // c ^ (b | ~d)
 static_assert(kF == ((0xF0 & 0xCC) | (~0xF0 & 0xAA)) && kG == ((0xF0 & 0xAA) | (0xCC & ~0xAA)) &&
               kH == (0xF0 ^ 0xCC ^ 0xAA) && kI == (0xCC ^ ((0xF0 | ~0xAA) & 0xFF)));
 
-#define TESSALY_MD5_STEP(table, a, b, c, d, k, s, t)                                              \
-  a = Add(b, _mm256_rol_epi32(                                                                    \
+#define TESSALY_MD5_STEP(table, a, b, c, d, k, s, t) \
+  a = Add(b, _mm256_rol_epi32(                       \
                  Add(Add(a, _mm256_ternarylogic_epi32(b, c, d, table)), Add(w[k], Splat(t))), s))
 #define TESSALY_MD5_STEP_F(a, b, c, d, k, s, t) TESSALY_MD5_STEP(kF, a, b, c, d, k, s, t)
 #define TESSALY_MD5_STEP_G(a, b, c, d, k, s, t) TESSALY_MD5_STEP(kG, a, b, c, d, k, s, t)

@@ -15,10 +15,18 @@ if [[ ${1:-} == --fix ]]; then
   "$formatter" -i "${sources[@]}"
   exit 0
 fi
-differing=()
-for file in "${sources[@]}"; do
-  if ! "$formatter" --dry-run --Werror "$file" >/dev/null 2>&1; then differing+=("$file"); fi
-done
+# Many files a call, a call for each processor: starting the formatter costs more than its work.
+# Each file that differs is named in the formatter's complaints ("FILE:LINE:COLUMN: error: ...").
+status=0
+complaints=$(printf '%s\0' "${sources[@]}" |
+  xargs -0 -n 64 -P "$(nproc)" "$formatter" --dry-run --Werror 2>&1 >/dev/null) || status=$?
+mapfile -t differing < <(grep -oE '^[^:]+:[0-9]+:[0-9]+: error' <<<"$complaints" | cut -d: -f1 | sort -u)
+if ((status != 0 && ${#differing[@]} == 0)); then
+  # The formatter failed for some other reason: its own words say why.
+  echo "check-format: $formatter failed (exit $status):" >&2
+  printf '%s\n' "$complaints" >&2
+  exit 1
+fi
 if ((${#differing[@]})); then
   echo "check-format: ${#differing[@]} file(s) differ from .clang-format; tools/check-format.sh --fix formats them:" >&2
   printf '  %s\n' "${differing[@]}" >&2

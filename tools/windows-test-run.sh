@@ -4,9 +4,10 @@
 # command line under Wine finds what the Linux build finds. Prints the seconds of each part.
 #   tools/windows-test-run.sh [LINUX_CLI]   (LINUX_CLI: the Linux build's quillmoor-tessaly-cli)
 #
-# The 64-bit programs go through Wine's 64-bit loader by name everywhere. The 32-bit ones are
-# always built, but run only where a tiny 32-bit program built here does run under Wine: a
-# kernel without 32-bit support cannot start Wine's 32-bit loader at all.
+# The 64-bit programs go through Wine's 64-bit loader by name everywhere. The 32-bit ones run
+# only where a tiny 32-bit program built here does run under Wine: a kernel without 32-bit
+# support cannot start Wine's 32-bit loader at all. There the 32-bit engine and command line
+# are still built, but not the tests that could not run.
 set -eEuo pipefail
 trap 'echo "ci: FAILED (exit $?) at tools/windows-test-run.sh:$LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
@@ -43,11 +44,15 @@ fi
 for preset in windows-x86 windows-x64; do
   start=$SECONDS
   cmake --preset "$preset"
-  cmake --build --preset "$preset"
+  if [ "$preset" = windows-x86 ] && [ "$run_x86" = no ]; then
+    cmake --build --preset "$preset" --target quillmoor-tessaly-cli
+  else
+    cmake --build --preset "$preset"
+  fi
   echo "ci: $preset built in $((SECONDS - start)) s"
   if [ "$preset" = windows-x86 ]; then
     if [ "$run_x86" = no ]; then
-      echo "ci: windows-x86 tests skipped: this machine cannot run 32-bit programs"
+      echo "ci: windows-x86 tests neither built nor run: this machine cannot run 32-bit programs"
       echo "ci:   (the 32-bit probe under Wine said: $(tail -n 1 <<<"$probe_output"))"
       continue
     fi
