@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -90,6 +92,22 @@ std::optional<int> WaitWithin(pid_t child, std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return status;
+}
+
+bool WaitUntilCatching(pid_t child, int signal, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  const std::string statusPath = "/proc/" + std::to_string(child) + "/status";
+  do {
+    std::ifstream status(statusPath);
+    for (std::string line; std::getline(status, line);) {
+      // SigCgt: the caught signals as a hexadecimal mask, signal n in bit n - 1.
+      if (line.rfind("SigCgt:", 0) != 0) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      if ((caught >> (signal - 1)) & 1u) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }
 
 std::string ReadAll(int fd) {

@@ -57,6 +57,11 @@ CliRun RunCli(const std::vector<std::string>& arguments);
 // Waits for the child; nothing when it has not ended within `limit` (it is killed then).
 std::optional<int> WaitWithin(pid_t child, std::chrono::milliseconds limit);
 
+// Waits until the child has a handler of its own for `signal` (its status in /proc says it
+// catches it), so that the signal reaches the program and not the default action that ends a
+// process still starting; false when it has none within `limit`.
+bool WaitUntilCatching(pid_t child, int signal, std::chrono::milliseconds limit);
+
 // Everything that can be read from `fd` until its end.
 std::string ReadAll(int fd);
 

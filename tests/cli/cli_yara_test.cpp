@@ -414,7 +414,9 @@ TEST(CliYara, CtrlCEndsAScanInProgressWithoutAMatch) {
   const pid_t child = testing::SpawnCli(
       CliCall({"--yara", tree.Path("slow.yar"), "--quiet", tree.Path("tree")}), output[1], -1);
   close(output[1]);
-  // Well into the scan, which runs for seconds.
+  // Well into the scan, which runs for seconds; however slowly the program starts (under the
+  // sanitizers, on a busy machine), not before it handles Ctrl+C.
+  ASSERT_TRUE(testing::WaitUntilCatching(child, SIGINT, std::chrono::seconds(30)));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   kill(child, SIGINT);
   const auto status = testing::WaitWithin(child, std::chrono::seconds(10));
