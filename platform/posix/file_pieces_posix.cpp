@@ -25,17 +25,20 @@ constexpr std::int64_t kMappedReadingFrom = 1048576;
 // The mapped view of a file, moved along it: the pages already read are let go as it moves.
 constexpr std::size_t kMappedWindow = 8 * kMaxPieceSize;
 
-// TESSALY_READ_MAPPED=off reads every file into a buffer, as where mapping is not offered.
-// Asked for each large file, which costs nothing beside its reading, so that a test can
-// read the same file both ways.
-bool MappedReadingAllowed() {
+// Large files are read into a buffer unless TESSALY_READ_MAPPED=on asks for a mapped view.
+// Which is faster depends on the machine: on one the mapping spared a tenth of a digest's
+// time, on a virtual machine it made the digests half again slower (the hashing stalls on
+// the mapped pages, where the kernel's copy reads them through its own large pages), and
+// a virtual machine is where many sweeps run. Asked for each large file, which costs
+// nothing beside its reading, so that a test can read the same file both ways.
+bool MappedReadingAsked() {
   const char* setting = std::getenv("TESSALY_READ_MAPPED");
-  return setting == nullptr || std::strcmp(setting, "off") != 0;
+  return setting != nullptr && std::strcmp(setting, "on") == 0;
 }
 
-// Pieces are read into a buffer of our own, or, for a large file whose reader guards its pieces
-// (a file that another process shortens while it is mapped raises SIGBUS where a read only
-// fails), taken from a mapped view, which spares the copy.
+// Pieces are read into a buffer of our own, or, where asked, for a large file whose reader
+// guards its pieces (a file that another process shortens while it is mapped raises SIGBUS
+// where a read only fails), taken from a mapped view, which spares the copy.
 class PosixFilePieces final : public FilePieces {
  public:
   // `sizeListed`: the size is the listing's, not confirmed by the file itself.
@@ -53,7 +56,7 @@ class PosixFilePieces final : public FilePieces {
   void ExpectSequentialReading() override { posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
   std::size_t ExpectGuardedSequentialReading() override {
-    mapped_ = size_ >= kMappedReadingFrom && MappedReadingAllowed();
+    mapped_ = size_ >= kMappedReadingFrom && MappedReadingAsked();
     if (!mapped_) ExpectSequentialReading();
     return mapped_ ? kMaxPieceSize : kPreferredPieceSize;
   }

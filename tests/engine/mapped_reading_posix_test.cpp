@@ -1,4 +1,4 @@
-// Large files read through a mapped view instead of into a buffer (TESSALY_READ_MAPPED=off):
+// Large files read through a mapped view instead of into a buffer (TESSALY_READ_MAPPED=on):
 // the same digests, one file at a time and side by side in lanes, and a file cut short under
 // its mapping told as changed while read, the search going on, the program alive.
 #include <fcntl.h>
@@ -33,13 +33,7 @@ constexpr std::int64_t kMiB = 1048576;
 // Sets TESSALY_READ_MAPPED for the scope; every large file opened meanwhile reads it.
 class ReadMapped {
  public:
-  explicit ReadMapped(bool mapped) {
-    if (mapped) {
-      unsetenv("TESSALY_READ_MAPPED");
-    } else {
-      setenv("TESSALY_READ_MAPPED", "off", 1);
-    }
-  }
+  explicit ReadMapped(bool mapped) { setenv("TESSALY_READ_MAPPED", mapped ? "on" : "off", 1); }
   ~ReadMapped() { unsetenv("TESSALY_READ_MAPPED"); }
   ReadMapped(const ReadMapped&) = delete;
   ReadMapped& operator=(const ReadMapped&) = delete;
