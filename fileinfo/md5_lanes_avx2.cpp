@@ -13,7 +13,6 @@ namespace {
 using avx2_lanes::Add;
 using avx2_lanes::And;
 using avx2_lanes::AndNot;
-using avx2_lanes::LoadWords;
 using avx2_lanes::Or;
 using avx2_lanes::RotateLeft;
 using avx2_lanes::Splat;
@@ -31,33 +30,8 @@ using avx2_lanes::Xor;
 
 TESSALY_AVX2 void Avx2Blocks(std::uint32_t* state, const std::uint8_t* const* data,
                              std::size_t blockCount) {
-  auto* stateWords = reinterpret_cast<__m256i*>(state);
-  __m256i a = _mm256_loadu_si256(stateWords + 0);
-  __m256i b = _mm256_loadu_si256(stateWords + 1);
-  __m256i c = _mm256_loadu_si256(stateWords + 2);
-  __m256i d = _mm256_loadu_si256(stateWords + 3);
   const __m256i ones = _mm256_set1_epi32(-1);
-  const std::uint8_t* lane[8];
-  for (int l = 0; l < 8; ++l) lane[l] = data[l];
-
-  for (; blockCount > 0; --blockCount) {
-    __m256i w[16];
-    LoadWords(lane, 0, w);
-    LoadWords(lane, 32, w + 8);
-    const __m256i aa = a, bb = b, cc = c, dd = d;
-
-#include "fileinfo/md5_steps.inc"
-
-    a = Add(a, aa);
-    b = Add(b, bb);
-    c = Add(c, cc);
-    d = Add(d, dd);
-    for (int l = 0; l < 8; ++l) lane[l] += 64;
-  }
-  _mm256_storeu_si256(stateWords + 0, a);
-  _mm256_storeu_si256(stateWords + 1, b);
-  _mm256_storeu_si256(stateWords + 2, c);
-  _mm256_storeu_si256(stateWords + 3, d);
+#include "fileinfo/md5_lane_blocks.inc"
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ namespace {
 
 #define TESSALY_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
 
-using avx2_lanes::LoadWords;
-
 TESSALY_AVX512 inline __m256i Add(__m256i x, __m256i y) { return _mm256_add_epi32(x, y); }
 TESSALY_AVX512 inline __m256i Splat(std::uint32_t x) {
   return _mm256_set1_epi32(static_cast<int>(x));
@@ -40,32 +38,7 @@ static_assert(kF == ((0xF0 & 0xCC) | (~0xF0 & 0xAA)) && kG == ((0xF0 & 0xAA) | (
 
 TESSALY_AVX512 void Avx512Blocks(std::uint32_t* state, const std::uint8_t* const* data,
                                  std::size_t blockCount) {
-  auto* stateWords = reinterpret_cast<__m256i*>(state);
-  __m256i a = _mm256_loadu_si256(stateWords + 0);
-  __m256i b = _mm256_loadu_si256(stateWords + 1);
-  __m256i c = _mm256_loadu_si256(stateWords + 2);
-  __m256i d = _mm256_loadu_si256(stateWords + 3);
-  const std::uint8_t* lane[8];
-  for (int l = 0; l < 8; ++l) lane[l] = data[l];
-
-  for (; blockCount > 0; --blockCount) {
-    __m256i w[16];
-    LoadWords(lane, 0, w);
-    LoadWords(lane, 32, w + 8);
-    const __m256i aa = a, bb = b, cc = c, dd = d;
-
-#include "fileinfo/md5_steps.inc"
-
-    a = Add(a, aa);
-    b = Add(b, bb);
-    c = Add(c, cc);
-    d = Add(d, dd);
-    for (int l = 0; l < 8; ++l) lane[l] += 64;
-  }
-  _mm256_storeu_si256(stateWords + 0, a);
-  _mm256_storeu_si256(stateWords + 1, b);
-  _mm256_storeu_si256(stateWords + 2, c);
-  _mm256_storeu_si256(stateWords + 3, d);
+#include "fileinfo/md5_lane_blocks.inc"
 }
 
 }  // namespace
