@@ -33,10 +33,14 @@ LaneChoice ChooseLaneEngine(LaneEngine engine, const LaneKernels& kernels, LaneE
                               : LaneEngineRuns(LaneEngine::Avx2, kernels) ? LaneEngine::Avx2
                                                                           : LaneEngine::Plain;
     const bool sha = LaneEngineRuns(LaneEngine::ShaInstructions, kernels);
-    engine = vector != LaneEngine::Plain && sha ? faster()
-             : vector != LaneEngine::Plain      ? vector
-             : sha                              ? LaneEngine::ShaInstructions
-                                                : LaneEngine::Plain;
+    if (vector == LaneEngine::Plain) {
+      engine = sha ? LaneEngine::ShaInstructions : LaneEngine::Plain;
+    } else {
+      // `faster` answers between the SHA instructions and the vector code, whichever of the
+      // vector engines runs here.
+      engine =
+          sha && faster() == LaneEngine::ShaInstructions ? LaneEngine::ShaInstructions : vector;
+    }
   }
   if (!LaneEngineRuns(engine, kernels)) engine = LaneEngine::Plain;
   switch (engine) {

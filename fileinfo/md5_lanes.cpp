@@ -18,8 +18,7 @@ Md5Lanes::Md5Lanes(Engine engine)
 
 bool Md5Lanes::EngineAvailable(Engine engine) { return LaneEngineRuns(engine, kKernels); }
 
-bool Md5Lanes::VectorLanesAvailable() {
-  return EngineAvailable(Engine::Avx512) || EngineAvailable(Engine::Avx2);
-}
+// The AVX-512 code runs only where the AVX2 code does.
+bool Md5Lanes::VectorLanesAvailable() { return EngineAvailable(Engine::Avx2); }
 
 }  // namespace tessaly

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/file_batch.h"
-#include "platform/file_descriptor.h"
 #include "platform/file_reading_record.h"
 #include "platform/posix/file_open_place.h"
 
@@ -82,7 +81,7 @@ class InMemoryFilePieces final : public FilePieces {
   InMemoryFilePieces(FileRoom bytes, std::int64_t size, std::shared_ptr<RoomStore> store)
       : bytes_(std::move(bytes)), size_(size), store_(std::move(store)) {}
   ~InMemoryFilePieces() override {
-    if (bytes_ && store_) store_->GiveBack(std::move(bytes_));
+    if (bytes_) store_->GiveBack(std::move(bytes_));
   }
   InMemoryFilePieces(const InMemoryFilePieces&) = delete;
   InMemoryFilePieces& operator=(const InMemoryFilePieces&) = delete;
