@@ -95,9 +95,11 @@ TEST(FileFacts, CarryTheChangeAndBirthTimes) {
   EXPECT_EQ(facts->modifiedSeconds, kModified.seconds);
   EXPECT_EQ(facts->modifiedNanoseconds, kModified.nanoseconds);
   ASSERT_TRUE(facts->changed);
-  EXPECT_GE(facts->changed->seconds, before.seconds);
+  // The file system stamps its times from the kernel's coarse clock, which may lag the clock
+  // read just before by a tick: across a second's boundary, a second earlier.
+  EXPECT_GE(facts->changed->seconds, before.seconds - 1);
   if (facts->born) {
-    EXPECT_GE(facts->born->seconds, before.seconds);
+    EXPECT_GE(facts->born->seconds, before.seconds - 1);
   }
   EXPECT_FALSE(platform::GetFileFacts(tree.Path("missing.exe")));
 }
